@@ -1,0 +1,54 @@
+// The system log, mission events and retro notifications.
+#include "app/ContentView.h"
+
+#include <QLocale>
+#include <QTimeZone>
+
+namespace {
+constexpr qsizetype maxLogLines = 80;
+constexpr qsizetype maxMissionEvents = 32;
+const QDateTime referenceDate(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc());
+
+QString timeOfDay(const QDateTime& now) {
+    // Hour in the locale's clock (with its AM/PM marker where it uses one), then minutes and seconds.
+    const QLocale locale;
+    const bool twelveHour = locale.timeFormat(QLocale::ShortFormat).contains(QLatin1Char('a'), Qt::CaseInsensitive);
+    return locale.toString(now.time(), twelveHour ? QStringLiteral("h:mm:ss AP") : QStringLiteral("H:mm:ss"));
+}
+} // namespace
+
+void ContentView::appendSystemLog(const QString& message) {
+    const QDateTime now = m_platform.now();
+    m_systemLogs.prepend(QLatin1Char('[') + timeOfDay(now) + QStringLiteral("] ") + message);
+    if (m_systemLogs.size() > maxLogLines)
+        m_systemLogs.resize(maxLogLines);
+    m_matrixLastActionTime = double(referenceDate.msecsTo(now)) / 1000.0;
+    markChanged();
+}
+
+void ContentView::addMissionEvent(const QString& title, const QString& detail, MissionEvent::Level level) {
+    m_missionEvents.prepend(MissionEvent{QUuid::createUuid(), m_platform.now(), title, detail, level});
+    if (m_missionEvents.size() > maxMissionEvents)
+        m_missionEvents.resize(maxMissionEvents);
+    markChanged();
+}
+
+void ContentView::postRetroNotification(const QString& title, const QString& body) {
+    if (!retroNotificationsEnabled())
+        return;
+    const QString identifier =
+        QStringLiteral("tidewright.retro.") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    m_platform.notifier->post(
+        NotificationRequest{identifier, title, QStringLiteral("TIDEWRIGHT / BACKGROUND MONITOR"), body});
+}
+
+QCoro::Task<> ContentView::refreshNotificationAuthorization() {
+    if (!retroNotificationsEnabled())
+        co_return;
+    auto notifier = m_platform.notifier;
+    const auto status = co_await notifier->authorizationStatus();
+    if (status != NotificationAuthorization::notDetermined)
+        co_return;
+    if (co_await notifier->requestAuthorization())
+        appendSystemLog(QStringLiteral("NOTIF: autorisation accordée"));
+}

@@ -1,0 +1,47 @@
+#include "app/views/MainWindow.h"
+
+#include "app/ContentView.h"
+#include "app/views/RetroStyle.h"
+#include "app/views/RootView.h"
+#include "updates/AppUpdateController.h"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QVBoxLayout>
+
+MainWindow::MainWindow(ContentView& record, AppUpdateController& updater, QWidget* parent)
+    : QWidget(parent), m_record(record) {
+    setWindowTitle(QStringLiteral("Tidewright"));
+    setMinimumSize(1100, 720);
+    resize(1280, 820);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    // This desktop has no global application menu: application commands live in the window's menu bar.
+    auto* menuBar = new QMenuBar(this);
+    menuBar->setFont(RetroStyle::font(16));
+    auto* appMenu = menuBar->addMenu(QStringLiteral("Tidewright"));
+    appMenu->addAction(QStringLiteral("Rechercher les mises à jour…"), &updater, [&updater] {
+        updater.setPresented(true);
+        updater.checkForUpdates();
+    });
+    appMenu->addSeparator();
+    appMenu->addAction(QStringLiteral("Quitter Tidewright"), QKeySequence::Quit, qApp, &QApplication::quit);
+    layout->setMenuBar(menuBar);
+    layout->addWidget(new RootView(record, this));
+}
+
+MainWindow::~MainWindow() {
+    if (m_appeared)
+        m_record.handleDisappear();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_appeared)
+        return;
+    m_appeared = true;
+    m_record.handleAppear();
+    m_record.startInitialRefreshes();
+}

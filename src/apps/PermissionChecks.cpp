@@ -1,0 +1,5 @@
+#include "app/ContentView.h"
+
+void ContentView::refreshPermissionChecks() {
+    // Placeholder: needs the permission probes.
+}

@@ -1,0 +1,5 @@
+#include "app/ContentView.h"
+
+QCoro::Task<> ContentView::refreshMalwareData() {
+    co_return;   // placeholder: needs the deep search engine
+}

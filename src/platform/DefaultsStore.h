@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+
+class QSettings;
+
+// The user-defaults store: typed reads that fall back to the caller's default when a key is absent or holds
+// something of the wrong kind (a hand-edited or corrupt file never breaks a read).
+class DefaultsStore {
+public:
+    virtual ~DefaultsStore() = default;
+
+    virtual std::optional<QVariant> value(const QString& key) const = 0;
+    virtual void setValue(const QString& key, const QVariant& value) = 0;
+    virtual void remove(const QString& key) = 0;
+
+    bool contains(const QString& key) const { return value(key).has_value(); }
+    bool boolValue(const QString& key, bool fallback) const;
+    qint64 integerValue(const QString& key, qint64 fallback) const;
+    QString stringValue(const QString& key, const QString& fallback) const;
+};
+
+// INI file under $XDG_CONFIG_HOME/Tidewright/ (or an explicit path for tests).
+class SettingsDefaultsStore final : public DefaultsStore {
+public:
+    SettingsDefaultsStore();
+    explicit SettingsDefaultsStore(const QString& filePath);
+    ~SettingsDefaultsStore() override;
+
+    std::optional<QVariant> value(const QString& key) const override;
+    void setValue(const QString& key, const QVariant& value) override;
+    void remove(const QString& key) override;
+
+private:
+    std::unique_ptr<QSettings> m_settings;
+};

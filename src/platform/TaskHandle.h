@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+#include <QCoroTask>
+
+#include <chrono>
+#include <memory>
+
+// Handle of a long-lived loop (sampler, automatic scan, drive noise...). Each loop gets its own handle, so a
+// replaced loop never shares a stop flag with its successor; the generation number tells a stale loop apart.
+class TaskHandle final : public QObject {
+    Q_OBJECT
+public:
+    TaskHandle();
+
+    void cancel();
+    bool isCancelled() const { return m_cancelled; }
+    quint64 generation() const { return m_generation; }
+
+    // Sleeps on the event loop; wakes at once on cancel(). Resolves to false when the handle was cancelled.
+    QCoro::Task<bool> sleep(std::chrono::milliseconds duration);
+
+    // Like sleep(), but the deadline is on CLOCK_BOOTTIME, so time spent with the machine suspended counts.
+    QCoro::Task<bool> sleepCountingSuspend(std::chrono::milliseconds duration);
+
+    static std::chrono::milliseconds bootClockNow();
+
+Q_SIGNALS:
+    void cancelled();
+
+private:
+    bool m_cancelled = false;
+    quint64 m_generation;
+};
+
+using TaskHandlePtr = std::shared_ptr<TaskHandle>;
