@@ -1,3 +1,5 @@
+#include "app/SingleInstance.h"
+#include "app/WindowKeeper.h"
 #include "app/views/TidewrightApp.h"
 
 #include <QApplication>
@@ -6,7 +8,11 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tidewright"));
     QApplication::setQuitOnLastWindowClosed(false);
+    SingleInstance instance;
+    if (instance.notifyRunningInstance())
+        return 0;   // the running instance shows its window
     TidewrightApp app;
+    instance.listen([] { WindowKeeper::shared().showMainWindow(); });
     app.showWindow();
     return QApplication::exec();
 }

@@ -65,9 +65,20 @@ void ContentView::markChanged() {
         this,
         [this] {
             m_changePending = false;
+            runChangeHooks();
             Q_EMIT changed();
         },
         Qt::QueuedConnection);
+}
+
+void ContentView::runChangeHooks() {
+    // The drive noise follows the storage scan and the cleaning run; the values at construction are the
+    // baseline, so a scan already running when the window appears starts nothing until the flags change again.
+    if (isScanningStorage != m_observedScanningStorage || isCleaningNow != m_observedCleaningNow) {
+        m_observedScanningStorage = isScanningStorage;
+        m_observedCleaningNow = isCleaningNow;
+        syncDriveAcoustics();
+    }
 }
 
 QString ContentView::selectedThemeRaw() const {

@@ -113,6 +113,11 @@ public:
     QString lastErrorText = QStringLiteral("Aucune");
     bool isBatchResidualScanRunning = false;
     QString startupAverageText = QStringLiteral("N/A (historique insuffisant)");
+    // One startup-scan duration per local day (the day's last scan), stored as JSON in startupScanHistoryRaw.
+    struct StartupScanSample {
+        QString dayKey;   // the instant the local day began, ISO 8601 in UTC
+        double durationSeconds = 0;
+    };
 
     // ---------------------------------------------------------------- software updates
     QList<UpdateSource> updateSources;
@@ -211,8 +216,14 @@ public:
     // Window frame (keyboard, window keeper, dock policy).
     void installKeyMonitor();
     void removeKeyMonitor();
-    bool hasKeyMonitor() const { return m_keyMonitorInstalled; }
+    bool hasKeyMonitor() const { return m_keyMonitor != nullptr; }
+    static bool claimsKey(int key);   // Qt key code
+    bool handleKeyDown(int key);      // runs the key's action; false when the key is not a shortcut
+    void toggleHelpPanel();
+    void runSectionMainAction();      // key R
     void applyDockIconVisibility(bool hidden);
+    void handlePanelDragChanged();
+    void handlePanelDragEnded();
 
     // Sound switch.
     void toggleSoundMuted();
@@ -220,8 +231,31 @@ public:
 
     // Applications, startup items, permissions.
     QCoro::Task<> refreshInstalledApps();
+    void refreshInstalledAppsAction();
+    QCoro::Task<> runInstalledAppsSearchDots(TaskHandlePtr handle);
+    void applyInstalledApps(const QList<InstalledApp>& apps);
+    void toggleAppSelection(const InstalledApp& app);
+    QCoro::Task<> loadAppFiles(QUuid appID);
+    void prepareAppFileScan(QUuid appID, const InstalledApp& app);
+    QCoro::Task<> runAppFileScanProgressTicker(QUuid appID, TaskHandlePtr handle);
+    QCoro::Task<ResidualScanResult> performResidualScanWithTimeout(QUuid appID, InstalledApp app,
+                                                                   std::chrono::milliseconds timeLimit);
+    void appendLiveScanRow(QUuid appID, const QString& path, bool isResidual);
+    void finishAppFileScan(QUuid appID, const QList<AppFileEntry>& files, bool timedOut);
+    QCoro::Task<> runBatchResidualScan();
+    QCoro::Task<> scanResidualsForApps(QList<QUuid> ids);
+    void batchResidualScanAction();
     QCoro::Task<> refreshStartupItems();
     void refreshStartupAverageText();
+    void applyStartupScan(const QList<StartupItem>& items, const QDateTime& startedAt);
+    void setStartupItem(const QUuid& id, bool enabled);
+    QCoro::Task<> performStartupItemToggle(StartupItem item, bool enabled);
+    void removeStartupItem(const QUuid& id);
+    QCoro::Task<> performStartupItemRemoval(StartupItem item);
+    QList<StartupScanSample> loadStartupScanHistory() const;
+    void saveStartupScanHistory(const QList<StartupScanSample>& samples);
+    void recordStartupScanSample(double durationSeconds);
+    static QString startupAppName(const StartupItem& item);
     void refreshPermissionChecks();
 
     // Software updates.
@@ -229,6 +263,8 @@ public:
     void configureAutoUpdateScanTask();
     QCoro::Task<> autoUpdateScanLoop(TaskHandlePtr handle);
     void cancelAutoUpdateScanTask();
+    QCoro::Task<> updateScanAction();
+    void storePendingUpdatesForMenuBar();
 
     // Storage, deep search, cleaning.
     void refreshStorageDisks();
@@ -238,6 +274,20 @@ public:
     void syncDriveAcoustics();
     void stopDriveAcoustics();
     bool largestFileOrdering(const StorageFileHit& first, const StorageFileHit& second) const;
+    static bool diskOrdering(const StorageDisk& first, const StorageDisk& second);
+    QList<StorageDisk> loadMountedDisks() const;
+    std::optional<StorageDisk> selectedStorageDisk() const;
+    static StorageScanResult scanStorage(const QString& path, int topFileCount, bool findDuplicates,
+                                         const std::function<void(double, const QString&)>& progress);
+    void refreshStorageDataAction();
+    void beginStorageScan(const StorageDisk& disk);
+    void applyStorageScanProgress(double fraction, const QString& path);
+    void finishStorageScan(const StorageScanResult& result);
+    void registerDriveReadEvents(int count);
+    void startDriveAcousticsIfNeeded();
+    QCoro::Task<> driveAcousticsLoop(TaskHandlePtr handle);
+    double driveAcousticsPassInterval();   // drops events older than 1 s, then the pause after this noise
+    static double driveNoiseIntervalSeconds(qint64 recentEvents);
 
     // Telemetry.
     void startMemorySampler();
@@ -252,15 +302,24 @@ Q_SIGNALS:
     void changed();
 
 private:
+    void runChangeHooks();
+
     Platform m_platform;
     bool m_changePending = false;
+    bool m_observedScanningStorage = false;
+    bool m_observedCleaningNow = false;
 
     SidebarSection m_selectedSection = SidebarSection::dashboard;
     QList<MissionEvent> m_missionEvents;
     QStringList m_systemLogs;
     double m_matrixLastActionTime = 0;
-    bool m_keyMonitorInstalled = false;
+    std::unique_ptr<QObject> m_keyMonitor;
     TaskHandlePtr m_autoUpdateScanTask;
+    // Steps of the update scan; `pauseOwner` lets a cancelled automatic loop cut the closing pause short.
+    QCoro::Task<> runUpdateScan(bool triggeredByAutoScan, TaskHandlePtr pauseOwner);
+    QCoro::Task<> runUpdateScanProgressTicker(TaskHandlePtr ticker);
+    void applyUpdateScanResult(const UpdateScanResult& result, bool triggeredByAutoScan);
+    void clearCheckingUpdatesFlag();
     QList<PermissionCheck> m_permissionChecks;
     bool m_isFormatPanicActive = false;
     bool m_isFormatPanicRevealSafe = false;

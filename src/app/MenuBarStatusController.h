@@ -1,18 +1,45 @@
 #pragma once
 
+#include "app/MenuBarPendingUpdate.h"
+#include "platform/TrayHost.h"
+
+#include <QList>
 #include <QString>
 
-// The status item of the desktop's tray. (Menu and icon are completed by the window-frame area.)
+#include <memory>
+
+// The tray item: how many updates are pending, which ones, and the way back to the window or out of the program.
+// The item is created the first time it is shown and kept from then on; while it does not exist the controller
+// still keeps the list, so it shows when the item appears.
 class MenuBarStatusController {
 public:
+    MenuBarStatusController() = default;
     static MenuBarStatusController& shared();
+
+    // Registered by the application object; without a factory (or a tray) there is no item.
+    void setTrayHostFactory(TrayHostFactory factory);
+    void setActions(TrayActions actions);
+
     void setVisible(bool visible);
     void updatePendingUpdates(const QString& json);
 
-    bool isVisible() const { return m_visible; }
-    const QString& pendingUpdatesJSON() const { return m_json; }
+    const QList<MenuBarPendingUpdate>& pendingUpdates() const { return m_pendingUpdates; }
+    bool hasItem() const { return m_item != nullptr; }
+    bool isVisible() const { return m_item && m_item->isVisible(); }
+
+    static constexpr int listedUpdatesLimit = 12;
+    static QList<TrayMenuEntry> menuEntries(const QList<MenuBarPendingUpdate>& updates);
+    static QString buttonTitle(qsizetype count);
+    static QString toolTip(qsizetype count);
 
 private:
-    bool m_visible = false;
-    QString m_json;
+    void installStatusItem();
+    void rebuildMenu();
+    void refreshButton();
+
+    TrayHostFactory m_factory;
+    TrayActions m_actions;
+    std::unique_ptr<TrayHost> m_item;
+    bool m_hasMenu = false;
+    QList<MenuBarPendingUpdate> m_pendingUpdates;
 };

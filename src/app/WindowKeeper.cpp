@@ -1,14 +1,69 @@
 #include "app/WindowKeeper.h"
 
+#include "platform/DefaultsStore.h"
+
+#include <QTimer>
+
 WindowKeeper& WindowKeeper::shared() {
     static WindowKeeper keeper;
     return keeper;
 }
 
+void WindowKeeper::setWindowSystem(std::shared_ptr<WindowSystem> system) {
+    m_system = std::move(system);
+}
+
+void WindowKeeper::setDefaults(std::shared_ptr<DefaultsStore> defaults) {
+    m_defaults = std::move(defaults);
+}
+
 void WindowKeeper::captureMainWindow() {
-    // Placeholder: needs the window host of the view layer.
+    if (m_didCapture || !m_system)
+        return;
+    const QList<WindowHost*> windows = m_system->windows();
+    if (windows.isEmpty())
+        return;   // a later call tries again
+    m_didCapture = true;
+    m_mainWindow = windows.first();
+}
+
+WindowKeeper::CloseDecision WindowKeeper::windowShouldClose(WindowHost* window) {
+    if (!window || window != m_mainWindow)
+        return CloseDecision::close;
+    window->orderOut();
+    return CloseDecision::hide;
 }
 
 void WindowKeeper::showMainWindow() {
-    // Placeholder: needs the window host of the view layer.
+    const bool hideDockIcon =
+        m_defaults && m_defaults->boolValue(QStringLiteral("settings.hideDockIcon"), false);
+    if (m_policy != ActivationPolicy::regular)
+        setActivationPolicy(ActivationPolicy::regular);
+    if (!m_system)
+        return;
+    m_system->activateApplication();
+
+    WindowHost* window = m_mainWindow;
+    if (!window) {
+        const QList<WindowHost*> windows = m_system->windows();
+        window = windows.isEmpty() ? nullptr : windows.first();
+    }
+    if (window) {
+        if (window->isMinimized())
+            window->deminiaturize();
+        if (!(window->isKeyWindow() && window->isVisible()))
+            window->makeKeyAndOrderFront();
+    } else {
+        m_system->openNewMainWindow();
+    }
+
+    // The window comes to the front as a regular application; the accessory policy returns once it is there.
+    if (hideDockIcon)
+        QTimer::singleShot(accessoryRestoreDelayMs, this, [this] { setActivationPolicy(ActivationPolicy::accessory); });
+}
+
+void WindowKeeper::setActivationPolicy(ActivationPolicy policy) {
+    m_policy = policy;
+    if (m_system)
+        m_system->applyActivationPolicy(policy);
 }

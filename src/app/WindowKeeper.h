@@ -1,9 +1,45 @@
 #pragma once
 
-// Keeps the main window alive: a close hides it. (Capture and show are completed by the window-frame area.)
-class WindowKeeper {
+#include "platform/WindowSystem.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+class DefaultsStore;
+
+// Keeps the program alive after its window is closed: once it has captured the main window, a close request
+// hides that window instead, and showMainWindow() brings it back. It also holds the taskbar (dock icon) policy.
+class WindowKeeper final : public QObject {
+    Q_OBJECT
 public:
+    enum class CloseDecision { hide, close };
+
+    WindowKeeper() = default;
     static WindowKeeper& shared();
+
+    // Registered by the application object once the widgets exist; tests hand a fake.
+    void setWindowSystem(std::shared_ptr<WindowSystem> system);
+    void setDefaults(std::shared_ptr<DefaultsStore> defaults);
+
     void captureMainWindow();
     void showMainWindow();
+    // The window's close request: hides the captured window, lets any other window close.
+    CloseDecision windowShouldClose(WindowHost* window);
+
+    bool didCapture() const { return m_didCapture; }
+    WindowHost* mainWindow() const { return m_mainWindow; }
+
+    ActivationPolicy activationPolicy() const { return m_policy; }
+    void setActivationPolicy(ActivationPolicy policy);
+
+    static constexpr int accessoryRestoreDelayMs = 250;
+
+private:
+    std::shared_ptr<WindowSystem> m_system;
+    std::shared_ptr<DefaultsStore> m_defaults;
+    QPointer<WindowHost> m_mainWindow;
+    bool m_didCapture = false;
+    ActivationPolicy m_policy = ActivationPolicy::regular;
 };

@@ -4,9 +4,18 @@
 #include <QString>
 #include <QUuid>
 
-struct PermissionCheck {
-    QUuid id = QUuid::createUuid();
+enum class PermissionKind { fullDiskAccess, filesAndFolders, accessibility };
 
-    // The three checks in their unknown state.
-    static QList<PermissionCheck> initialChecks() { return {}; }
+enum class PermissionState { granted, required, unknown };
+
+struct PermissionCheck {
+    QUuid id;
+    PermissionKind kind = PermissionKind::fullDiskAccess;
+    QString title;
+    QString description;
+    PermissionState state = PermissionState::unknown;
+
+    // The three checks in their unknown state. Built once per process so that the rows keep their identity
+    // across refreshes: every call returns the same ids.
+    static QList<PermissionCheck> initialChecks();
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "disk/MountedVolume.h"
 #include "platform/DefaultsStore.h"
 #include "platform/Notifier.h"
 #include "platform/SystemLayout.h"
@@ -15,6 +16,7 @@ struct Platform {
     std::shared_ptr<DefaultsStore> defaults;
     std::shared_ptr<Notifier> notifier;
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    std::function<QList<MountedVolume>()> mountedVolumes = systemMountedVolumes;
 
     // The services of this machine.
     static Platform real();

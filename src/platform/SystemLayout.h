@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <chrono>
+
 // Every machine path and tool the program touches. The defaults are the locations the program was designed
 // for; tests point a copy at a temporary tree holding fake tools.
 struct SystemLayout {
@@ -14,6 +16,9 @@ struct SystemLayout {
     QString systemApplications = QStringLiteral("/Applications");
     QString userApplicationsRelative = QStringLiteral("Applications");   // under home
     QString userLibraryRelative = QStringLiteral("Library");             // under home
+    // Time limits of one residual scan and of each of its Spotlight queries.
+    std::chrono::milliseconds residualScanLimit{10000};
+    std::chrono::milliseconds spotlightQueryLimit{3000};
 
     // launchd folders
     QString userLaunchAgentsRelative = QStringLiteral("Library/LaunchAgents");  // under home
@@ -34,6 +39,20 @@ struct SystemLayout {
     QString msupdate = QStringLiteral("/usr/local/bin/msupdate");
     QString remoteUpdateManager = QStringLiteral("/usr/local/bin/RemoteUpdateManager");
     QString rum = QStringLiteral("/usr/local/bin/rum");
+    QString msupdateInAutoUpdateApp = QStringLiteral(
+        "/Library/Application Support/Microsoft/MAU2.0/Microsoft AutoUpdate.app/Contents/MacOS/msupdate");
+    QString microsoftAutoUpdateFolder = QStringLiteral("/Library/Application Support/Microsoft/MAU2.0");
+    QString adobeCreativeCloudFolder = QStringLiteral("/Applications/Adobe Creative Cloud");
+    QString setappApp = QStringLiteral("/Applications/Setapp.app");
+    QString jetBrainsToolboxApp = QStringLiteral("/Applications/JetBrains Toolbox.app");
+    QString steamApp = QStringLiteral("/Applications/Steam.app");
+    QString epicGamesLauncherApp = QStringLiteral("/Applications/Epic Games Launcher.app");
+    // Time limits of the update tools and the length of one minute of the automatic-scan interval.
+    std::chrono::milliseconds updateToolTimeout{5000};
+    std::chrono::milliseconds softwareupdateTimeout{30000};
+    std::chrono::milliseconds masInstallTimeout{240000};
+    std::chrono::milliseconds updateToolKillGrace{500};
+    std::chrono::milliseconds autoUpdateScanMinute{60000};
 
     // Probes of the telemetry area.
     QString vmStat = QStringLiteral("/usr/bin/vm_stat");

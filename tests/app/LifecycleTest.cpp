@@ -10,13 +10,16 @@
 TEST(Lifecycle, AppearFeedsTheMenuBarAndBootsOnceAfterAShortDelay) {
     TestPlatform fakes;
     fakes.defaults->setValue(QStringLiteral("settings.showMenuBarIcon"), false);
-    fakes.defaults->setValue(QStringLiteral("menuBar.pendingUpdatesJSON"), QStringLiteral("[{\"x\":1}]"));
+    fakes.defaults->setValue(QStringLiteral("menuBar.pendingUpdatesJSON"),
+                             QStringLiteral(R"([{"name":"wget","currentVersion":"1.0","latestVersion":"1.1",)"
+                                            R"("platform":"Homebrew"}])"));
     ContentView record(fakes.platform());
 
     record.handleAppear();
     EXPECT_EQ(fakes.defaults->entries.value(QStringLiteral("retro.soundMuted")).toBool(), false);
     EXPECT_FALSE(MenuBarStatusController::shared().isVisible());
-    EXPECT_EQ(MenuBarStatusController::shared().pendingUpdatesJSON(), QStringLiteral("[{\"x\":1}]"));
+    ASSERT_EQ(MenuBarStatusController::shared().pendingUpdates().size(), 1);
+    EXPECT_EQ(MenuBarStatusController::shared().pendingUpdates().first().name, QStringLiteral("wget"));
     EXPECT_TRUE(record.systemLogs().isEmpty());
 
     ASSERT_TRUE(waitUntil([&] { return !record.systemLogs().isEmpty(); }, 2000));

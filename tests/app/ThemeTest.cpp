@@ -56,3 +56,36 @@ TEST(Themes, VersionTextShowsVersionAndBuild) {
               QStringLiteral(TIDEWRIGHT_VERSION) + QStringLiteral(" (") + QStringLiteral(TIDEWRIGHT_BUILD) +
                   QStringLiteral(")"));
 }
+
+#include "app/views/FloppyDiskIcon.h"
+#include "app/views/RetroScanlines.h"
+
+#include <QImage>
+#include <QPainter>
+
+TEST(RetroVisuals, FloppyIconGeometryAtThirtyFourPoints) {
+    const auto g = FloppyDiskIcon::layout(QRectF(0, 0, 34, 34));
+    EXPECT_NEAR(g.cornerRadius, 4.76, 1e-9);
+    EXPECT_NEAR(g.shutterPlate.width(), 19.04, 1e-9);
+    EXPECT_NEAR(g.shutterWindow.width(), 7.48, 1e-9);
+    EXPECT_NEAR(g.shutterPlate.height(), 9.52, 1e-9);
+    EXPECT_NEAR(g.shutterPlate.top(), 4.76, 1e-9);
+    EXPECT_NEAR(g.label.width(), 21.08, 1e-9);
+    EXPECT_NEAR(g.label.height(), 7.48, 1e-9);
+    EXPECT_NEAR(g.shutterPlate.left() + 26.52 / 2, 17, 1e-9);   // the row is centred
+    EXPECT_LE(g.label.bottom(), 34.0);
+}
+
+TEST(RetroVisuals, ScanlinesStartAtTheTopEveryFourPointsIncludingTheBottomEdge) {
+    for (int height : {10, 9}) {
+        QImage image(8, height, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        RetroScanlines::paint(painter, QRectF(0, 0, 8, height), Qt::red);
+        painter.end();
+        for (int y = 0; y < height; ++y) {
+            const bool expectLine = y % 4 == 0;
+            EXPECT_EQ(qAlpha(image.pixel(3, y)) >= 15, expectLine) << "height " << height << " row " << y;
+        }
+    }
+}

@@ -1,11 +1,85 @@
 #include "app/views/LeftColumn.h"
 
+#include "app/ContentView.h"
+#include "app/views/CommandLineBox.h"
+#include "app/views/RetroStyle.h"
+#include "app/views/RetroText.h"
+#include "app/views/SidebarRow.h"
+#include "app/views/SoundSwitchRow.h"
+
+#include <QPainter>
 #include <QVBoxLayout>
+
+namespace {
+
+// The glyph-rain panel's box while no rain is drawn: black at 0.75 under a phosphor border at 0.6. It is the only
+// item of the column that grows.
+class GlyphRainBox final : public QWidget {
+public:
+    GlyphRainBox(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        setMinimumHeight(16);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor::fromRgbF(0, 0, 0, 0.75f));
+        QPen border(RetroStyle::withOpacity(m_record.themeColor(), 0.6));
+        border.setWidthF(1);
+        border.setJoinStyle(Qt::MiterJoin);
+        painter.setPen(border);
+        painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+
+private:
+    ContentView& m_record;
+};
+
+class SeparatorLine final : public QWidget {
+public:
+    SeparatorLine(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
+        setFixedHeight(1);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(rect(), RetroStyle::withOpacity(m_record.themeColor(), 0.45));
+    }
+
+private:
+    ContentView& m_record;
+};
+
+} // namespace
 
 LeftColumn::LeftColumn(ContentView& record, QWidget* parent) : FramedBox(record, 0.75, 1.2, parent) {
     setFixedWidth(260);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(8);
-    layout->addStretch();
+
+    layout->addWidget(new RetroText(record, &LeftColumn::bannerText, 19.6, 0.95, this));
+    layout->addWidget(new RetroText(record, [] { return QStringLiteral("CONSOLE SYSTÈME"); }, 15.4, 0.72, this));
+    layout->addSpacing(4);
+    for (SidebarSection section : SidebarSections::all) {
+        auto* row = new SidebarRow(record, section, this);
+        row->setObjectName(SidebarSections::rawValue(section));
+        m_rows.append(row);
+        layout->addWidget(row);
+    }
+    layout->addWidget(new GlyphRainBox(record, this), 1);
+    layout->addWidget(new SeparatorLine(record, this));
+    layout->addWidget(new RetroText(record, [] { return QStringLiteral("MINI-CLI (DOS/AMIGA)"); }, 15.4, 0.95, this));
+    m_history = new CommandHistoryBox(record, this);
+    layout->addWidget(m_history);
+    m_commandField = new CommandField(record, this);
+    layout->addWidget(m_commandField);
+    m_soundSwitch = new SoundSwitchRow(record, this);
+    layout->addWidget(m_soundSwitch);
+}
+
+QString LeftColumn::bannerText() {
+    return QStringLiteral("TIDEWRIGHT OS v") + ContentView::appVersionText();
 }

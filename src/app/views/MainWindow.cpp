@@ -1,11 +1,15 @@
 #include "app/views/MainWindow.h"
 
 #include "app/ContentView.h"
+#include "app/WindowKeeper.h"
+#include "app/views/QtWindowSystem.h"
 #include "app/views/RetroStyle.h"
 #include "app/views/RootView.h"
+#include "app/views/TidewrightApp.h"
 #include "updates/AppUpdateController.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QMenuBar>
 #include <QVBoxLayout>
 
@@ -27,7 +31,7 @@ MainWindow::MainWindow(ContentView& record, AppUpdateController& updater, QWidge
         updater.checkForUpdates();
     });
     appMenu->addSeparator();
-    appMenu->addAction(QStringLiteral("Quitter Tidewright"), QKeySequence::Quit, qApp, &QApplication::quit);
+    appMenu->addAction(QStringLiteral("Quitter Tidewright"), QKeySequence::Quit, qApp, &TidewrightApp::quit);
     layout->setMenuBar(menuBar);
     layout->addWidget(new RootView(record, this));
 }
@@ -44,4 +48,15 @@ void MainWindow::showEvent(QShowEvent* event) {
     m_appeared = true;
     m_record.handleAppear();
     m_record.startInitialRefreshes();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    auto& keeper = WindowKeeper::shared();
+    if (keeper.windowShouldClose(findChild<WidgetWindowHost*>(QString(), Qt::FindDirectChildrenOnly)) == WindowKeeper::CloseDecision::hide) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+    if (!keeper.didCapture())
+        QCoreApplication::exit(0);
 }

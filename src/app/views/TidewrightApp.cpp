@@ -1,10 +1,15 @@
 #include "app/views/TidewrightApp.h"
 
 #include "app/ContentView.h"
+#include "app/MenuBarStatusController.h"
+#include "app/WindowKeeper.h"
 #include "app/views/MainWindow.h"
+#include "app/views/QtTrayHost.h"
+#include "app/views/QtWindowSystem.h"
 #include "platform/Resources.h"
 #include "updates/AppUpdateController.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFontDatabase>
 
@@ -21,10 +26,25 @@ TidewrightApp::TidewrightApp() {
     registerFonts();
     m_updater = makeUpdateController();
     m_record = std::make_unique<ContentView>(Platform::real(), m_updater.get());
+
+    m_windowSystem = std::make_shared<QtWindowSystem>([this] { showWindow(); });
+    auto& keeper = WindowKeeper::shared();
+    keeper.setWindowSystem(m_windowSystem);
+    keeper.setDefaults(m_record->platform().defaults);
+    auto& menuBar = MenuBarStatusController::shared();
+    menuBar.setTrayHostFactory(&QtTrayHost::create);
+    menuBar.setActions(TrayActions{[] { WindowKeeper::shared().showMainWindow(); }, &TidewrightApp::quit});
 }
 
 TidewrightApp::~TidewrightApp() {
     m_window.reset();   // the window's disappear handler still reads the record
+    WindowKeeper::shared().setWindowSystem(nullptr);
+    MenuBarStatusController::shared().setActions({});
+}
+
+void TidewrightApp::quit() {
+    // exit() rather than quit(): quit() asks every window to close first, and the kept window refuses.
+    QCoreApplication::exit(0);
 }
 
 void TidewrightApp::registerFonts() {
@@ -42,7 +62,9 @@ std::unique_ptr<AppUpdateController> TidewrightApp::makeUpdateController() {
 }
 
 void TidewrightApp::showWindow() {
-    if (!m_window)
+    if (!m_window) {
         m_window = std::make_unique<MainWindow>(*m_record, *m_updater);
+        m_windowSystem->addWindow(m_window.get());
+    }
     m_window->show();
 }

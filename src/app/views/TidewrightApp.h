@@ -5,8 +5,10 @@
 class AppUpdateController;
 class ContentView;
 class MainWindow;
+class QtWindowSystem;
 
-// The application object: registers the terminal font, owns the self-update controller and the window.
+// The application object: registers the terminal font, owns the self-update controller and the window, and hands
+// the window keeper and the tray item their widget side.
 class TidewrightApp final {
 public:
     TidewrightApp();
@@ -16,10 +18,12 @@ public:
     static std::unique_ptr<AppUpdateController> makeUpdateController();
 
     void showWindow();
+    static void quit();
     ContentView& record() { return *m_record; }
 
 private:
     std::unique_ptr<AppUpdateController> m_updater;
     std::unique_ptr<ContentView> m_record;
+    std::shared_ptr<QtWindowSystem> m_windowSystem;
     std::unique_ptr<MainWindow> m_window;
 };

@@ -1,0 +1,133 @@
+// Times the storage scan engine against `du -sx` and `find -xdev -printf '%s\n'` over one folder, in the same run,
+// and measures the peak memory of a scan with the same-size groups on.
+//
+//   storage_scan_bench [FOLDER] [RUNS]      (defaults: /usr, 5)
+//
+// Every command runs once to warm the cache before the counted runs; medians are printed.
+#include "disk/StorageScanEngine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+double timed(const std::function<void()>& work) {
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Runs a command with its output sent to /dev/null; true when it ran and exited (any exit status).
+bool runCommand(const std::vector<std::string>& argv) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> args;
+    for (const auto& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    pid_t child = 0;
+    const int failed = posix_spawnp(&child, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0)
+        return false;
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status);
+}
+
+double medianSeconds(int runs, const std::function<void()>& work) {
+    work();   // warm the cache
+    std::vector<double> seconds;
+    for (int run = 0; run < runs; ++run)
+        seconds.push_back(timed(work));
+    return median(seconds);
+}
+
+// Peak resident memory (KiB) of a forked child that runs `work`, less that of a child doing nothing.
+long childPeakKiB(const std::function<void()>& work) {
+    const auto peakOf = [](const std::function<void()>& body) -> long {
+        const pid_t child = fork();
+        if (child == 0) {
+            body();
+            _exit(0);
+        }
+        int status = 0;
+        rusage usage{};
+        if (child < 0 || wait4(child, &status, 0, &usage) != child)
+            return -1;
+        return usage.ru_maxrss;
+    };
+    const long base = peakOf([] {});
+    const long peak = peakOf(work);
+    return base < 0 || peak < 0 ? -1 : peak - base;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string folder = argc > 1 ? argv[1] : "/usr";
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const QString root = QString::fromStdString(folder);
+    const StorageScanEngine engine;
+
+    // Measured first, while this process holds no earlier result that a child would inherit.
+    const long peakKiB = childPeakKiB([&] { engine.scan(root, 20, true); });
+
+    StorageScanResult plain;
+    const double ours = medianSeconds(runs, [&] { plain = engine.scan(root, 20, false); });
+    StorageScanResult grouped;
+    const double oursGroups = medianSeconds(runs, [&] { grouped = engine.scan(root, 20, true); });
+
+    const std::vector<std::string> du = {"du", "-sx", folder};
+    const std::vector<std::string> find = {"find", folder, "-xdev", "-printf", "%s\n"};
+    bool toolsRan = true;
+    const double duSeconds = medianSeconds(runs, [&] { toolsRan = runCommand(du) && toolsRan; });
+    const double findSeconds = medianSeconds(runs, [&] { toolsRan = runCommand(find) && toolsRan; });
+
+    qint64 groupedFiles = 0;
+    for (const auto& group : grouped.duplicateGroups)
+        groupedFiles += group.files.size();
+
+    const double files = double(std::max<qint64>(plain.scannedFilesCount, 1));
+    std::printf("folder: %s (%d counted runs each, medians, warm cache)\n", folder.c_str(), runs);
+    std::printf("files counted: %lld, inaccessible: %lld, same-size groups: %lld holding %lld files\n",
+                static_cast<long long>(plain.scannedFilesCount),
+                static_cast<long long>(plain.inaccessibleItemsCount),
+                static_cast<long long>(grouped.duplicateGroups.size()), static_cast<long long>(groupedFiles));
+    std::printf("engine, top 20:          %8.3f s  %10.0f files/s\n", ours, files / ours);
+    std::printf("engine, top 20 + groups: %8.3f s  %10.0f files/s\n", oursGroups, files / oursGroups);
+    std::printf("du -sx:                  %8.3f s  %10.0f files/s\n", duSeconds, files / duSeconds);
+    std::printf("find -xdev -printf:      %8.3f s  %10.0f files/s\n", findSeconds, files / findSeconds);
+    std::printf("ratio ours/du: %.2f   ours+groups/du: %.2f   ours/find: %.2f\n", ours / duSeconds,
+                oursGroups / duSeconds, ours / findSeconds);
+    if (peakKiB >= 0)
+        std::printf("peak memory with groups: %.1f MiB, %.0f bytes per file (x 5,000,000 files = %.0f MiB)\n",
+                    double(peakKiB) / 1024.0, double(peakKiB) * 1024.0 / files,
+                    double(peakKiB) * 1024.0 / files * 5e6 / 1048576.0);
+    if (!toolsRan)
+        std::printf("note: du or find could not be run; their figures are not comparable\n");
+    return 0;
+}

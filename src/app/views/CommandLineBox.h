@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/views/FramedBox.h"
+
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+
+// The mini command line's history: every line of the console history, plain text, kept scrolled to the last one.
+class CommandHistoryBox final : public FramedBox {
+    Q_OBJECT
+public:
+    explicit CommandHistoryBox(ContentView& record, QWidget* parent = nullptr);
+
+    QString shownText() const;
+
+private:
+    void refresh();
+
+    QScrollArea* m_scroll;
+    QLabel* m_lines;
+    qsizetype m_lineCount = -1;
+    QString m_theme;
+};
+
+// The mini command line's field, bound to the record's command text; Return submits it.
+class CommandField final : public FramedBox {
+    Q_OBJECT
+public:
+    explicit CommandField(ContentView& record, QWidget* parent = nullptr);
+
+    QLineEdit* lineEdit() const { return m_field; }
+
+private:
+    void refresh();
+
+    QLineEdit* m_field;
+    QString m_theme;
+};

@@ -1,0 +1,48 @@
+#include "app/views/SectionFrame.h"
+
+#include "app/ContentView.h"
+#include "app/views/RetroStyle.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+SectionFrame::SectionFrame(ContentView& record, SidebarSection section, QWidget* parent)
+    : FramedBox(record, 0.65, 1, parent), m_section(section) {
+    setObjectName(SidebarSections::rawValue(section));
+    m_items = new QVBoxLayout(this);
+    m_items->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_items->setSpacing(section == SidebarSection::malware ? 12 : 10);
+    const int padding = isBare() ? 0 : 12;
+    m_items->setContentsMargins(padding, padding, padding, padding);
+    setMinimumHeight(isBare() ? 0 : 2 * padding);
+}
+
+void SectionFrame::paintEvent(QPaintEvent* event) {
+    if (!isBare())
+        FramedBox::paintEvent(event);
+}
+
+SectionContainer::SectionContainer(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
+    setFont(RetroStyle::font());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(0);
+}
+
+void SectionContainer::showSection(SidebarSection section) {
+    if (m_frame && m_frame->section() == section)
+        return;
+    delete m_frame;
+    m_frame = new SectionFrame(m_record, section, this);
+    layout()->addWidget(m_frame);
+    // The section views of each area put their items in m_frame->items() here as they come.
+}
+
+void SectionContainer::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    QPen border(RetroStyle::withOpacity(m_record.themeColor(), 0.65));
+    border.setWidthF(1);
+    border.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(border);
+    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "app/SidebarSection.h"
+#include "app/views/FramedBox.h"
+
+class QVBoxLayout;
+
+// What a section is drawn in: a black box (border 0.65, padding 12) whose items stack leading-aligned, 10 apart
+// (12 for the deep search). The cleaning section's items stack bare, with no box of their own.
+class SectionFrame final : public FramedBox {
+    Q_OBJECT
+public:
+    SectionFrame(ContentView& record, SidebarSection section, QWidget* parent = nullptr);
+
+    SidebarSection section() const { return m_section; }
+    bool isBare() const { return m_section == SidebarSection::cleaning; }
+    // Where the section view puts its items.
+    QVBoxLayout* items() const { return m_items; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    SidebarSection m_section;
+    QVBoxLayout* m_items;
+};
+
+// The section container around the frame: padding 10 and a border at 0.65, over the scanlines.
+class SectionContainer final : public QWidget {
+    Q_OBJECT
+public:
+    explicit SectionContainer(ContentView& record, QWidget* parent = nullptr);
+
+    SectionFrame* frame() const { return m_frame; }
+    void showSection(SidebarSection section);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ContentView& m_record;
+    SectionFrame* m_frame = nullptr;
+};

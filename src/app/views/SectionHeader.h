@@ -1,0 +1,36 @@
+#pragma once
+
+#include "app/views/FramedBox.h"
+
+#include <QComboBox>
+
+class RetroText;
+
+// The theme picker: eight rows tagged with the themes' raw values; a pick is stored at once. A stored name that
+// is no theme selects no row.
+class ThemePicker final : public QComboBox {
+    Q_OBJECT
+public:
+    explicit ThemePicker(ContentView& record, QWidget* parent = nullptr);
+
+    static QString rowLabel(int index);
+
+private:
+    void refresh();
+
+    ContentView& m_record;
+    QString m_theme;
+};
+
+// The main panel's header box: "[ RUBRIQUE : <SECTION> ]" and the theme picker.
+class SectionHeader final : public FramedBox {
+    Q_OBJECT
+public:
+    explicit SectionHeader(ContentView& record, QWidget* parent = nullptr);
+
+    static QString title(ContentView& record);
+    ThemePicker* themePicker() const { return m_picker; }
+
+private:
+    ThemePicker* m_picker;
+};

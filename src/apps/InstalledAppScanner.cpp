@@ -1,0 +1,150 @@
+#include "apps/InstalledAppScanner.h"
+
+#include <QCollator>
+#include <QFile>
+#include <QSet>
+
+#include <algorithm>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Directory packages that the inventory lists or steps over without entering, as the file browser of the
+// platform the program was designed for treats them.
+bool isPackageName(const QString& name) {
+    static const QSet<QString> packageExtensions = {
+        QStringLiteral("app"),    QStringLiteral("bundle"), QStringLiteral("framework"), QStringLiteral("plugin"),
+        QStringLiteral("appex"),  QStringLiteral("xpc"),    QStringLiteral("kext"),      QStringLiteral("pkg"),
+        QStringLiteral("mpkg"),
+    };
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 && packageExtensions.contains(name.mid(dot + 1).toLower());
+}
+
+bool hasAppExtension(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 && name.mid(dot + 1).toLower() == QLatin1String("app");
+}
+
+bool isHidden(const char* name) {
+    return name[0] == '.';   // also drops "." and ".."
+}
+
+int openFolder(int parentFd, const char* name, bool followLink) {
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
+    return openat(parentFd, name, flags);
+}
+
+// Calls visit(parentFd, name, stat, path) for each visible entry below the open folder, depth first, and enters
+// the folders for which enter() says yes. Symbolic links are reported as links and never entered. Takes
+// ownership of folderFd.
+template <typename Visit, typename Enter>
+void walkFolder(int folderFd, const QByteArray& folderPath, Visit& visit, Enter& enter) {
+    DIR* folder = fdopendir(folderFd);
+    if (folder == nullptr) {
+        close(folderFd);
+        return;
+    }
+    while (const dirent* entry = readdir(folder)) {
+        if (isHidden(entry->d_name))
+            continue;
+        struct stat info {};
+        if (fstatat(dirfd(folder), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        const QByteArray path = folderPath + '/' + entry->d_name;
+        visit(info, path);
+        if (S_ISDIR(info.st_mode) && enter(path)) {
+            const int childFd = openFolder(dirfd(folder), entry->d_name, false);
+            if (childFd >= 0)
+                walkFolder(childFd, path, visit, enter);
+        }
+    }
+    closedir(folder);
+}
+
+QString nameOf(const QByteArray& path) {
+    return QFile::decodeName(path.mid(path.lastIndexOf('/') + 1));
+}
+
+QList<QString> appPathsUnder(const QString& root) {
+    QList<QString> found;
+    const QByteArray rootPath = QFile::encodeName(root);
+    const int rootFd = openFolder(AT_FDCWD, rootPath.constData(), true);
+    if (rootFd < 0)
+        return found;
+    auto visit = [&found](const struct stat&, const QByteArray& path) {
+        if (hasAppExtension(nameOf(path)))
+            found.append(QFile::decodeName(path));
+    };
+    auto enter = [](const QByteArray& path) { return !isPackageName(nameOf(path)); };
+    walkFolder(rootFd, rootPath, visit, enter);
+    return found;
+}
+
+QString parentFolder(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+InstalledApp makeRecord(const QString& path) {
+    InstalledApp app;
+    const QString fileName = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    app.name = fileName.left(fileName.lastIndexOf(QLatin1Char('.')));
+    app.sizeGB = InstalledAppScanner::bundleSizeGB(path);
+    app.locationHint = parentFolder(path);
+    app.canRemove = !path.startsWith(QLatin1String("/System/"));
+    app.path = path;
+    return app;
+}
+
+} // namespace
+
+namespace InstalledAppScanner {
+
+QList<InstalledApp> scan(const SystemLayout& layout) {
+    const QStringList roots = {layout.systemApplications, layout.userPath(layout.userApplicationsRelative)};
+    QSet<QString> seen;
+    QList<InstalledApp> result;
+    for (const QString& root : roots) {
+        for (const QString& path : appPathsUnder(root)) {
+            const QString key = path.toLower();
+            if (seen.contains(key))
+                continue;
+            seen.insert(key);
+            result.append(makeRecord(path));
+        }
+    }
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(result.begin(), result.end(), [&collator](const InstalledApp& a, const InstalledApp& b) {
+        if (a.sizeGB != b.sizeGB)
+            return a.sizeGB > b.sizeGB;
+        return collator.compare(a.name, b.name) < 0;
+    });
+    return result;
+}
+
+double bundleSizeGB(const QString& bundlePath) {
+    return double(folderSizeBytes(bundlePath)) / 1073741824.0;
+}
+
+quint64 folderSizeBytes(const QString& folderPath) {
+    const QByteArray rootPath = QFile::encodeName(folderPath);
+    const int rootFd = openFolder(AT_FDCWD, rootPath.constData(), false);
+    if (rootFd < 0)
+        return 0;
+    quint64 total = 0;
+    auto visit = [&total](const struct stat& info, const QByteArray&) {
+        if (S_ISREG(info.st_mode) && info.st_size > 0)
+            total += quint64(info.st_size);
+    };
+    auto enter = [](const QByteArray&) { return true; };
+    walkFolder(rootFd, rootPath, visit, enter);
+    return total;
+}
+
+} // namespace InstalledAppScanner

@@ -1,0 +1,118 @@
+#include "apps/LaunchdPlist.h"
+
+#include <plist/plist.h>
+
+#include <cstdlib>
+#include <limits>
+#include <memory>
+
+namespace {
+
+struct PlistFree {
+    void operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
+};
+using PlistPtr = std::unique_ptr<void, PlistFree>;
+
+PlistPtr parseDictionary(const QByteArray& data) {
+    if (data.isEmpty() || quint64(data.size()) > std::numeric_limits<uint32_t>::max())
+        return nullptr;
+    plist_t root = nullptr;
+    plist_from_memory(data.constData(), uint32_t(data.size()), &root);
+    PlistPtr owned(root);
+    if (!owned || plist_get_node_type(root) != PLIST_DICT)
+        return nullptr;
+    return owned;
+}
+
+std::optional<QString> stringValue(plist_t node) {
+    if (!node || plist_get_node_type(node) != PLIST_STRING)
+        return std::nullopt;
+    uint64_t length = 0;
+    const char* text = plist_get_string_ptr(node, &length);
+    if (!text)
+        return QString();
+    return QString::fromUtf8(text, qsizetype(length));
+}
+
+// A Boolean, or a number that is exactly 0 or 1, converts; anything else (a "YES" string included) does not.
+std::optional<bool> booleanValue(plist_t node) {
+    if (!node)
+        return std::nullopt;
+    switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+        uint8_t value = 0;
+        plist_get_bool_val(node, &value);
+        return value != 0;
+    }
+    case PLIST_UINT: {
+        uint64_t value = 2;
+        plist_get_uint_val(node, &value);
+        if (value <= 1)
+            return value == 1;
+        return std::nullopt;
+    }
+    case PLIST_REAL: {
+        double value = 2;
+        plist_get_real_val(node, &value);
+        if (value == 0.0 || value == 1.0)
+            return value == 1.0;
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+// The first element when every element is a string; an empty array gives an empty program.
+std::optional<QString> firstArgument(plist_t node) {
+    if (!node || plist_get_node_type(node) != PLIST_ARRAY)
+        return std::nullopt;
+    const uint32_t count = plist_array_get_size(node);
+    std::optional<QString> first;
+    for (uint32_t index = 0; index < count; ++index) {
+        const auto value = stringValue(plist_array_get_item(node, index));
+        if (!value)
+            return std::nullopt;
+        if (index == 0)
+            first = value;
+    }
+    return first.value_or(QString());
+}
+
+} // namespace
+
+namespace LaunchdPlist {
+
+std::optional<Job> readJob(const QByteArray& data) {
+    const PlistPtr root = parseDictionary(data);
+    if (!root)
+        return std::nullopt;
+    plist_t dict = root.get();
+    Job job;
+    job.label = stringValue(plist_dict_get_item(dict, "Label"));
+    job.disabled = booleanValue(plist_dict_get_item(dict, "Disabled")).value_or(false);
+    if (const auto program = stringValue(plist_dict_get_item(dict, "Program")))
+        job.program = *program;
+    else
+        job.program = firstArgument(plist_dict_get_item(dict, "ProgramArguments")).value_or(QString());
+    return job;
+}
+
+DisabledRewrite withDisabled(const QByteArray& data, bool disabled) {
+    DisabledRewrite result;
+    const PlistPtr root = parseDictionary(data);
+    if (!root)
+        return result;
+    result.readable = true;
+    plist_dict_set_item(root.get(), "Disabled", plist_new_bool(disabled ? 1 : 0));
+    char* xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(root.get(), &xml, &length);
+    if (xml) {
+        result.xml = QByteArray(xml, qsizetype(length));
+        std::free(xml);
+    }
+    return result;
+}
+
+} // namespace LaunchdPlist

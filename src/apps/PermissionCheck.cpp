@@ -1,0 +1,22 @@
+#include "apps/PermissionCheck.h"
+
+namespace {
+
+PermissionCheck makeCheck(PermissionKind kind, const char* title, const char* description) {
+    return {QUuid::createUuid(), kind, QString::fromUtf8(title), QString::fromUtf8(description),
+            PermissionState::unknown};
+}
+
+} // namespace
+
+QList<PermissionCheck> PermissionCheck::initialChecks() {
+    static const QList<PermissionCheck> catalog = {
+        makeCheck(PermissionKind::fullDiskAccess, "Accès complet au disque",
+                  "Nécessaire pour détecter/supprimer des résiduels dans Library et dossiers protégés."),
+        makeCheck(PermissionKind::filesAndFolders, "Fichiers et dossiers",
+                  "Nécessaire pour lire et déplacer les apps installées vers la corbeille."),
+        makeCheck(PermissionKind::accessibility, "Accessibilité (optionnel)",
+                  "Utile pour automatisations système avancées (non obligatoire pour la corbeille)."),
+    };
+    return catalog;
+}

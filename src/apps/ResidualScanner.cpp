@@ -1,0 +1,185 @@
+#include "apps/ResidualScanner.h"
+
+#include "apps/BundleIdentifier.h"
+#include "apps/InstalledAppScanner.h"
+#include "platform/ChildProcess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+
+#include <sys/stat.h>
+
+namespace {
+
+bool usableAsOneComponent(const QString& value) {
+    return !value.isEmpty() && value != QLatin1String(".") && value != QLatin1String("..") &&
+           !value.contains(QLatin1Char('/'));
+}
+
+bool existsFollowingLinks(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+bool isRealDirectory(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+void sortEntries(QList<AppFileEntry>& entries) {
+    std::stable_sort(entries.begin(), entries.end(), [](const AppFileEntry& a, const AppFileEntry& b) {
+        if (a.isResidual != b.isResidual)
+            return !a.isResidual;
+        if (a.sizeBytes != b.sizeBytes)
+            return a.sizeBytes > b.sizeBytes;
+        return a.path < b.path;
+    });
+}
+
+// Spotlight also indexes the contents of the other applications; those belong to them, not to this one.
+bool insideAnotherBundle(const QString& path, const QStringList& otherBundlePaths) {
+    const QString cleaned = QDir::cleanPath(path).toLower();
+    for (const QString& bundle : otherBundlePaths) {
+        const QString root = QDir::cleanPath(bundle).toLower();
+        if (cleaned == root || cleaned.startsWith(root + QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
+
+class Gatherer {
+public:
+    Gatherer(const QString& appPath, const ResidualScanner::RowCallback& onRow) : m_appPath(appPath), m_onRow(onRow) {}
+
+    void addBundle() {
+        m_seen.insert(m_appPath.toLower());
+        m_entries.append(AppFileEntry{QUuid::createUuid(), m_appPath,
+                                      InstalledAppScanner::folderSizeBytes(m_appPath), false, true});
+        m_onRow(m_appPath, false);
+    }
+
+    void keep(const QString& path) {
+        const QString key = path.toLower();
+        if (m_seen.contains(key) || !existsFollowingLinks(path))
+            return;
+        m_seen.insert(key);
+        AppFileEntry entry{QUuid::createUuid(), path, 0, path != m_appPath, isRealDirectory(path)};
+        entry.sizeBytes = entry.isDirectory ? InstalledAppScanner::folderSizeBytes(path)
+                                            : ResidualScanner::fileSizeBytes(path);
+        m_entries.append(entry);
+        m_onRow(path, entry.isResidual);
+    }
+
+    QList<AppFileEntry> sorted() {
+        sortEntries(m_entries);
+        return m_entries;
+    }
+
+private:
+    QString m_appPath;
+    const ResidualScanner::RowCallback& m_onRow;
+    QSet<QString> m_seen;
+    QList<AppFileEntry> m_entries;
+};
+
+} // namespace
+
+namespace ResidualScanner {
+
+QList<AppFileEntry> scan(const InstalledApp& app, const ResidualScanSettings& settings, const RowCallback& onRow,
+                         std::mutex& lock, const bool& stopFlag) {
+    const auto stopRequested = [&] {
+        const std::lock_guard guard(lock);
+        return stopFlag;
+    };
+    Gatherer gatherer(app.path, onRow);
+    gatherer.addBundle();
+    if (stopRequested())
+        return gatherer.sorted();
+
+    const std::optional<QString> identifier = readBundleIdentifier(app.path);
+    for (const QString& candidate : candidatePaths(app.name, identifier, settings.libraryFolder)) {
+        if (stopRequested())
+            return gatherer.sorted();
+        gatherer.keep(candidate);
+    }
+    if (stopRequested() || !identifier || !isReverseDnsIdentifier(*identifier))
+        return gatherer.sorted();
+
+    const QStringList queries = {QStringLiteral("kMDItemCFBundleIdentifier == '%1'").arg(*identifier),
+                                 QStringLiteral("kMDItemWhereFroms == '%1'").arg(*identifier)};
+    for (const QString& query : queries) {
+        if (stopRequested())
+            return gatherer.sorted();
+        const QStringList results =
+            runToolLines(settings.mdfind, {QStringLiteral("-0"), query}, settings.spotlightLimit);
+        for (const QString& result : results) {
+            if (stopRequested())
+                return gatherer.sorted();
+            if (!result.startsWith(QLatin1Char('/')) || insideAnotherBundle(result, settings.otherBundlePaths))
+                continue;
+            gatherer.keep(result);
+        }
+    }
+    return gatherer.sorted();
+}
+
+QStringList candidatePaths(const QString& appName, const std::optional<QString>& bundleIdentifier,
+                           const QString& libraryFolder) {
+    QStringList relative;
+    if (bundleIdentifier && isReverseDnsIdentifier(*bundleIdentifier)) {
+        const QString& b = *bundleIdentifier;
+        relative << QStringLiteral("Caches/") + b << QStringLiteral("Caches/") + b + QStringLiteral(".binarycookies")
+                 << QStringLiteral("Preferences/") + b + QStringLiteral(".plist") << QStringLiteral("Preferences/") + b
+                 << QStringLiteral("Application Support/") + b << QStringLiteral("Application Scripts/") + b
+                 << QStringLiteral("Containers/") + b << QStringLiteral("Group Containers/") + b
+                 << QStringLiteral("HTTPStorages/") + b
+                 << QStringLiteral("HTTPStorages/") + b + QStringLiteral(".binarycookies")
+                 << QStringLiteral("Cookies/") + b + QStringLiteral(".binarycookies")
+                 << QStringLiteral("WebKit/") + b << QStringLiteral("Logs/") + b
+                 << QStringLiteral("Saved Application State/") + b + QStringLiteral(".savedState")
+                 << QStringLiteral("LaunchAgents/") + b + QStringLiteral(".plist");
+    }
+    if (usableAsOneComponent(appName)) {
+        const QString& n = appName;
+        relative << QStringLiteral("Application Support/") + n << QStringLiteral("Caches/") + n
+                 << QStringLiteral("Logs/") + n << QStringLiteral("Preferences/") + n + QStringLiteral(".plist")
+                 << QStringLiteral("Saved Application State/") + n + QStringLiteral(".savedState");
+    }
+    QStringList paths;
+    for (const QString& path : relative)
+        paths.append(libraryFolder + QLatin1Char('/') + path);
+    return paths;
+}
+
+QStringList runToolLines(const QString& executable, const QStringList& arguments,
+                         std::chrono::milliseconds timeout) {
+    const QFileInfo tool(executable);
+    if (!tool.isFile() || !tool.isExecutable())
+        return {};
+    ChildProcessOptions options;
+    options.timeout = timeout;
+    options.discardStandardError = true;
+    const ChildProcessResult run = runChildProcess(executable, arguments, options);
+    if (!run.started || run.timedOut)
+        return {};
+    QStringList records;
+    for (const QByteArray& record : run.standardOutput.split('\0')) {
+        if (!record.isEmpty())
+            records.append(QString::fromUtf8(record));
+    }
+    return records;
+}
+
+quint64 fileSizeBytes(const QString& path) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || info.st_size < 0)
+        return 0;
+    return quint64(info.st_size);
+}
+
+} // namespace ResidualScanner

@@ -1,0 +1,137 @@
+#include "apps/StartupFiles.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace {
+
+std::optional<QByteArray> readOpenRegularFile(int fd) {
+    struct stat info {};
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<QByteArray> result;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= StartupFiles::maxPlistBytes) {
+        QByteArray data;
+        char buffer[16384];
+        bool failed = false;
+        while (data.size() <= StartupFiles::maxPlistBytes) {
+            const ssize_t count = ::read(fd, buffer, sizeof buffer);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count < 0)
+                failed = true;
+            if (count <= 0)
+                break;
+            data.append(buffer, qsizetype(count));
+        }
+        if (!failed && data.size() <= StartupFiles::maxPlistBytes)
+            result = data;
+    }
+    ::close(fd);
+    return result;
+}
+
+int writeAll(int fd, const QByteArray& data) {
+    qsizetype written = 0;
+    while (written < data.size()) {
+        const ssize_t count = ::write(fd, data.constData() + written, size_t(data.size() - written));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return count < 0 ? errno : EIO;
+        written += count;
+    }
+    return 0;
+}
+
+} // namespace
+
+namespace StartupFiles {
+
+QStringList visibleEntries(const QString& folder) {
+    QStringList names;
+    DIR* directory = ::opendir(QFile::encodeName(folder).constData());
+    if (!directory)
+        return names;
+    while (const dirent* entry = ::readdir(directory)) {
+        if (entry->d_name[0] != '.')
+            names.append(QFile::decodeName(entry->d_name));
+    }
+    ::closedir(directory);
+    // readdir's order depends on the file system; a fixed one keeps duplicate handling and ties predictable.
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
+    return names;
+}
+
+std::optional<QByteArray> readRegularFile(const QString& path) {
+    // O_NONBLOCK: opening a FIFO named like a plist must not hang the scan.
+    return readOpenRegularFile(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+}
+
+FolderEntry::FolderEntry(const QString& folder, const QString& name) : m_name(QFile::encodeName(name)) {
+    m_folder = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_folder < 0)
+        m_folderError = errno;
+}
+
+FolderEntry::~FolderEntry() {
+    if (m_folder >= 0)
+        ::close(m_folder);
+}
+
+bool FolderEntry::isDirectory() const {
+    struct stat info {};
+    return m_folder >= 0 && ::fstatat(m_folder, m_name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISDIR(info.st_mode);
+}
+
+std::optional<QByteArray> FolderEntry::readRegularFile() const {
+    if (m_folder < 0)
+        return std::nullopt;
+    return readOpenRegularFile(
+        ::openat(m_folder, m_name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+}
+
+int FolderEntry::replaceAtomically(const QByteArray& data) const {
+    if (m_folder < 0)
+        return m_folderError;
+    struct stat original {};
+    const mode_t mode = ::fstatat(m_folder, m_name.constData(), &original, AT_SYMLINK_NOFOLLOW) == 0
+                            ? mode_t(original.st_mode & 0777)
+                            : mode_t(0644);
+    // A short hidden name without the plist extension: never listed by a scan, never too long for the folder.
+    const QByteArray temporary =
+        ".tidewright-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + ".tmp";
+    const int fd = ::openat(m_folder, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                            mode);
+    if (fd < 0)
+        return errno;
+    int error = writeAll(fd, data);
+    if (error == 0 && ::fchmod(fd, mode) != 0)   // keep the original's rights, whatever the umask
+        error = errno;
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::renameat(m_folder, temporary.constData(), m_folder, m_name.constData()) != 0)
+        error = errno;
+    if (error != 0)
+        ::unlinkat(m_folder, temporary.constData(), 0);
+    return error;
+}
+
+int FolderEntry::remove() const {
+    if (m_folder < 0)
+        return m_folderError;
+    return ::unlinkat(m_folder, m_name.constData(), 0) == 0 ? 0 : errno;
+}
+
+} // namespace StartupFiles

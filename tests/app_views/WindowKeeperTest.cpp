@@ -1,0 +1,205 @@
+#include "app/ContentView.h"
+#include "app/SingleInstance.h"
+#include "app/WindowKeeper.h"
+#include "support/TestPlatform.h"
+
+#include <QLocalSocket>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FakeWindow final : public WindowHost {
+public:
+    bool isVisible() const override { return visible; }
+    bool isMinimized() const override { return minimized; }
+    bool isKeyWindow() const override { return key; }
+    void orderOut() override {
+        visible = false;
+        key = false;
+    }
+    void deminiaturize() override { minimized = false; }
+    void makeKeyAndOrderFront() override {
+        visible = true;
+        key = true;
+        ++broughtToFront;
+    }
+    void setSkipTaskbar(bool skip) override { skipTaskbar = skip; }
+
+    bool visible = true;
+    bool minimized = false;
+    bool key = true;
+    bool skipTaskbar = false;
+    int broughtToFront = 0;
+};
+
+class FakeWindowSystem final : public WindowSystem {
+public:
+    QList<WindowHost*> windows() const override {
+        QList<WindowHost*> result;
+        for (const auto& window : owned)
+            result.append(window.get());
+        return result;
+    }
+    void openNewMainWindow() override { ++newWindowRequests; }
+    void activateApplication() override { ++activations; }
+    void applyActivationPolicy(ActivationPolicy policy) override { policies.append(policy); }
+
+    FakeWindow* add() {
+        owned.push_back(std::make_unique<FakeWindow>());
+        return owned.back().get();
+    }
+
+    std::vector<std::unique_ptr<FakeWindow>> owned;
+    int newWindowRequests = 0;
+    int activations = 0;
+    QList<ActivationPolicy> policies;
+};
+
+struct KeeperFixture {
+    WindowKeeper keeper;
+    std::shared_ptr<FakeWindowSystem> system = std::make_shared<FakeWindowSystem>();
+    std::shared_ptr<MemoryDefaultsStore> defaults = std::make_shared<MemoryDefaultsStore>();
+
+    KeeperFixture() {
+        keeper.setWindowSystem(system);
+        keeper.setDefaults(defaults);
+    }
+};
+
+TEST(WindowKeeper, BeforeTheCaptureAWindowReallyCloses) {
+    KeeperFixture f;
+    FakeWindow* window = f.system->add();
+    EXPECT_EQ(f.keeper.windowShouldClose(window), WindowKeeper::CloseDecision::close);
+    EXPECT_FALSE(f.keeper.didCapture());
+}
+
+TEST(WindowKeeper, CaptureWaitsForAWindowThenHappensOnce) {
+    KeeperFixture f;
+    f.keeper.captureMainWindow();   // no window yet: a later call tries again
+    EXPECT_FALSE(f.keeper.didCapture());
+    FakeWindow* first = f.system->add();
+    f.keeper.captureMainWindow();
+    EXPECT_TRUE(f.keeper.didCapture());
+    EXPECT_EQ(f.keeper.mainWindow(), first);
+
+    FakeWindow* later = f.system->add();
+    f.keeper.captureMainWindow();
+    EXPECT_EQ(f.keeper.mainWindow(), first);
+    EXPECT_EQ(f.keeper.windowShouldClose(first), WindowKeeper::CloseDecision::hide);
+    EXPECT_FALSE(first->visible);
+    EXPECT_EQ(f.keeper.windowShouldClose(later), WindowKeeper::CloseDecision::close);   // never captured
+}
+
+TEST(WindowKeeper, ShowBringsTheHiddenWindowBackDeminiaturized) {
+    KeeperFixture f;
+    FakeWindow* window = f.system->add();
+    f.keeper.captureMainWindow();
+    f.keeper.windowShouldClose(window);
+    window->minimized = true;
+    f.keeper.showMainWindow();
+    EXPECT_TRUE(window->visible);
+    EXPECT_FALSE(window->minimized);
+    EXPECT_EQ(window->broughtToFront, 1);
+    EXPECT_EQ(f.system->activations, 1);
+    EXPECT_EQ(f.system->newWindowRequests, 0);
+
+    f.keeper.showMainWindow();   // already key and visible: not ordered again
+    EXPECT_EQ(window->broughtToFront, 1);
+}
+
+TEST(WindowKeeper, ShowWithoutAnyWindowAsksForANewOne) {
+    KeeperFixture f;
+    f.keeper.showMainWindow();
+    EXPECT_EQ(f.system->newWindowRequests, 1);
+}
+
+TEST(WindowKeeper, ShowWithHiddenDockIconIsRegularBrieflyThenAccessory) {
+    KeeperFixture f;
+    f.system->add();
+    f.keeper.captureMainWindow();
+    f.defaults->setValue(QStringLiteral("settings.hideDockIcon"), true);
+    f.keeper.setActivationPolicy(ActivationPolicy::accessory);
+    f.keeper.showMainWindow();
+    EXPECT_EQ(f.keeper.activationPolicy(), ActivationPolicy::regular);
+    EXPECT_TRUE(waitUntil([&] { return f.keeper.activationPolicy() == ActivationPolicy::accessory; }, 2000));
+    EXPECT_EQ(f.system->policies,
+              (QList<ActivationPolicy>{ActivationPolicy::accessory, ActivationPolicy::regular,
+                                       ActivationPolicy::accessory}));
+
+    f.defaults->setValue(QStringLiteral("settings.hideDockIcon"), false);
+    f.keeper.setActivationPolicy(ActivationPolicy::regular);
+    f.keeper.showMainWindow();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.keeper.activationPolicy(), ActivationPolicy::regular);
+}
+
+TEST(DockIconPolicy, AppliesLaterAndOnlyWhenItChanges) {
+    auto& keeper = WindowKeeper::shared();
+    auto system = std::make_shared<FakeWindowSystem>();
+    keeper.setWindowSystem(system);
+    keeper.setActivationPolicy(ActivationPolicy::regular);
+    system->policies.clear();
+
+    TestPlatform platform;
+    ContentView record(platform.platform());
+    record.applyDockIconVisibility(false);   // already in force: nothing scheduled
+    record.applyDockIconVisibility(true);
+    EXPECT_EQ(keeper.activationPolicy(), ActivationPolicy::regular);   // not before the caller returns
+    EXPECT_TRUE(waitUntil([&] { return keeper.activationPolicy() == ActivationPolicy::accessory; }, 2000));
+    EXPECT_EQ(system->policies, QList<ActivationPolicy>{ActivationPolicy::accessory});
+
+    keeper.setActivationPolicy(ActivationPolicy::regular);
+    keeper.setWindowSystem(nullptr);
+}
+
+TEST(SingleInstance, ASecondLaunchAsksTheFirstToShowItsWindow) {
+    QTemporaryDir folder;
+    const QString name = folder.filePath(QStringLiteral("instance.sock"));
+    SingleInstance first(name);
+    EXPECT_FALSE(first.notifyRunningInstance(200));   // nobody runs yet
+    int showRequests = 0;
+    ASSERT_TRUE(first.listen([&] { ++showRequests; }));
+
+    // The second launch blocks while it talks, so it runs on its own thread like a separate process would.
+    std::atomic<bool> answered = false;
+    std::thread second([&] {
+        SingleInstance launch(name);
+        answered = launch.notifyRunningInstance(2000);
+    });
+    EXPECT_TRUE(waitUntil([&] { return showRequests == 1; }, 3000));
+    second.join();
+    EXPECT_TRUE(answered);
+}
+
+TEST(SingleInstance, AnythingButTheShowRequestIsIgnoredAndAStaleSocketIsTakenOver) {
+    QTemporaryDir folder;
+    const QString name = folder.filePath(QStringLiteral("instance.sock"));
+    {
+        SingleInstance crashed(name);
+        ASSERT_TRUE(crashed.listen([] {}));
+    }
+    SingleInstance first(name);
+    int showRequests = 0;
+    ASSERT_TRUE(first.listen([&] { ++showRequests; }));
+
+    std::thread peer([&] {
+        QLocalSocket socket;
+        socket.connectToServer(name);
+        if (socket.waitForConnected(2000)) {
+            socket.write("quit\n");
+            socket.waitForBytesWritten(2000);
+            socket.disconnectFromServer();
+        }
+    });
+    peer.join();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(showRequests, 0);
+}
+
+} // namespace

@@ -1,0 +1,266 @@
+#include "AppTree.h"
+
+#include "apps/BundleIdentifier.h"
+#include "apps/ResidualScanner.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+
+using namespace std::chrono_literals;
+using AppTree::PlistFormat;
+
+namespace {
+
+QStringList relativeTo(const QString& folder, const QStringList& paths) {
+    QStringList relative;
+    for (const QString& path : paths) {
+        EXPECT_TRUE(path.startsWith(folder + QLatin1Char('/'))) << path.toStdString();
+        relative << path.mid(folder.size() + 1);
+    }
+    return relative;
+}
+
+} // namespace
+
+TEST(ResidualCandidates, IdentifierPathsOnlyForAReverseDnsIdentifier) {
+    const QString library = QStringLiteral("/home/u/Library");
+    const QStringList nameGroup = {"Application Support/Foo", "Caches/Foo", "Logs/Foo", "Preferences/Foo.plist",
+                                   "Saved Application State/Foo.savedState"};
+    struct Case {
+        std::optional<QString> identifier;
+        bool identifierGroup;
+    };
+    const Case cases[] = {
+        {QStringLiteral("com.example.Foo"), true},  {QStringLiteral("a-b.c9"), true},
+        {std::nullopt, false},                      {QStringLiteral(""), false},
+        {QStringLiteral("*"), false},               {QStringLiteral("com.*"), false},
+        {QStringLiteral(".."), false},              {QStringLiteral("."), false},
+        {QStringLiteral("foo"), false},             {QStringLiteral("com..foo"), false},
+        {QStringLiteral(".com.foo"), false},        {QStringLiteral("com.foo."), false},
+        {QStringLiteral("com.foo'bar"), false},     {QStringLiteral("com.foo\\bar"), false},
+        {QStringLiteral("com/../../x.y"), false},   {QStringLiteral("com.fo o"), false},
+        {QStringLiteral("com.f\u00e9e"), false},    {QStringLiteral("com.foo\n.bar"), false},
+    };
+    for (const Case& c : cases) {
+        const QString label = c.identifier ? *c.identifier : QStringLiteral("<none>");
+        const QStringList paths =
+            relativeTo(library, ResidualScanner::candidatePaths(QStringLiteral("Foo"), c.identifier, library));
+        EXPECT_EQ(paths.size(), c.identifierGroup ? 20 : 5) << label.toStdString();
+        EXPECT_EQ(paths.mid(paths.size() - 5), nameGroup) << label.toStdString();
+        EXPECT_EQ(isReverseDnsIdentifier(c.identifier.value_or(QString())), c.identifierGroup) << label.toStdString();
+    }
+    const QStringList full = relativeTo(
+        library, ResidualScanner::candidatePaths(QStringLiteral("Foo"), QStringLiteral("com.example.Foo"), library));
+    EXPECT_EQ(full.mid(0, 3), (QStringList{"Caches/com.example.Foo", "Caches/com.example.Foo.binarycookies",
+                                           "Preferences/com.example.Foo.plist"}));
+    EXPECT_EQ(full[6], QStringLiteral("Containers/com.example.Foo"));
+    EXPECT_EQ(full[14], QStringLiteral("LaunchAgents/com.example.Foo.plist"));
+}
+
+TEST(ResidualCandidates, NameGroupOnlyForANameUsableAsOneComponent) {
+    for (const char* name : {"", ".", "..", "a/b"})
+        EXPECT_TRUE(ResidualScanner::candidatePaths(QString::fromUtf8(name), std::nullopt, QStringLiteral("/L")).isEmpty())
+            << name;
+    EXPECT_EQ(ResidualScanner::candidatePaths(QStringLiteral("My App"), std::nullopt, QStringLiteral("/L")).first(),
+              QStringLiteral("/L/Application Support/My App"));
+}
+
+TEST(BundleIdentifierReader, ReadsXmlAndBinaryAndRejectsTheRest) {
+    QTemporaryDir root;
+    const QString xml = AppTree::makeBundle(root.path(), "Xml", 1, QStringLiteral("com.example.xml"));
+    const QString binary =
+        AppTree::makeBundle(root.path(), "Bin", 1, QStringLiteral("com.example.bin"), PlistFormat::binary);
+    EXPECT_EQ(readBundleIdentifier(xml), QStringLiteral("com.example.xml"));
+    EXPECT_EQ(readBundleIdentifier(binary), QStringLiteral("com.example.bin"));
+
+    const QByteArray broken[] = {
+        "",
+        "<plist><dict><key>CFBundleIdentifier</key><string>com.x",
+        "bplist00\xff\xff\xff",
+        "<plist version=\"1.0\"><array><string>com.example.a</string></array></plist>",
+        "<plist version=\"1.0\"><dict><key>CFBundleIdentifier</key><integer>4</integer></dict></plist>",
+        "<plist version=\"1.0\"><dict><key>CFBundleName</key><string>x</string></dict></plist>",
+    };
+    for (const QByteArray& text : broken) {
+        const QString bundle = AppTree::makeBundle(root.path(), "Broken", 1);
+        AppTree::writeText(bundle + QStringLiteral("/Contents/Info.plist"), text);
+        EXPECT_EQ(readBundleIdentifier(bundle), std::nullopt) << text.toStdString();
+    }
+    EXPECT_EQ(readBundleIdentifier(root.path() + QStringLiteral("/Missing.app")), std::nullopt);
+}
+
+TEST(SpotlightRunner, ReadsNulSeparatedRecordsAsTheyAre) {
+    QTemporaryDir root;
+    const QString tool = AppTree::makeScript(root.path() + QStringLiteral("/mdfind"),
+                                             "printf '/a b\\nc \\000\\000 /lead\\000/last' ; echo noise >&2\n");
+    EXPECT_EQ(ResidualScanner::runToolLines(tool, {}, 5s), (QStringList{"/a b\nc ", " /lead", "/last"}));
+}
+
+TEST(SpotlightRunner, DrainsOutputLargerThanAPipeBuffer) {
+    QTemporaryDir root;
+    // 3000 records of 100 bytes: far more than the 64 KiB a pipe holds before the child would block.
+    const QString tool = AppTree::makeScript(
+        root.path() + QStringLiteral("/mdfind"),
+        "i=0; while [ $i -lt 3000 ]; do printf '/%098d\\000' $i; i=$((i+1)); done\n");
+    const QStringList records = ResidualScanner::runToolLines(tool, {}, 20s);
+    ASSERT_EQ(records.size(), 3000);
+    EXPECT_EQ(records.last(), QStringLiteral("/%1").arg(2999, 98, 10, QLatin1Char('0')));
+}
+
+TEST(SpotlightRunner, ARunPastTheLimitGivesNothingAndLeavesNoChild) {
+    QTemporaryDir root;
+    const QString pidFile = root.path() + QStringLiteral("/pid");
+    const QString tool = AppTree::makeScript(
+        root.path() + QStringLiteral("/mdfind"),
+        "printf '/early\\000'; echo $$ > '" + pidFile.toUtf8() + "'; exec sleep 30\n");
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_TRUE(ResidualScanner::runToolLines(tool, {}, 300ms).isEmpty());
+    EXPECT_LT(timer.elapsed(), 5000);
+    QFile file(pidFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const pid_t pid = pid_t(file.readAll().trimmed().toInt());
+    ASSERT_GT(pid, 0);
+    // Killed and reaped: a zombie would still answer signal 0.
+    EXPECT_EQ(::kill(pid, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
+}
+
+TEST(SpotlightRunner, AMissingOrNonExecutableToolGivesNothing) {
+    QTemporaryDir root;
+    AppTree::writeText(root.path() + QStringLiteral("/plain"), "#!/bin/sh\nprintf '/x\\000'\n");
+    EXPECT_TRUE(ResidualScanner::runToolLines(root.path() + QStringLiteral("/plain"), {}, 2s).isEmpty());
+    EXPECT_TRUE(ResidualScanner::runToolLines(root.path() + QStringLiteral("/absent"), {}, 2s).isEmpty());
+    EXPECT_TRUE(ResidualScanner::runToolLines(root.path(), {}, 2s).isEmpty());
+}
+
+namespace {
+
+// An application with a Library of leftovers and a fake Spotlight that answers both queries.
+struct ResidualTree {
+    QTemporaryDir root;
+    QString library = root.path() + QStringLiteral("/home/Library");
+    QString bundle;
+    QString argumentsLog = root.path() + QStringLiteral("/mdfind-arguments");
+    ResidualScanSettings settings;
+    InstalledApp app;
+
+    ResidualTree() {
+        bundle = AppTree::makeBundle(root.path() + QStringLiteral("/Applications"), QStringLiteral("Foo"), 100,
+                                     QStringLiteral("com.example.Foo"), PlistFormat::binary);
+        app.name = QStringLiteral("Foo");
+        app.path = bundle;
+        settings.libraryFolder = library;
+        settings.spotlightLimit = 5s;
+        settings.otherBundlePaths = {root.path() + QStringLiteral("/Applications/Other.app")};
+        AppTree::writeFile(library + QStringLiteral("/Preferences/com.example.Foo.plist"), 300);
+        AppTree::writeFile(library + QStringLiteral("/Containers/com.example.Foo/Data/a"), 4000);
+        AppTree::writeFile(library + QStringLiteral("/Containers/com.example.Foo/Data/.b"), 9000);
+        AppTree::writeFile(library + QStringLiteral("/Caches/Foo/c"), 300);
+    }
+
+    void setSpotlightResults(const QStringList& results) {
+        QByteArray printed;
+        for (const QString& path : results)
+            printed += "printf '%s\\000' '" + path.toUtf8() + "'\n";
+        settings.mdfind = AppTree::makeScript(root.path() + QStringLiteral("/mdfind"),
+                                              "printf '%s|' \"$@\" >> '" + argumentsLog.toUtf8() +
+                                                  "'; echo >> '" + argumentsLog.toUtf8() + "'\n" + printed);
+    }
+
+    QString spotlightArguments() const {
+        QFile file(argumentsLog);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+};
+
+QStringList pathsOf(const QList<AppFileEntry>& entries) {
+    QStringList paths;
+    for (const auto& entry : entries)
+        paths << entry.path;
+    return paths;
+}
+
+} // namespace
+
+TEST(ResidualScanner, FindsBundleLibraryLeftoversAndSpotlightResultsInOrder) {
+    ResidualTree tree;
+    const QString download = tree.root.path() + QStringLiteral("/home/Downloads/Foo copy.app");
+    const QString lineFeed = tree.root.path() + QStringLiteral("/home/Documents/notes\nFoo");
+    const QString insideOther = tree.root.path() + QStringLiteral("/Applications/Other.app/Contents/Plugin");
+    AppTree::writeFile(download + QStringLiteral("/Contents/MacOS/Foo"), 6000);
+    AppTree::writeFile(lineFeed, 10);
+    AppTree::writeFile(insideOther, 10);
+    tree.setSpotlightResults({download, tree.bundle, lineFeed, QStringLiteral("relative/Foo"), insideOther,
+                              tree.root.path() + QStringLiteral("/missing"), download});
+
+    QStringList rows;
+    std::mutex lock;
+    bool stop = false;
+    const QList<AppFileEntry> entries = ResidualScanner::scan(
+        tree.app, tree.settings, [&rows](const QString& path, bool) { rows << path; }, lock, stop);
+
+    const QString container = tree.library + QStringLiteral("/Containers/com.example.Foo");
+    const QString preferences = tree.library + QStringLiteral("/Preferences/com.example.Foo.plist");
+    const QString caches = tree.library + QStringLiteral("/Caches/Foo");
+    EXPECT_EQ(rows, (QStringList{tree.bundle, preferences, container, caches, download, lineFeed}));
+    // The bundle leads though the download is larger; then larger first; equal sizes by path.
+    EXPECT_EQ(pathsOf(entries), (QStringList{tree.bundle, download, container, caches, preferences, lineFeed}));
+    ASSERT_EQ(entries.size(), 6);
+    EXPECT_FALSE(entries[0].isResidual);
+    EXPECT_TRUE(entries[0].isDirectory);
+    EXPECT_GT(entries[0].sizeBytes, 100u);   // the executable and the Info.plist
+    EXPECT_EQ(entries[2].sizeBytes, 4000u);  // hidden entries are not counted
+    EXPECT_TRUE(entries[2].isDirectory);
+    EXPECT_EQ(entries[4].sizeBytes, 300u);
+    EXPECT_FALSE(entries[4].isDirectory);
+    for (qsizetype i = 1; i < entries.size(); ++i)
+        EXPECT_TRUE(entries[i].isResidual);
+    EXPECT_EQ(tree.spotlightArguments(), QStringLiteral("-0|kMDItemCFBundleIdentifier == 'com.example.Foo'|\n"
+                                                        "-0|kMDItemWhereFroms == 'com.example.Foo'|\n"));
+}
+
+TEST(ResidualScanner, AnUnusableIdentifierNeverReachesSpotlightOrTheLibrary) {
+    for (const char* identifier : {"*", "com.*", "..", "single", "com.example.Foo' || true || '", "../../x.y"}) {
+        ResidualTree tree;
+        AppTree::writeInfoPlist(tree.bundle, QString::fromUtf8(identifier), PlistFormat::xml);
+        tree.setSpotlightResults({tree.root.path() + QStringLiteral("/home/Library/Caches")});
+        std::mutex lock;
+        bool stop = false;
+        const auto entries = ResidualScanner::scan(tree.app, tree.settings, [](const QString&, bool) {}, lock, stop);
+        EXPECT_EQ(pathsOf(entries), (QStringList{tree.bundle, tree.library + QStringLiteral("/Caches/Foo")}))
+            << identifier;
+        EXPECT_TRUE(tree.spotlightArguments().isEmpty()) << identifier;
+    }
+}
+
+TEST(ResidualScanner, AStopEndsTheScanAtItsNextCheck) {
+    ResidualTree tree;
+    tree.setSpotlightResults({});
+    std::mutex lock;
+    bool stop = true;
+    auto entries = ResidualScanner::scan(tree.app, tree.settings, [](const QString&, bool) {}, lock, stop);
+    EXPECT_EQ(pathsOf(entries), QStringList{tree.bundle});
+
+    // Raised while running (after the first leftover), the entries found so far come back sorted.
+    stop = false;
+    entries = ResidualScanner::scan(
+        tree.app, tree.settings,
+        [&](const QString&, bool isResidual) {
+            if (isResidual) {
+                const std::lock_guard guard(lock);
+                stop = true;
+            }
+        },
+        lock, stop);
+    EXPECT_EQ(pathsOf(entries),
+              (QStringList{tree.bundle, tree.library + QStringLiteral("/Preferences/com.example.Foo.plist")}));
+    EXPECT_TRUE(tree.spotlightArguments().isEmpty());
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/SystemLayout.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+// A home folder with its LaunchAgents, the two system launchd folders and a fake launchctl, all under one
+// temporary folder. The fake appends "verb path present|absent" to a log for each run and copies the plist
+// it was handed, so a test sees what the file held when launchctl ran.
+class LaunchdTree {
+public:
+    LaunchdTree();
+
+    SystemLayout layout;
+    QString userAgents;
+    QString systemAgents;
+    QString systemDaemons;
+    QString outside;   // a folder that is not a launchd folder
+
+    static QByteArray xmlPlist(const QString& dictBody);
+    static QByteArray binaryPlist(const QString& dictBody);
+    QString write(const QString& folder, const QString& name, const QByteArray& contents) const;
+    QString writeXml(const QString& folder, const QString& name, const QString& dictBody) const;
+
+    QStringList launchctlRuns() const;
+    QByteArray launchctlSnapshot() const;
+    void removeLaunchctl() const;
+
+private:
+    QTemporaryDir m_root;
+};
+
+QByteArray readFile(const QString& path);
+
+// Makes every file write of this process beyond a few bytes fail (EFBIG), as a full or read-only volume would,
+// which a test running as root cannot get from file permissions.
+class FileSizeLimit {
+public:
+    FileSizeLimit();
+    ~FileSizeLimit();
+
+private:
+    rlimit m_previous{};
+};

@@ -1,0 +1,216 @@
+#include "FakeToolTree.h"
+
+#include "app/ContentView.h"
+#include "app/MenuBarStatusController.h"
+#include "app/RetroSoundPlayer.h"
+#include "platform/AudioOutput.h"
+#include "support/TestPlatform.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Accepts the stream and never pulls from it, so the played effects stay queued for the test to read.
+class HeldAudioOutput final : public AudioOutput {
+public:
+    bool start(Render) override { return true; }
+};
+
+std::vector<float> effects(std::initializer_list<RetroSound> sounds) {
+    std::vector<float> all;
+    for (RetroSound sound : sounds) {
+        const std::vector<float> one = RetroSoundPlayer::samples(sound);
+        all.insert(all.end(), one.begin(), one.end());
+    }
+    return all;
+}
+
+const char* const exampleBrewListing =
+    R"({"formulae":[{"name":"exampletool","installed_versions":["1.2.0"],"current_version":"1.3.0"}],"casks":[]})";
+
+class UpdateScanFlowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        RetroSoundPlayer::shared().setOutput(std::make_unique<HeldAudioOutput>());
+        RetroSoundPlayer::shared().setActivityCheck([] { return true; });
+    }
+
+    void SetUp() override {
+        RetroSoundPlayer::shared().setDefaults(test.defaults);
+        playedSounds();
+        tree.layout().autoUpdateScanMinute = 40ms;
+    }
+
+    void TearDown() override {
+        if (view) {
+            view->cancelAutoUpdateScanTask();
+            waitUntil([this] { return !view->isCheckingUpdates; });
+        }
+    }
+
+    ContentView& makeView() {
+        test.layout = tree.layout();
+        view = std::make_unique<ContentView>(test.platform());
+        return *view;
+    }
+
+    void writeToolsWithTwoUpdates(const QString& softwareupdateDelay = QStringLiteral("0")) {
+        tree.writeTool(tree.layout().brewIntel, QStringLiteral("echo '%1'").arg(QString::fromUtf8(exampleBrewListing)));
+        tree.writeTool(tree.layout().softwareupdate,
+                       QStringLiteral("sleep %1; echo 'Software Update Tool'; echo; echo '* Label: Example Update-1.0'")
+                           .arg(softwareupdateDelay));
+    }
+
+    static std::vector<float> playedSounds() {
+        auto& player = RetroSoundPlayer::shared();
+        std::vector<float> played(std::size_t(player.pendingSampleCount()));
+        if (!played.empty())
+            player.render(played.data(), int(played.size()));
+        return played;
+    }
+
+    qsizetype logLinesContaining(const QString& text) const {
+        qsizetype count = 0;
+        for (const QString& line : view->systemLogs())
+            count += line.endsWith(text);
+        return count;
+    }
+
+    FakeToolTree tree;
+    TestPlatform test;
+    std::unique_ptr<ContentView> view;
+};
+
+} // namespace
+
+TEST_F(UpdateScanFlowTest, ManualScanShowsItsProgressAndStoresThePendingUpdates) {
+    writeToolsWithTwoUpdates(QStringLiteral("0.6"));
+    ContentView& record = makeView();
+    const qsizetype eventsBefore = record.missionEvents().size();
+    QList<std::pair<double, bool>> seen;
+    QObject::connect(&record, &ContentView::changed, [&] {
+        seen.append({record.updateScanProgress, record.isCheckingUpdates});
+    });
+
+    record.performUpdateScan(false);
+    EXPECT_TRUE(record.isCheckingUpdates);
+    EXPECT_EQ(record.updateScanProgress, 0.03);
+    EXPECT_EQ(record.lastUpdateCheckSummary, "Analyse des plateformes en cours...");
+    EXPECT_TRUE(record.systemLogs().first().endsWith("] MISES À JOUR : scan lancé"));
+    EXPECT_EQ(record.missionEvents().first().title, "Scan des mises à jour lancé");
+    EXPECT_EQ(record.missionEvents().first().detail, "Recherche en tâche de fond");
+
+    // A second request while the first runs does nothing at all.
+    record.performUpdateScan(false);
+    ASSERT_TRUE(waitUntil([&] { return record.updateScanProgress > 0.1 && record.updateScanProgress < 1; }));
+    record.updateScanAction();
+    EXPECT_EQ(logLinesContaining("MISES À JOUR : scan lancé"), 1);
+    EXPECT_EQ(record.missionEvents().size(), eventsBefore + 1);
+
+    ASSERT_TRUE(waitUntil([&] { return !record.isCheckingUpdates; }));
+    EXPECT_EQ(logLinesContaining("MISES À JOUR : scan lancé"), 1);
+
+    // 0.08, 0.115, ... while the tools run, then 1.0 (still running during the closing pause), never a tick after.
+    ASSERT_GE(seen.size(), 4);
+    double expected = 0.08;
+    qsizetype i = 0;
+    if (seen[0].first == 0.03)
+        ++i;
+    for (; i < seen.size() && seen[i].first < 1.0; ++i) {
+        EXPECT_NEAR(seen[i].first, expected, 1e-9);
+        EXPECT_TRUE(seen[i].second);
+        expected = std::min(expected + 0.035, 0.92);
+    }
+    ASSERT_LT(i, seen.size());
+    EXPECT_TRUE(seen[i].second) << "the flag stays up during the pause";
+    for (; i < seen.size(); ++i)
+        EXPECT_EQ(seen[i].first, 1.0);
+    EXPECT_FALSE(seen.last().second);
+
+    const QString json = QStringLiteral(
+        R"([{"name":"exampletool","currentVersion":"1.2.0","latestVersion":"1.3.0","platform":"Homebrew"},)"
+        R"({"name":"Example Update-1.0","currentVersion":"Installée","latestVersion":"Disponible","platform":"Système macOS"}])");
+    EXPECT_EQ(record.menuBarPendingUpdatesJSON(), json);
+    EXPECT_EQ(test.defaults->entries.value("menuBar.pendingUpdatesJSON").toString(), json);
+    EXPECT_EQ(MenuBarStatusController::shared().pendingUpdates().size(), 2);
+
+    EXPECT_EQ(record.updateCatalog.size(), 2);
+    ASSERT_EQ(record.updateSources.size(), 10);
+    EXPECT_EQ(record.updateSources[1].detail, "1 package(s) obsolète(s)");
+    EXPECT_TRUE(record.lastUpdateCheckSummary.startsWith("Dernier scan: "));
+    EXPECT_TRUE(record.lastUpdateCheckSummary.endsWith(" • 2 mise(s) à jour détectée(s)"));
+    EXPECT_EQ(record.missionEvents().first().title, "Scan des mises à jour terminé");
+    EXPECT_EQ(record.missionEvents().first().detail, "2 appli(s) à mettre à jour");
+    EXPECT_EQ(record.missionEvents().first().level, MissionEvent::Level::warning);
+    EXPECT_TRUE(record.systemLogs().first().endsWith("] MISES À JOUR : 2 mise(s) à jour"));
+    EXPECT_EQ(playedSounds(), effects({RetroSound::scanStart, RetroSound::alert}));
+    EXPECT_TRUE(test.notifier->posted.isEmpty()) << "a manual scan never notifies";
+    EXPECT_EQ(record.updateScanProgress, 1.0);
+}
+
+TEST_F(UpdateScanFlowTest, AutomaticScanThatFindsUpdatesNotifies) {
+    writeToolsWithTwoUpdates();
+    test.defaults->setValue("settings.autoUpdateScanEnabled", true);
+    test.defaults->setValue("settings.autoUpdateScanIntervalMinutes", 1);
+    ContentView& record = makeView();
+    record.configureAutoUpdateScanTask();
+    ASSERT_TRUE(record.autoUpdateScanTask());
+    ASSERT_TRUE(waitUntil([&] { return !test.notifier->posted.isEmpty(); }));
+    const NotificationRequest& posted = test.notifier->posted.first();
+    EXPECT_EQ(posted.title, "M-AJ FOND / ALERT");
+    EXPECT_EQ(posted.body, "SCAN AUTO: 2 MAJ DETECTEE(S). OUVRIR SECTION MISES A JOUR.");
+    EXPECT_EQ(record.missionEvents().first().level, MissionEvent::Level::warning);
+}
+
+TEST_F(UpdateScanFlowTest, AutomaticScanWithNothingPendingStaysQuiet) {
+    test.defaults->setValue("settings.autoUpdateScanEnabled", true);
+    test.defaults->setValue("settings.autoUpdateScanIntervalMinutes", 0);   // counts as one minute
+    ContentView& record = makeView();
+    record.configureAutoUpdateScanTask();
+    ASSERT_TRUE(waitUntil([&] { return logLinesContaining("MISES À JOUR : 0 mise(s) à jour") > 0; }));
+    EXPECT_TRUE(test.notifier->posted.isEmpty());
+    EXPECT_EQ(record.menuBarPendingUpdatesJSON(), "[]");
+    EXPECT_TRUE(record.lastUpdateCheckSummary.endsWith(" • 0 mise(s) à jour détectée(s)"));
+    EXPECT_EQ(record.missionEvents().first().detail, "0 appli(s) à mettre à jour");
+    EXPECT_EQ(record.missionEvents().first().level, MissionEvent::Level::success);
+    EXPECT_EQ(record.updateSources[0].detail, "Outil mas non installé et Homebrew absent");
+    ASSERT_TRUE(waitUntil([&] { return !record.isCheckingUpdates; }));
+    EXPECT_EQ(playedSounds(), effects({RetroSound::scanStart, RetroSound::success}));
+}
+
+TEST_F(UpdateScanFlowTest, AutomaticScanFollowsTheOptionAndClampsTheInterval) {
+    ContentView& record = makeView();
+    record.configureAutoUpdateScanTask();
+    EXPECT_FALSE(record.autoUpdateScanTask()) << "option off: no loop";
+
+    // A stored interval far beyond a week must neither overflow into back-to-back scans nor scan at all soon.
+    test.defaults->setValue("settings.autoUpdateScanEnabled", true);
+    test.defaults->setValue("settings.autoUpdateScanIntervalMinutes", std::numeric_limits<qint64>::max());
+    record.configureAutoUpdateScanTask();
+    const TaskHandlePtr first = record.autoUpdateScanTask();
+    ASSERT_TRUE(first);
+    record.configureAutoUpdateScanTask();
+    EXPECT_EQ(record.autoUpdateScanTask(), first) << "a running loop keeps its schedule";
+    EXPECT_FALSE(waitUntil([&] { return record.isCheckingUpdates; }, 400));
+
+    // The loop keeps running while the option is off but never scans.
+    record.cancelAutoUpdateScanTask();
+    EXPECT_TRUE(first->isCancelled());
+    test.defaults->setValue("settings.autoUpdateScanIntervalMinutes", 1);
+    test.defaults->setValue("settings.autoUpdateScanEnabled", false);
+    record.setAutoUpdateScanEnabled(true);
+    record.configureAutoUpdateScanTask();
+    record.setAutoUpdateScanEnabled(false);
+    EXPECT_FALSE(waitUntil([&] { return record.isCheckingUpdates; }, 300));
+    EXPECT_EQ(logLinesContaining("MISES À JOUR : scan lancé"), 0);
+
+    const TaskHandlePtr second = record.autoUpdateScanTask();
+    ASSERT_TRUE(second);
+    record.configureAutoUpdateScanTask();
+    EXPECT_TRUE(second->isCancelled());
+    EXPECT_FALSE(record.autoUpdateScanTask());
+}
