@@ -3,7 +3,7 @@
 //
 //   storage_scan_bench [FOLDER] [RUNS]      (defaults: /usr, 5)
 //
-// Every command runs once to warm the cache before the counted runs; medians are printed.
+// A first round warms the cache; the counted rounds run every contender in turn; medians are printed.
 #include "disk/StorageScanEngine.h"
 
 #include <algorithm>
@@ -58,14 +58,6 @@ bool runCommand(const std::vector<std::string>& argv) {
     return waitpid(child, &status, 0) == child && WIFEXITED(status);
 }
 
-double medianSeconds(int runs, const std::function<void()>& work) {
-    work();   // warm the cache
-    std::vector<double> seconds;
-    for (int run = 0; run < runs; ++run)
-        seconds.push_back(timed(work));
-    return median(seconds);
-}
-
 // Peak resident memory (KiB) of a forked child that runs `work`, less that of a child doing nothing.
 long childPeakKiB(const std::function<void()>& work) {
     const auto peakOf = [](const std::function<void()>& body) -> long {
@@ -97,15 +89,32 @@ int main(int argc, char** argv) {
     const long peakKiB = childPeakKiB([&] { engine.scan(root, 20, true); });
 
     StorageScanResult plain;
-    const double ours = medianSeconds(runs, [&] { plain = engine.scan(root, 20, false); });
     StorageScanResult grouped;
-    const double oursGroups = medianSeconds(runs, [&] { grouped = engine.scan(root, 20, true); });
-
     const std::vector<std::string> du = {"du", "-sx", folder};
     const std::vector<std::string> find = {"find", folder, "-xdev", "-printf", "%s\n"};
     bool toolsRan = true;
-    const double duSeconds = medianSeconds(runs, [&] { toolsRan = runCommand(du) && toolsRan; });
-    const double findSeconds = medianSeconds(runs, [&] { toolsRan = runCommand(find) && toolsRan; });
+    const std::vector<std::function<void()>> contenders = {
+        [&] { plain = engine.scan(root, 20, false); },
+        [&] { grouped = engine.scan(root, 20, true); },
+        [&] { toolsRan = runCommand(du) && toolsRan; },
+        [&] { toolsRan = runCommand(find) && toolsRan; },
+    };
+    // Rounds take the contenders in turn, so a machine that slows down mid-run slows all of them alike.
+    std::vector<std::vector<double>> seconds(contenders.size());
+    for (int round = 0; round <= runs; ++round) {
+        for (size_t i = 0; i < contenders.size(); ++i) {
+            const double taken = timed(contenders[i]);
+            if (round > 0) // round 0 warms the cache
+                seconds[i].push_back(taken);
+        }
+    }
+    std::vector<double> ratioToDu;
+    for (int run = 0; run < runs; ++run)
+        ratioToDu.push_back(seconds[0][size_t(run)] / seconds[2][size_t(run)]);
+    const double ours = median(seconds[0]);
+    const double oursGroups = median(seconds[1]);
+    const double duSeconds = median(seconds[2]);
+    const double findSeconds = median(seconds[3]);
 
     qint64 groupedFiles = 0;
     for (const auto& group : grouped.duplicateGroups)
@@ -114,15 +123,14 @@ int main(int argc, char** argv) {
     const double files = double(std::max<qint64>(plain.scannedFilesCount, 1));
     std::printf("folder: %s (%d counted runs each, medians, warm cache)\n", folder.c_str(), runs);
     std::printf("files counted: %lld, inaccessible: %lld, same-size groups: %lld holding %lld files\n",
-                static_cast<long long>(plain.scannedFilesCount),
-                static_cast<long long>(plain.inaccessibleItemsCount),
+                static_cast<long long>(plain.scannedFilesCount), static_cast<long long>(plain.inaccessibleItemsCount),
                 static_cast<long long>(grouped.duplicateGroups.size()), static_cast<long long>(groupedFiles));
     std::printf("engine, top 20:          %8.3f s  %10.0f files/s\n", ours, files / ours);
     std::printf("engine, top 20 + groups: %8.3f s  %10.0f files/s\n", oursGroups, files / oursGroups);
     std::printf("du -sx:                  %8.3f s  %10.0f files/s\n", duSeconds, files / duSeconds);
     std::printf("find -xdev -printf:      %8.3f s  %10.0f files/s\n", findSeconds, files / findSeconds);
-    std::printf("ratio ours/du: %.2f   ours+groups/du: %.2f   ours/find: %.2f\n", ours / duSeconds,
-                oursGroups / duSeconds, ours / findSeconds);
+    std::printf("ratio ours/du: %.2f (median of per-round ratios %.2f)   ours+groups/du: %.2f   ours/find: %.2f\n",
+                ours / duSeconds, median(ratioToDu), oursGroups / duSeconds, ours / findSeconds);
     if (peakKiB >= 0)
         std::printf("peak memory with groups: %.1f MiB, %.0f bytes per file (x 5,000,000 files = %.0f MiB)\n",
                     double(peakKiB) / 1024.0, double(peakKiB) * 1024.0 / files,

@@ -72,8 +72,8 @@ QByteArray encodeWav(const std::vector<float>& samples) {
     appendLittleEndian(out, 36 + dataBytes, 4);
     out.append("WAVEfmt ");
     appendLittleEndian(out, 16, 4);
-    appendLittleEndian(out, 1, 2);   // PCM
-    appendLittleEndian(out, 1, 2);   // mono
+    appendLittleEndian(out, 1, 2); // PCM
+    appendLittleEndian(out, 1, 2); // mono
     appendLittleEndian(out, quint32(rate), 4);
     appendLittleEndian(out, quint32(rate * 2), 4);
     appendLittleEndian(out, 2, 2);

@@ -16,8 +16,8 @@ std::optional<SidebarSection> sectionForKey(int key) {
 } // namespace
 
 bool ContentView::claimsKey(int key) {
-    return key == Qt::Key_F1 || sectionForKey(key) || key == Qt::Key_U || key == Qt::Key_R ||
-           key == Qt::Key_Question || key == Qt::Key_S;
+    return key == Qt::Key_F1 || sectionForKey(key) || key == Qt::Key_U || key == Qt::Key_R || key == Qt::Key_Question ||
+           key == Qt::Key_S;
 }
 
 bool ContentView::handleKeyDown(int key) {
@@ -48,21 +48,38 @@ void ContentView::runSectionMainAction() {
     // The tasks run on their own; the key handler does not wait for them.
     switch (m_selectedSection) {
     case SidebarSection::dashboard:
-    case SidebarSection::uninstaller: refreshInstalledApps(); break;
-    case SidebarSection::updates: performUpdateScan(false); break;
-    case SidebarSection::startup: refreshStartupItems(); break;
-    case SidebarSection::storage: refreshStorageData(); break;
-    case SidebarSection::malware: refreshMalwareData(); break;
-    case SidebarSection::cleaning: refreshCleaningTargets(); break;
-    case SidebarSection::permissions: refreshPermissionChecks(); break;
-    case SidebarSection::options: applyDockIconVisibility(hideDockIcon()); break;
+    case SidebarSection::uninstaller:
+        refreshInstalledApps();
+        break;
+    case SidebarSection::updates:
+        performUpdateScan(false);
+        break;
+    case SidebarSection::startup:
+        refreshStartupItems();
+        break;
+    case SidebarSection::storage:
+        refreshStorageData();
+        break;
+    case SidebarSection::malware:
+        refreshMalwareData();
+        break;
+    case SidebarSection::cleaning:
+        refreshCleaningTargets();
+        break;
+    case SidebarSection::permissions:
+        refreshPermissionChecks();
+        break;
+    case SidebarSection::options:
+        applyDockIconVisibility(hideDockIcon());
+        break;
     }
 }
 
 void ContentView::installKeyMonitor() {
     if (m_keyMonitor || !QCoreApplication::instance())
         return;
-    m_keyMonitor = std::make_unique<KeyMonitor>(&ContentView::claimsKey, [this](int key) { return handleKeyDown(key); });
+    m_keyMonitor =
+        std::make_unique<KeyMonitor>(&ContentView::claimsKey, [this](int key) { return handleKeyDown(key); });
     QCoreApplication::instance()->installEventFilter(m_keyMonitor.get());
 }
 

@@ -8,7 +8,7 @@ struct MenuBarPendingUpdate {
     QString name;
     QString currentVersion;
     QString latestVersion;
-    QString platform;   // display name of the update source
+    QString platform; // display name of the update source
 
     bool operator==(const MenuBarPendingUpdate&) const = default;
 };

@@ -81,8 +81,8 @@ QList<TrayMenuEntry> MenuBarStatusController::menuEntries(const QList<MenuBarPen
                             update.platform, true, false});
         }
         if (count > listedUpdatesLimit)
-            entries.append({Kind::info, QStringLiteral("… et %1 autre(s)").arg(count - listedUpdatesLimit), {}, true,
-                            false});
+            entries.append(
+                {Kind::info, QStringLiteral("… et %1 autre(s)").arg(count - listedUpdatesLimit), {}, true, false});
         entries.append({Kind::separator, {}, {}, false, false});
     }
     entries.append({Kind::open, QStringLiteral("Ouvrir Tidewright"), {}, false, true});

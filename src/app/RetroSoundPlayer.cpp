@@ -41,9 +41,7 @@ RetroSoundPlayer& RetroSoundPlayer::shared() {
 }
 
 RetroSoundPlayer::RetroSoundPlayer(std::unique_ptr<AudioOutput> output, QObject* parent)
-    : QObject(parent),
-      m_defaults(std::make_shared<SettingsDefaultsStore>()),
-      m_isActive(&applicationHasFocus),
+    : QObject(parent), m_defaults(std::make_shared<SettingsDefaultsStore>()), m_isActive(&applicationHasFocus),
       m_output(std::move(output)) {
     if (qGuiApp) {
         connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -82,7 +80,8 @@ void RetroSoundPlayer::play(RetroSound sound) {
         // The defaults, the focus state and the output are main-thread state; hand the request over rather
         // than block this thread on the main one.
         if (QCoreApplication* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, [this, sound] { play(sound); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                app, [this, sound] { play(sound); }, Qt::QueuedConnection);
         return;
     }
     if (isMuted() || !isProgramActive())
@@ -212,8 +211,7 @@ std::vector<float> RetroSoundPlayer::samples(RetroSound sound) {
     return RetroSoundSynth::samples(sound, RetroSoundSynth::systemDraw());
 }
 
-std::vector<float> RetroSoundPlayer::tone(RetroWaveform waveform, double frequency, double duration,
-                                          double amplitude) {
+std::vector<float> RetroSoundPlayer::tone(RetroWaveform waveform, double frequency, double duration, double amplitude) {
     return RetroSoundSynth::tone(waveform, frequency, duration, amplitude, RetroSoundSynth::systemDraw());
 }
 

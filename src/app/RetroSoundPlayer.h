@@ -20,7 +20,7 @@ class DefaultsStore;
 // is not the active one.
 class RetroSoundPlayer final : public QObject {
 public:
-    static constexpr qsizetype queueLimit = 132300;   // 3 s at 44,100 Hz
+    static constexpr qsizetype queueLimit = 132300; // 3 s at 44,100 Hz
     static constexpr float driveNoiseVolume = 0.42f;
     static constexpr int maxDriveScratchPlayers = 3;
 

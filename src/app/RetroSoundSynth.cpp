@@ -178,10 +178,9 @@ std::vector<float> sweep(RetroWaveform waveform, double f0, double f1, double du
     for (int i = 0; i < n; ++i) {
         const double frequency = f0 * std::pow(f1 / f0, double(i) / n);
         phase = fraction(phase + frequency / sampleRate);
-        const double envelope =
-            i < n - sweepReleaseStart ? amplitude : amplitude * (n - i) / sweepReleaseDivisor;
-        const double value = waveform == RetroWaveform::sawtooth ? (2.0 * phase - 1.0) * envelope
-                                                                 : (phase < 0.5 ? envelope : -envelope);
+        const double envelope = i < n - sweepReleaseStart ? amplitude : amplitude * (n - i) / sweepReleaseDivisor;
+        const double value =
+            waveform == RetroWaveform::sawtooth ? (2.0 * phase - 1.0) * envelope : (phase < 0.5 ? envelope : -envelope);
         out[std::size_t(i)] = float(value);
     }
     return out;

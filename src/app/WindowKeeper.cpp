@@ -22,7 +22,7 @@ void WindowKeeper::captureMainWindow() {
         return;
     const QList<WindowHost*> windows = m_system->windows();
     if (windows.isEmpty())
-        return;   // a later call tries again
+        return; // a later call tries again
     m_didCapture = true;
     m_mainWindow = windows.first();
 }
@@ -35,8 +35,7 @@ WindowKeeper::CloseDecision WindowKeeper::windowShouldClose(WindowHost* window) 
 }
 
 void WindowKeeper::showMainWindow() {
-    const bool hideDockIcon =
-        m_defaults && m_defaults->boolValue(QStringLiteral("settings.hideDockIcon"), false);
+    const bool hideDockIcon = m_defaults && m_defaults->boolValue(QStringLiteral("settings.hideDockIcon"), false);
     if (m_policy != ActivationPolicy::regular)
         setActivationPolicy(ActivationPolicy::regular);
     if (!m_system)

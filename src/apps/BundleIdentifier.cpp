@@ -60,8 +60,8 @@ bool isReverseDnsIdentifier(const QString& identifier) {
             return false;
         for (const QChar c : label) {
             const char16_t u = c.unicode();
-            const bool allowed = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
-                                 u == u'-';
+            const bool allowed =
+                (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'-';
             if (!allowed)
                 return false;
         }

@@ -7,11 +7,11 @@
 // An installed application of the inventory. Every inventory builds new records with new identifiers.
 struct InstalledApp {
     QUuid id = QUuid::createUuid();
-    QString name;           // the bundle's file name without its extension
-    double sizeGB = 0;      // logical size of the bundle's regular files, in units of 2^30 bytes
-    QString locationHint;   // the folder that holds the bundle
-    bool canRemove = true;  // false under /System/
-    QString path;           // the bundle itself
+    QString name;          // the bundle's file name without its extension
+    double sizeGB = 0;     // logical size of the bundle's regular files, in units of 2^30 bytes
+    QString locationHint;  // the folder that holds the bundle
+    bool canRemove = true; // false under /System/
+    QString path;          // the bundle itself
 };
 
 // One path found for an application: the bundle itself, or a residual file or folder.

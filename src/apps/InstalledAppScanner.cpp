@@ -17,9 +17,9 @@ namespace {
 // platform the program was designed for treats them.
 bool isPackageName(const QString& name) {
     static const QSet<QString> packageExtensions = {
-        QStringLiteral("app"),    QStringLiteral("bundle"), QStringLiteral("framework"), QStringLiteral("plugin"),
-        QStringLiteral("appex"),  QStringLiteral("xpc"),    QStringLiteral("kext"),      QStringLiteral("pkg"),
-        QStringLiteral("mpkg"),
+        QStringLiteral("app"),    QStringLiteral("bundle"), QStringLiteral("framework"),
+        QStringLiteral("plugin"), QStringLiteral("appex"),  QStringLiteral("xpc"),
+        QStringLiteral("kext"),   QStringLiteral("pkg"),    QStringLiteral("mpkg"),
     };
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot > 0 && packageExtensions.contains(name.mid(dot + 1).toLower());
@@ -31,7 +31,7 @@ bool hasAppExtension(const QString& name) {
 }
 
 bool isHidden(const char* name) {
-    return name[0] == '.';   // also drops "." and ".."
+    return name[0] == '.'; // also drops "." and ".."
 }
 
 int openFolder(int parentFd, const char* name, bool followLink) {

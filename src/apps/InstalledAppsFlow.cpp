@@ -17,12 +17,14 @@ QCoro::Task<> ContentView::refreshInstalledApps() {
 
     // The animation starts on a later turn of the event loop, once this refresh is waiting for its walk.
     auto dots = std::make_shared<TaskHandle>();
-    QMetaObject::invokeMethod(this, [this, dots] { runInstalledAppsSearchDots(dots); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, dots] { runInstalledAppsSearchDots(dots); }, Qt::QueuedConnection);
 
     QPointer<ContentView> self(this);
-    const SystemLayout layout = m_platform.layout;
-    const QList<InstalledApp> apps =
-        co_await QtConcurrent::run(&BackgroundPools::utility(), [layout] { return InstalledAppScanner::scan(layout); });
+    // Named locals: g++ 12 destroys a capturing lambda built inside a co_await expression twice.
+    auto walk = [layout = m_platform.layout] { return InstalledAppScanner::scan(layout); };
+    QFuture<QList<InstalledApp>> inventory = QtConcurrent::run(&BackgroundPools::utility(), walk);
+    const QList<InstalledApp> apps = co_await inventory;
     dots->cancel();
     if (!self)
         co_return;

@@ -3,14 +3,20 @@
 #include <coroutine>
 #include <utility>
 
-// Lets a main-thread coroutine wait until another main-thread job wakes it. A wake that comes while nobody waits
-// is kept for the next wait, so a child that ends before its parent starts waiting is never missed. Single
-// thread only; waiters re-check their own condition after each wake.
+// Lets a main-thread coroutine wait until another main-thread job wakes it: `co_await wake.wait();`. A wake that
+// comes while nobody waits is kept for the next wait, so a child that ends before its parent starts waiting is
+// never missed. Single thread only; waiters re-check their own condition after each wake.
 class MainThreadWake {
 public:
-    bool await_ready() const noexcept { return m_pending; }
-    void await_suspend(std::coroutine_handle<> waiter) noexcept { m_waiter = waiter; }
-    void await_resume() noexcept { m_pending = false; }
+    // QCoro copies what it awaits, so the awaiter only points back at the wake.
+    struct Awaiter {
+        MainThreadWake* owner;
+        bool await_ready() const noexcept { return owner->m_pending; }
+        void await_suspend(std::coroutine_handle<> waiter) noexcept { owner->m_waiter = waiter; }
+        void await_resume() noexcept { owner->m_pending = false; }
+    };
+
+    Awaiter wait() { return Awaiter{this}; }
 
     void wake() {
         if (m_waiter)

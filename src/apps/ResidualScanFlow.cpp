@@ -23,8 +23,8 @@ constexpr int batchWidth = 3;
 // Shared by one scan's waiting operation, its worker and its time limit, for the life of that scan.
 struct ScanControl {
     std::mutex lock;
-    bool stopRequested = false;   // raised by the time limit, read by the scanner
-    bool resumed = false;         // the result has been handed back
+    bool stopRequested = false; // raised by the time limit, read by the scanner
+    bool resumed = false;       // the result has been handed back
 };
 
 struct BatchWindow {
@@ -47,8 +47,7 @@ ResidualScanSettings settingsFor(const ContentView& view, const InstalledApp& ap
 
 // Rows and the result travel through one queue to the main thread, in the order the worker posts them, so
 // every row of a scan is applied before its result. The view may be gone by the time a post arrives.
-template <typename Job>
-void postToMainThread(Job job) {
+template <typename Job> void postToMainThread(Job job) {
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(job), Qt::QueuedConnection);
 }
 
@@ -146,7 +145,7 @@ QCoro::Task<ResidualScanResult> ContentView::performResidualScanWithTimeout(QUui
         control->resumed = true;
         postToMainThread([files, timedOut, delivered, result, self] {
             if (!self)
-                return;   // the waiting operation belonged to a view that is gone; leave it asleep
+                return; // the waiting operation belonged to a view that is gone; leave it asleep
             *result = ResidualScanResult{files, timedOut};
             delivered->wake();
         });
@@ -156,7 +155,7 @@ QCoro::Task<ResidualScanResult> ContentView::performResidualScanWithTimeout(QUui
         const std::lock_guard guard(control->lock);
         control->stopRequested = true;
     });
-    co_await *delivered;
+    co_await delivered->wait();
     co_return *result;
 }
 
@@ -202,7 +201,7 @@ QCoro::Task<> ContentView::scanResidualsForApps(QList<QUuid> ids) {
         }
         if (window->inFlight == 0)
             co_return;
-        co_await window->childEnded;
+        co_await window->childEnded.wait();
     }
 }
 

@@ -57,8 +57,8 @@ public:
 
     void addBundle() {
         m_seen.insert(m_appPath.toLower());
-        m_entries.append(AppFileEntry{QUuid::createUuid(), m_appPath,
-                                      InstalledAppScanner::folderSizeBytes(m_appPath), false, true});
+        m_entries.append(
+            AppFileEntry{QUuid::createUuid(), m_appPath, InstalledAppScanner::folderSizeBytes(m_appPath), false, true});
         m_onRow(m_appPath, false);
     }
 
@@ -68,8 +68,8 @@ public:
             return;
         m_seen.insert(key);
         AppFileEntry entry{QUuid::createUuid(), path, 0, path != m_appPath, isRealDirectory(path)};
-        entry.sizeBytes = entry.isDirectory ? InstalledAppScanner::folderSizeBytes(path)
-                                            : ResidualScanner::fileSizeBytes(path);
+        entry.sizeBytes =
+            entry.isDirectory ? InstalledAppScanner::folderSizeBytes(path) : ResidualScanner::fileSizeBytes(path);
         m_entries.append(entry);
         m_onRow(path, entry.isResidual);
     }
@@ -139,8 +139,8 @@ QStringList candidatePaths(const QString& appName, const std::optional<QString>&
                  << QStringLiteral("Containers/") + b << QStringLiteral("Group Containers/") + b
                  << QStringLiteral("HTTPStorages/") + b
                  << QStringLiteral("HTTPStorages/") + b + QStringLiteral(".binarycookies")
-                 << QStringLiteral("Cookies/") + b + QStringLiteral(".binarycookies")
-                 << QStringLiteral("WebKit/") + b << QStringLiteral("Logs/") + b
+                 << QStringLiteral("Cookies/") + b + QStringLiteral(".binarycookies") << QStringLiteral("WebKit/") + b
+                 << QStringLiteral("Logs/") + b
                  << QStringLiteral("Saved Application State/") + b + QStringLiteral(".savedState")
                  << QStringLiteral("LaunchAgents/") + b + QStringLiteral(".plist");
     }
@@ -156,8 +156,7 @@ QStringList candidatePaths(const QString& appName, const std::optional<QString>&
     return paths;
 }
 
-QStringList runToolLines(const QString& executable, const QStringList& arguments,
-                         std::chrono::milliseconds timeout) {
+QStringList runToolLines(const QString& executable, const QStringList& arguments, std::chrono::milliseconds timeout) {
     const QFileInfo tool(executable);
     if (!tool.isFile() || !tool.isExecutable())
         return {};

@@ -12,10 +12,10 @@
 
 // Where one residual scan looks and how long a Spotlight query may take.
 struct ResidualScanSettings {
-    QString libraryFolder;                              // the user's Library folder
-    QString mdfind;                                     // the Spotlight tool
+    QString libraryFolder; // the user's Library folder
+    QString mdfind;        // the Spotlight tool
     std::chrono::milliseconds spotlightLimit{3000};
-    QStringList otherBundlePaths;                       // the other installed applications' bundles
+    QStringList otherBundlePaths; // the other installed applications' bundles
 };
 
 // Finds the files one application leaves behind. Stateless and blocking; runs on a background thread.
@@ -37,8 +37,7 @@ QStringList candidatePaths(const QString& appName, const std::optional<QString>&
 // since a file name may begin or end with white space or hold a line feed. Standard error goes to the null
 // device. An absent tool, a failed launch or a run past the limit (the child is then killed and reaped) gives
 // an empty list.
-QStringList runToolLines(const QString& executable, const QStringList& arguments,
-                         std::chrono::milliseconds timeout);
+QStringList runToolLines(const QString& executable, const QStringList& arguments, std::chrono::milliseconds timeout);
 
 // The size of one item, its link not followed; 0 when it cannot be read.
 quint64 fileSizeBytes(const QString& path);

@@ -29,11 +29,14 @@ std::variant<Location, QString> locate(const SystemLayout& layout, const QString
         return QStringLiteral("Chemin non absolu");
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     Location location{path.left(slash), path.mid(slash + 1)};
-    const bool plainName = !location.name.isEmpty() && location.name != QStringLiteral(".") &&
-                           location.name != QStringLiteral("..");
-    if (plainName && QDir::cleanPath(path) == path) {
+    // No "." or ".." anywhere: the entry must sit in the folder itself, not reach it by a detour.
+    const QStringList pieces = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const bool plain =
+        !location.name.isEmpty() && !pieces.contains(QStringLiteral(".")) && !pieces.contains(QStringLiteral(".."));
+    if (plain) {
+        const QString parent = QDir::cleanPath(location.folder);
         for (const LaunchdFolder& folder : StartupScanner::folders(layout)) {
-            if (QDir::cleanPath(folder.path) == location.folder)
+            if (QDir::cleanPath(folder.path) == parent)
                 return location;
         }
     }

@@ -96,8 +96,7 @@ bool FolderEntry::isDirectory() const {
 std::optional<QByteArray> FolderEntry::readRegularFile() const {
     if (m_folder < 0)
         return std::nullopt;
-    return readOpenRegularFile(
-        ::openat(m_folder, m_name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    return readOpenRegularFile(::openat(m_folder, m_name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
 }
 
 int FolderEntry::replaceAtomically(const QByteArray& data) const {
@@ -110,12 +109,12 @@ int FolderEntry::replaceAtomically(const QByteArray& data) const {
     // A short hidden name without the plist extension: never listed by a scan, never too long for the folder.
     const QByteArray temporary =
         ".tidewright-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + ".tmp";
-    const int fd = ::openat(m_folder, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                            mode);
+    const int fd =
+        ::openat(m_folder, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0)
         return errno;
     int error = writeAll(fd, data);
-    if (error == 0 && ::fchmod(fd, mode) != 0)   // keep the original's rights, whatever the umask
+    if (error == 0 && ::fchmod(fd, mode) != 0) // keep the original's rights, whatever the umask
         error = errno;
     if (error == 0 && ::fsync(fd) != 0)
         error = errno;

@@ -27,13 +27,13 @@ public:
     FolderEntry(const FolderEntry&) = delete;
     FolderEntry& operator=(const FolderEntry&) = delete;
 
-    int folderError() const { return m_folderError; }   // errno of opening the folder, 0 when open
+    int folderError() const { return m_folderError; } // errno of opening the folder, 0 when open
     bool isDirectory() const;
-    std::optional<QByteArray> readRegularFile() const;  // nothing for a link or anything but a regular file
+    std::optional<QByteArray> readRegularFile() const; // nothing for a link or anything but a regular file
     // Writes a temporary file beside the entry, then renames it over the entry; 0 or the errno. On failure the
     // entry is untouched and the temporary file is gone.
     int replaceAtomically(const QByteArray& data) const;
-    int remove() const;   // unlinks the entry itself (a link as a link); 0 or the errno
+    int remove() const; // unlinks the entry itself (a link as a link); 0 or the errno
 
 private:
     int m_folder = -1;

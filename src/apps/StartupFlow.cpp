@@ -19,9 +19,8 @@ qint64 enabledCount(const QList<StartupItem>& items) {
 }
 
 const StartupItem* findItem(const QList<StartupItem>& items, const QUuid& id) {
-    const auto found = std::find_if(items.cbegin(), items.cend(), [&id](const StartupItem& item) {
-        return item.id == id;
-    });
+    const auto found =
+        std::find_if(items.cbegin(), items.cend(), [&id](const StartupItem& item) { return item.id == id; });
     return found == items.cend() ? nullptr : &*found;
 }
 
@@ -39,8 +38,10 @@ QCoro::Task<> ContentView::refreshStartupItems() {
 
     const SystemLayout layout = m_platform.layout;
     const QPointer<ContentView> self(this);
-    const QList<StartupItem> items =
-        co_await QtConcurrent::run(&BackgroundPools::utility(), [layout] { return StartupScanner::scan(layout); });
+    // Named locals: g++ 12 destroys temporaries of a co_await expression twice.
+    auto scan = [layout] { return StartupScanner::scan(layout); };
+    QFuture<QList<StartupItem>> scanned = QtConcurrent::run(&BackgroundPools::utility(), scan);
+    const QList<StartupItem> items = co_await scanned;
     if (self)
         applyStartupScan(items, startedAt);
 }
@@ -80,7 +81,8 @@ QCoro::Task<> ContentView::performStartupItemToggle(StartupItem item, bool enabl
         return std::nullopt;
     };
     const QPointer<ContentView> self(this);
-    const std::optional<StartupEditError> error = co_await QtConcurrent::run(&BackgroundPools::userInitiated(), job);
+    QFuture<std::optional<StartupEditError>> outcome = QtConcurrent::run(&BackgroundPools::userInitiated(), job);
+    const std::optional<StartupEditError> error = co_await outcome;
     if (!self)
         co_return;
     if (error) {
@@ -116,7 +118,8 @@ QCoro::Task<> ContentView::performStartupItemRemoval(StartupItem item) {
     const QString path = item.path;
     auto job = [layout, path] { return StartupScanner::removeJob(layout, path); };
     const QPointer<ContentView> self(this);
-    const std::optional<StartupEditError> error = co_await QtConcurrent::run(&BackgroundPools::userInitiated(), job);
+    QFuture<std::optional<StartupEditError>> outcome = QtConcurrent::run(&BackgroundPools::userInitiated(), job);
+    const std::optional<StartupEditError> error = co_await outcome;
     if (!self)
         co_return;
     if (error) {

@@ -19,8 +19,11 @@ bool isStorableDuration(double seconds) {
     return std::isfinite(seconds) && seconds >= 0;
 }
 
+// Midnight in the clock's own zone; the machine's local time when the clock gives local time, which works even
+// where no time-zone database names the system zone.
 QDateTime dayStart(const QDateTime& now, int daysBefore) {
-    return now.date().addDays(-daysBefore).startOfDay(now.timeZone());
+    const QDate day = now.date().addDays(-daysBefore);
+    return now.timeSpec() == Qt::LocalTime ? day.startOfDay() : day.startOfDay(now.timeZone());
 }
 
 QString dayKey(const QDateTime& start) {
@@ -91,15 +94,16 @@ void ContentView::saveStartupScanHistory(const QList<StartupScanSample>& samples
     try {
         text = array.dump();
     } catch (const nlohmann::json::exception&) {
-        return;   // a key that is not valid UTF-8: keep the stored history as it is
+        return; // a key that is not valid UTF-8: keep the stored history as it is
     }
     setStartupScanHistoryRaw(QString::fromStdString(text));
 }
 
 void ContentView::recordStartupScanSample(double durationSeconds) {
-    if (isStorableDuration(durationSeconds)) {
-        const QDateTime now = m_platform.now();
-        const QString today = dayKey(dayStart(now, 0));
+    const QDateTime now = m_platform.now();
+    const QDateTime todayStart = dayStart(now, 0);
+    if (isStorableDuration(durationSeconds) && todayStart.isValid()) {
+        const QString today = dayKey(todayStart);
         QList<StartupScanSample> samples = loadStartupScanHistory();
         samples.removeIf([&today](const StartupScanSample& sample) { return sample.dayKey == today; });
         samples.append(StartupScanSample{today, durationSeconds});
@@ -129,9 +133,9 @@ void ContentView::refreshStartupAverageText() {
         }
     }
     // QString::number always writes a '.' decimal point, whatever the user's locale.
-    startupAverageText = count == 0 ? QStringLiteral("N/A (historique insuffisant)")
-                                    : QStringLiteral("%1s (%2 relevés/7j)")
-                                          .arg(QString::number(total / double(count), 'f', 2))
-                                          .arg(count);
+    startupAverageText =
+        count == 0
+            ? QStringLiteral("N/A (historique insuffisant)")
+            : QStringLiteral("%1s (%2 relevés/7j)").arg(QString::number(total / double(count), 'f', 2)).arg(count);
     markChanged();
 }

@@ -8,9 +8,9 @@
 
 // A launchd job that is not Apple's, as one property list found on disk.
 struct StartupItem {
-    QUuid id = QUuid::createUuid();   // fresh for each record, so it never survives a rescan
+    QUuid id = QUuid::createUuid(); // fresh for each record, so it never survives a rescan
     QString name;
-    QString source;                   // kind label of the folder it was found in
+    QString source; // kind label of the folder it was found in
     QString path;
     QString label;
     std::optional<QString> executablePath;

@@ -17,7 +17,7 @@ struct StartupEditError {
 
 struct LaunchdFolder {
     QString path;
-    QString source;   // kind label shown for the items found there
+    QString source; // kind label shown for the items found there
 };
 
 // The startup engine: stateless operations over the three launchd folders of the layout. They block on file

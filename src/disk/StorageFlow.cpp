@@ -62,7 +62,6 @@ void ContentView::beginStorageScan(const StorageDisk& disk) {
     storageCurrentPath = QStringLiteral("-");
     storageStatus = QStringLiteral("Scan disque ") + disk.name + QStringLiteral("...");
     RetroSoundPlayer::shared().play(RetroSound::scanStart);
-    syncDriveAcoustics();
     markChanged();
 }
 
@@ -84,14 +83,13 @@ void ContentView::finishStorageScan(const StorageScanResult& result) {
                      QStringLiteral(" fichier(s) • ") + QString::number(result.scannedFilesCount) +
                      QStringLiteral(" fichiers lus");
     if (result.inaccessibleItemsCount >= 1)
-        status += QStringLiteral(" • ") + QString::number(result.inaccessibleItemsCount) +
-                  QStringLiteral(" accès refusé(s)");
+        status +=
+            QStringLiteral(" • ") + QString::number(result.inaccessibleItemsCount) + QStringLiteral(" accès refusé(s)");
     storageStatus = status;
     storageCurrentPath = QStringLiteral("Terminé");
     isScanningStorage = false;
     appendSystemLog(QStringLiteral("STOCKAGE: scan disque terminé (") + QString::number(result.scannedFilesCount) +
                     QStringLiteral(" fichiers lus)"));
     RetroSoundPlayer::shared().play(RetroSound::success);
-    syncDriveAcoustics();
     markChanged();
 }

@@ -3,11 +3,12 @@
 #include <QtGlobal>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// The names met by one scan, as a tree of folders in one byte arena. Each entry is
+// The names met by one scan, as a tree of folders in a byte arena. Each entry is
 // [uint32 parent folder][uint8 name length][name bytes] (a name is at most 255 bytes), so a file costs its own
 // name plus a few bytes, and a path is rebuilt from its folders only when it is read.
 class StoragePathStore {
@@ -15,11 +16,18 @@ public:
     explicit StoragePathStore(std::string rootPath) : m_rootPath(std::move(rootPath)) { addFolder(0, {}); }
 
     quint64 addEntry(quint32 parent, std::string_view name) {
-        const quint64 offset = m_bytes.size();
-        m_bytes.resize(offset + sizeof(quint32) + 1 + name.size());
-        std::memcpy(m_bytes.data() + offset, &parent, sizeof parent);
-        m_bytes[offset + sizeof parent] = char(static_cast<unsigned char>(name.size()));
-        std::memcpy(m_bytes.data() + offset + sizeof parent + 1, name.data(), name.size());
+        const size_t needed = sizeof(quint32) + 1 + name.size();
+        // Fixed-size chunks: the arena grows without ever copying what it already holds.
+        if (m_chunks.empty() || m_used + needed > chunkSize) {
+            m_chunks.push_back(std::make_unique<char[]>(chunkSize));
+            m_used = 0;
+        }
+        const quint64 offset = quint64(m_chunks.size() - 1) * chunkSize + m_used;
+        char* at = m_chunks.back().get() + m_used;
+        std::memcpy(at, &parent, sizeof parent);
+        at[sizeof parent] = char(static_cast<unsigned char>(name.size()));
+        std::memcpy(at + sizeof parent + 1, name.data(), name.size());
+        m_used += needed;
         return offset;
     }
     quint32 addFolder(quint32 parent, std::string_view name) {
@@ -41,23 +49,24 @@ public:
         return result;
     }
 
-    void shrinkToFit() {
-        m_bytes.shrink_to_fit();
-        m_folders.shrink_to_fit();
-    }
+    void shrinkToFit() { m_folders.shrink_to_fit(); }
 
 private:
+    static constexpr size_t chunkSize = size_t(1) << 20;
+
+    const char* entryBytes(quint64 entry) const { return m_chunks[entry / chunkSize].get() + entry % chunkSize; }
     quint32 parent(quint64 entry) const {
         quint32 value;
-        std::memcpy(&value, m_bytes.data() + entry, sizeof value);
+        std::memcpy(&value, entryBytes(entry), sizeof value);
         return value;
     }
     std::string_view name(quint64 entry) const {
-        const auto length = static_cast<unsigned char>(m_bytes[entry + sizeof(quint32)]);
-        return {m_bytes.data() + entry + sizeof(quint32) + 1, length};
+        const char* at = entryBytes(entry);
+        return {at + sizeof(quint32) + 1, static_cast<unsigned char>(at[sizeof(quint32)])};
     }
 
     std::string m_rootPath;
-    std::vector<char> m_bytes;
-    std::vector<quint64> m_folders;   // entry of each folder; folder 0 is the root
+    std::vector<std::unique_ptr<char[]>> m_chunks;
+    size_t m_used = 0;
+    std::vector<quint64> m_folders; // entry of each folder; folder 0 is the root
 };

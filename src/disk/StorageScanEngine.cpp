@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -23,7 +24,7 @@ constexpr int keptDescriptorDepth = 64;
 constexpr qint64 progressInterval = 100;
 
 struct SizedFile {
-    quint64 sizeBytes;   // logical size: the key of the same-size groups
+    quint64 sizeBytes; // logical size: the key of the same-size groups
     quint64 nameOffset;
 };
 
@@ -68,13 +69,13 @@ private:
 
     dev_t m_rootDevice = 0;
     std::string m_rootPath;
-    std::string m_currentPath;   // bytes of the folder being listed
+    std::string m_currentPath; // bytes of the folder being listed
     qint64 m_countedFiles = 0;
     qint64 m_inaccessible = 0;
     std::vector<Candidate> m_candidates;
     std::optional<quint64> m_candidateFloor;   // a file no larger than this can no longer reach the top N
-    std::shared_ptr<StoragePathStore> m_store;   // every counted path, kept only for the same-size groups
-    std::vector<SizedFile> m_files;
+    std::shared_ptr<StoragePathStore> m_store; // every counted path, kept only for the same-size groups
+    std::deque<SizedFile> m_files;             // grows in blocks, never copying what it holds
 };
 
 StorageScanResult Walk::run(const QString& rootPath) {
@@ -128,7 +129,7 @@ void Walk::walkFolder(int fd, quint32 folder, int depth, int anchorFd, const std
             continue;
         struct stat info {};
         if (::fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0)
-            continue;   // gone or unreadable metadata: counted nowhere
+            continue; // gone or unreadable metadata: counted nowhere
         if (S_ISREG(info.st_mode))
             countFile(name, info, folder);
         else if (S_ISDIR(info.st_mode) && info.st_dev == m_rootDevice)
@@ -165,8 +166,8 @@ int Walk::openSubfolder(int fd, int depth, int anchorFd, const std::string& chil
     // must be the one listed.
     const int childFd = m_opener(anchorFd, childRelative.c_str());
     struct stat opened {};
-    if (childFd >= 0 && (::fstat(childFd, &opened) != 0 || opened.st_dev != child.device ||
-                         opened.st_ino != child.inode)) {
+    if (childFd >= 0 &&
+        (::fstat(childFd, &opened) != 0 || opened.st_dev != child.device || opened.st_ino != child.inode)) {
         ::close(childFd);
         return -1;
     }
@@ -215,23 +216,25 @@ QList<StorageFileHit> Walk::largestFiles() {
 }
 
 QList<StorageDuplicateGroup> Walk::duplicateGroups() {
+    // Sorted where it lies: a contiguous copy would hold every record twice at the peak.
+    std::deque<SizedFile>& files = m_files;
     // Sorting by (size, entry) keeps each size's files in the order they were met.
-    std::sort(m_files.begin(), m_files.end(), [](const SizedFile& a, const SizedFile& b) {
+    std::sort(files.begin(), files.end(), [](const SizedFile& a, const SizedFile& b) {
         return a.sizeBytes != b.sizeBytes ? a.sizeBytes < b.sizeBytes : a.nameOffset < b.nameOffset;
     });
     m_store->shrinkToFit();
     QList<StorageDuplicateGroup> groups;
-    for (size_t start = 0; start < m_files.size();) {
+    for (size_t start = 0; start < files.size();) {
         size_t end = start + 1;
-        while (end < m_files.size() && m_files[end].sizeBytes == m_files[start].sizeBytes)
+        while (end < files.size() && files[end].sizeBytes == files[start].sizeBytes)
             ++end;
-        if (m_files[start].sizeBytes != 0 && end - start >= 2) {
+        if (files[start].sizeBytes != 0 && end - start >= 2) {
             std::vector<quint64> entries;
             entries.reserve(end - start);
             for (size_t i = start; i < end; ++i)
-                entries.push_back(m_files[i].nameOffset);
+                entries.push_back(files[i].nameOffset);
             StorageDuplicateGroup group;
-            group.sizeBytes = m_files[start].sizeBytes;
+            group.sizeBytes = files[start].sizeBytes;
             group.files = StoragePathList(m_store, sortedByPath(std::move(entries)));
             groups.append(std::move(group));
         }

@@ -69,8 +69,8 @@ void ContentView::refreshStorageDisks() {
     storageDisks = loadMountedDisks();
     storageClusters.clear();
     for (const StorageDisk& disk : std::as_const(storageDisks))
-        storageClusters.append(StorageCluster{QUuid::createUuid(), disk.name, disk.path, disk.totalBytes,
-                                              disk.usedBytes()});
+        storageClusters.append(
+            StorageCluster{QUuid::createUuid(), disk.name, disk.path, disk.totalBytes, disk.usedBytes()});
 
     const std::optional<QString> firstDisk =
         storageDisks.isEmpty() ? std::nullopt : std::optional<QString>(storageDisks.first().id);

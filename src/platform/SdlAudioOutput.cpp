@@ -5,7 +5,7 @@
 #include <cstring>
 
 namespace {
-constexpr Uint16 framesPerCallback = 1024;   // about 23 ms: short enough for key clicks to feel immediate
+constexpr Uint16 framesPerCallback = 1024; // about 23 ms: short enough for key clicks to feel immediate
 }
 
 SdlAudioOutput::SdlAudioOutput() = default;

@@ -12,7 +12,7 @@ struct TrayMenuEntry {
     enum class Kind { header, info, separator, open, quit };
     Kind kind = Kind::info;
     QString title;
-    QString toolTip;   // plain text
+    QString toolTip; // plain text
     bool bold = false;
     bool enabled = false;
 

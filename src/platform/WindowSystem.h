@@ -16,8 +16,8 @@ public:
 
     virtual bool isVisible() const = 0;
     virtual bool isMinimized() const = 0;
-    virtual bool isKeyWindow() const = 0;   // visible and holding the keyboard focus
-    virtual void orderOut() = 0;             // hide without closing
+    virtual bool isKeyWindow() const = 0; // visible and holding the keyboard focus
+    virtual void orderOut() = 0;          // hide without closing
     virtual void deminiaturize() = 0;
     virtual void makeKeyAndOrderFront() = 0;
     virtual void setSkipTaskbar(bool skip) = 0;

@@ -22,9 +22,15 @@ enum class UpdatePlatform {
 
 namespace UpdatePlatforms {
 inline constexpr std::array<UpdatePlatform, 10> all = {
-    UpdatePlatform::appStore,         UpdatePlatform::homebrew,  UpdatePlatform::setapp,
-    UpdatePlatform::microsoftAutoUpdate, UpdatePlatform::adobeCreativeCloud, UpdatePlatform::jetBrainsToolbox,
-    UpdatePlatform::steam,            UpdatePlatform::epicGames, UpdatePlatform::macOS,
+    UpdatePlatform::appStore,
+    UpdatePlatform::homebrew,
+    UpdatePlatform::setapp,
+    UpdatePlatform::microsoftAutoUpdate,
+    UpdatePlatform::adobeCreativeCloud,
+    UpdatePlatform::jetBrainsToolbox,
+    UpdatePlatform::steam,
+    UpdatePlatform::epicGames,
+    UpdatePlatform::macOS,
     UpdatePlatform::directVendor,
 };
 

@@ -43,7 +43,8 @@ QCoro::Task<> ContentView::updateScanAction() {
 }
 
 QCoro::Task<> ContentView::performUpdateScan(bool triggeredByAutoScan) {
-    co_await runUpdateScan(triggeredByAutoScan, std::make_shared<TaskHandle>());
+    auto pauseOwner = std::make_shared<TaskHandle>();
+    co_await runUpdateScan(triggeredByAutoScan, pauseOwner);
 }
 
 QCoro::Task<> ContentView::runUpdateScan(bool triggeredByAutoScan, TaskHandlePtr pauseOwner) {
@@ -63,9 +64,10 @@ QCoro::Task<> ContentView::runUpdateScan(bool triggeredByAutoScan, TaskHandlePtr
     runUpdateScanProgressTicker(ticker);
 
     QPointer<ContentView> self(this);
-    const UpdateScanner scanner(m_platform.layout);
-    const UpdateScanResult result =
-        co_await QtConcurrent::run(&BackgroundPools::utility(), [scanner] { return scanner.scan(); });
+    // Named before the co_await: g++ 12 destroys a capturing temporary inside a co_await expression twice.
+    QFuture<UpdateScanResult> scan = QtConcurrent::run(
+        &BackgroundPools::utility(), [scanner = UpdateScanner(m_platform.layout)] { return scanner.scan(); });
+    const UpdateScanResult result = co_await scan;
     ticker->cancel();
     if (!self)
         co_return;
@@ -74,7 +76,8 @@ QCoro::Task<> ContentView::runUpdateScan(bool triggeredByAutoScan, TaskHandlePtr
     co_await pauseOwner->sleep(closingPause);
     if (!self)
         co_return;
-    QMetaObject::invokeMethod(this, [this] { clearCheckingUpdatesFlag(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { clearCheckingUpdatesFlag(); }, Qt::QueuedConnection);
 }
 
 QCoro::Task<> ContentView::runUpdateScanProgressTicker(TaskHandlePtr ticker) {
@@ -102,10 +105,11 @@ void ContentView::applyUpdateScanResult(const UpdateScanResult& result, bool tri
     const auto pending = std::count_if(updateCatalog.cbegin(), updateCatalog.cend(),
                                        [](const UpdateCandidate& candidate) { return candidate.needsUpdate; });
     const QString count = QString::number(pending);
-    lastUpdateCheckSummary = QStringLiteral("Dernier scan: ") + summaryDate(m_platform.now()) +
-                             QStringLiteral(" • ") + count + QStringLiteral(" mise(s) à jour détectée(s)");
+    lastUpdateCheckSummary = QStringLiteral("Dernier scan: ") + summaryDate(m_platform.now()) + QStringLiteral(" • ") +
+                             count + QStringLiteral(" mise(s) à jour détectée(s)");
     updateScanProgress = 1.0;
-    addMissionEvent(QStringLiteral("Scan des mises à jour terminé"), count + QStringLiteral(" appli(s) à mettre à jour"),
+    addMissionEvent(QStringLiteral("Scan des mises à jour terminé"),
+                    count + QStringLiteral(" appli(s) à mettre à jour"),
                     pending > 0 ? MissionEvent::Level::warning : MissionEvent::Level::success);
     appendSystemLog(QStringLiteral("MISES À JOUR : ") + count + QStringLiteral(" mise(s) à jour"));
     RetroSoundPlayer::shared().play(pending > 0 ? RetroSound::alert : RetroSound::success);
@@ -154,8 +158,11 @@ QCoro::Task<> ContentView::autoUpdateScanLoop(TaskHandlePtr handle) {
         co_await handle->sleepCountingSuspend(minutes * m_platform.layout.autoUpdateScanMinute);
         if (handle->isCancelled() || !self)
             co_return;
-        if (autoUpdateScanEnabled() && !isCheckingUpdates)
+        if (autoUpdateScanEnabled() && !isCheckingUpdates) {
             co_await runUpdateScan(true, handle);
+            if (!self)
+                co_return;
+        }
     }
 }
 

@@ -20,7 +20,7 @@ void applyOutcome(UpdatePlatform platform, const QString& detail, UpdateStatus s
 struct ListingTexts {
     QString failed;
     UpdateStatus failedStatus;
-    QString countSuffix;   // after the number
+    QString countSuffix; // after the number
     QString none;
 };
 
@@ -150,7 +150,8 @@ void UpdateScanner::scanAppStore(Sources& sources, Candidates& candidates) const
     const Candidates parsed = result.isOutput() ? parseToolLines(result.text, parseMasOutdatedLine) : Candidates{};
     applyListing(UpdatePlatform::appStore, result, parsed,
                  {QStringLiteral("Impossible d'interroger l'App Store"), UpdateStatus::unreachable,
-                  QStringLiteral(" app(s) App Store obsolète(s)"), QStringLiteral("Aucune app App Store à mettre à jour")},
+                  QStringLiteral(" app(s) App Store obsolète(s)"),
+                  QStringLiteral("Aucune app App Store à mettre à jour")},
                  sources, candidates);
 }
 
@@ -171,8 +172,7 @@ void UpdateScanner::scanMicrosoftAutoUpdate(Sources& sources, Candidates& candid
     const QStringList arguments = {QStringLiteral("--list")};
     const UpdateToolResult result = runOnTwoPaths(m_layout.msupdateInAutoUpdateApp, m_layout.msupdate, arguments);
     if (result.isMissing())
-        return markPlatformDetection(m_layout.microsoftAutoUpdateFolder, UpdatePlatform::microsoftAutoUpdate,
-                                     sources);
+        return markPlatformDetection(m_layout.microsoftAutoUpdateFolder, UpdatePlatform::microsoftAutoUpdate, sources);
     const Candidates parsed = result.isOutput() ? parseToolLines(result.text, parseMsupdateLine) : Candidates{};
     applyListing(UpdatePlatform::microsoftAutoUpdate, result, parsed,
                  {QStringLiteral("Microsoft AutoUpdate détecté mais scan impossible"), UpdateStatus::checking,
@@ -184,8 +184,7 @@ void UpdateScanner::scanAdobeCreativeCloud(Sources& sources, Candidates& candida
     const QStringList arguments = {QStringLiteral("--action=list")};
     const UpdateToolResult result = runOnTwoPaths(m_layout.remoteUpdateManager, m_layout.rum, arguments);
     if (result.isMissing())
-        return markPlatformDetection(m_layout.adobeCreativeCloudFolder, UpdatePlatform::adobeCreativeCloud,
-                                     sources);
+        return markPlatformDetection(m_layout.adobeCreativeCloudFolder, UpdatePlatform::adobeCreativeCloud, sources);
     const Candidates parsed =
         result.isOutput() ? parseToolLines(result.text, parseRemoteUpdateManagerLine) : Candidates{};
     applyListing(UpdatePlatform::adobeCreativeCloud, result, parsed,

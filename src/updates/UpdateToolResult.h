@@ -8,7 +8,7 @@ struct UpdateToolResult {
     enum class Kind { missing, failed, output };
 
     Kind kind = Kind::missing;
-    QString text;   // only for `output`
+    QString text; // only for `output`
 
     static UpdateToolResult missing() { return {Kind::missing, {}}; }
     static UpdateToolResult failed() { return {Kind::failed, {}}; }

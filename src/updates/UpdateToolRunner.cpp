@@ -31,8 +31,7 @@ UpdateToolResult UpdateScanner::runTool(const QString& path, const QStringList& 
     if (!run.crashed && run.exitCode == 0)
         return UpdateToolResult::output(standardOutput);
 
-    const QString combined =
-        (standardOutput + QLatin1Char('\n') + QString::fromUtf8(run.standardError)).trimmed();
+    const QString combined = (standardOutput + QLatin1Char('\n') + QString::fromUtf8(run.standardError)).trimmed();
     if (combined.isEmpty())
         return UpdateToolResult::failed();
     return UpdateToolResult::output(combined);

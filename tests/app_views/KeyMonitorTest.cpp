@@ -25,8 +25,8 @@ protected:
 };
 
 struct Delivery {
-    bool overrideClaimed;   // the shortcut-override stage was accepted (no shortcut fires)
-    bool reachedWidget;     // the key press went on to the focused widget
+    bool overrideClaimed; // the shortcut-override stage was accepted (no shortcut fires)
+    bool reachedWidget;   // the key press went on to the focused widget
 };
 
 class KeyMonitorTest : public ::testing::Test {
@@ -40,6 +40,8 @@ protected:
         window.show();
         window.activateWindow();
         QApplication::setActiveWindow(&window);
+        // The monitor asks the focus window which object has the focus, as it does for real key events.
+        ASSERT_TRUE(waitUntil([this] { return QGuiApplication::focusWindow() == window.windowHandle(); }, 2000));
         focus(recorder);
         record.installKeyMonitor();
     }
@@ -47,7 +49,7 @@ protected:
 
     void focus(QWidget* widget) {
         widget->setFocus();
-        ASSERT_TRUE(waitUntil([widget] { return QApplication::focusWidget() == widget; }, 2000));
+        ASSERT_TRUE(waitUntil([widget] { return QGuiApplication::focusObject() == widget; }, 2000));
     }
 
     // Delivers one key the way the window system does: shortcut override first, then the key press.
@@ -59,8 +61,8 @@ protected:
         QCoreApplication::sendEvent(target, &override);
         QKeyEvent keyPress(QEvent::KeyPress, key, modifiers, text);
         QCoreApplication::sendEvent(target, &keyPress);
-        const bool reached = target == field ? field->text().endsWith(text) && !text.isEmpty()
-                                             : recorder->received.size() > before;
+        const bool reached =
+            target == field ? field->text().endsWith(text) && !text.isEmpty() : recorder->received.size() > before;
         return {override.isAccepted(), reached};
     }
 
@@ -80,7 +82,7 @@ TEST_F(KeyMonitorTest, DigitsSelectSectionsWithOrWithoutModifiers) {
     const Case cases[] = {
         {Qt::Key_5, Qt::NoModifier, SidebarSection::storage},
         {Qt::Key_9, Qt::NoModifier, SidebarSection::options},
-        {Qt::Key_1, Qt::ControlModifier, SidebarSection::dashboard},   // Ctrl-1 selects like 1
+        {Qt::Key_1, Qt::ControlModifier, SidebarSection::dashboard}, // Ctrl-1 selects like 1
         {Qt::Key_2, Qt::AltModifier, SidebarSection::updates},
         {Qt::Key_3, Qt::KeypadModifier, SidebarSection::uninstaller},
         {Qt::Key_8, Qt::ShiftModifier | Qt::ControlModifier, SidebarSection::permissions},
@@ -115,12 +117,12 @@ TEST_F(KeyMonitorTest, ActionKeysAreConsumedAndOtherKeysPassUnchanged) {
         bool consumed;
     };
     const Case cases[] = {
-        {Qt::Key_U, Qt::NoModifier, true},        {Qt::Key_R, Qt::NoModifier, true},
-        {Qt::Key_S, Qt::NoModifier, true},        {Qt::Key_S, Qt::ControlModifier, true},
-        {Qt::Key_U, Qt::ShiftModifier, true},     {Qt::Key_Q, Qt::ControlModifier, false},
-        {Qt::Key_W, Qt::ControlModifier, false},  {Qt::Key_0, Qt::NoModifier, false},
-        {Qt::Key_A, Qt::NoModifier, false},       {Qt::Key_F2, Qt::NoModifier, false},
-        {Qt::Key_F4, Qt::AltModifier, false},     {Qt::Key_Return, Qt::NoModifier, false},
+        {Qt::Key_U, Qt::NoModifier, true},       {Qt::Key_R, Qt::NoModifier, true},
+        {Qt::Key_S, Qt::NoModifier, true},       {Qt::Key_S, Qt::ControlModifier, true},
+        {Qt::Key_U, Qt::ShiftModifier, true},    {Qt::Key_Q, Qt::ControlModifier, false},
+        {Qt::Key_W, Qt::ControlModifier, false}, {Qt::Key_0, Qt::NoModifier, false},
+        {Qt::Key_A, Qt::NoModifier, false},      {Qt::Key_F2, Qt::NoModifier, false},
+        {Qt::Key_F4, Qt::AltModifier, false},    {Qt::Key_Return, Qt::NoModifier, false},
     };
     for (const auto& c : cases) {
         const Delivery delivery = press(c.key, c.modifiers);
@@ -144,8 +146,8 @@ TEST_F(KeyMonitorTest, EveryKeyGoesToAFocusedTextField) {
         int key;
         const char* text;
     };
-    const Case cases[] = {{Qt::Key_1, "1"}, {Qt::Key_R, "r"}, {Qt::Key_S, "s"}, {Qt::Key_Question, "?"},
-                          {Qt::Key_U, "U"}};
+    const Case cases[] = {
+        {Qt::Key_1, "1"}, {Qt::Key_R, "r"}, {Qt::Key_S, "s"}, {Qt::Key_Question, "?"}, {Qt::Key_U, "U"}};
     for (const auto& c : cases) {
         const Delivery delivery = press(c.key, Qt::NoModifier, QString::fromLatin1(c.text));
         EXPECT_TRUE(delivery.reachedWidget) << c.text;
@@ -158,9 +160,9 @@ TEST_F(KeyMonitorTest, EveryKeyGoesToAFocusedTextField) {
 }
 
 TEST_F(KeyMonitorTest, RemovedMonitorLetsKeysThroughAndInstallIsIdempotent) {
-    record.installKeyMonitor();   // a second boot sequence
+    record.installKeyMonitor(); // a second boot sequence
     press(Qt::Key_F1);
-    EXPECT_EQ(record.systemLogs().size(), 1);   // one monitor, one toggle
+    EXPECT_EQ(record.systemLogs().size(), 1); // one monitor, one toggle
     record.removeKeyMonitor();
     EXPECT_FALSE(record.hasKeyMonitor());
     const Delivery delivery = press(Qt::Key_5);

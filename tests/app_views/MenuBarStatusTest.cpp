@@ -29,9 +29,9 @@ QList<Kind> kinds(const QList<TrayMenuEntry>& entries) {
 TEST(MenuBarMenuModel, ListsAtMostTwelveUpdatesAndCountsTheRest) {
     struct Case {
         int count;
-        qsizetype infoLines;   // update lines plus the "… et N autre(s)" line
+        qsizetype infoLines; // update lines plus the "… et N autre(s)" line
         const char* header;
-        const char* moreLine;   // nullptr: none
+        const char* moreLine; // nullptr: none
         const char* title;
     };
     const Case cases[] = {
@@ -145,7 +145,7 @@ struct ControllerFixture {
 TEST(MenuBarStatusController, KeepsTheListWhileHiddenAndBuildsTheItemOnce) {
     ControllerFixture f;
     f.controller.updatePendingUpdates(pendingJSON(3));
-    EXPECT_EQ(f.created, 0);   // switched off from launch: no item, but the list is kept
+    EXPECT_EQ(f.created, 0); // switched off from launch: no item, but the list is kept
     EXPECT_EQ(f.controller.pendingUpdates().size(), 3);
 
     f.controller.setVisible(true);
@@ -157,10 +157,10 @@ TEST(MenuBarStatusController, KeepsTheListWhileHiddenAndBuildsTheItemOnce) {
 
     f.controller.setVisible(false);
     EXPECT_FALSE(f.tray->visible);
-    f.controller.updatePendingUpdates(QStringLiteral("[]"));   // rebuilt while hidden
+    f.controller.updatePendingUpdates(QStringLiteral("[]")); // rebuilt while hidden
     EXPECT_EQ(f.tray->badge, 0);
     f.controller.setVisible(true);
-    EXPECT_EQ(f.created, 1);   // shown again, not recreated
+    EXPECT_EQ(f.created, 1); // shown again, not recreated
     EXPECT_TRUE(f.tray->visible);
     EXPECT_EQ(f.tray->menu[0].title, QStringLiteral("Aucune mise à jour détectée"));
 }
@@ -211,10 +211,10 @@ TEST(QtTrayMenu, ToolTextShowsAsTypedAndTheActionsFire) {
                          TrayActions{[&] { ++opened; }, [&] { ++quit; }});
     const QList<QAction*> actions = menu.actions();
     ASSERT_EQ(actions.size(), 6);
-    EXPECT_EQ(actions[2]->text(), QStringLiteral("R&&D Tool  1 → 2"));   // `&` is no mnemonic
+    EXPECT_EQ(actions[2]->text(), QStringLiteral("R&&D Tool  1 → 2")); // `&` is no mnemonic
     EXPECT_FALSE(actions[2]->isEnabled());
     EXPECT_TRUE(actions[2]->font().bold());
-    EXPECT_FALSE(actions[2]->toolTip().contains(QStringLiteral("<b>")));   // markup escaped, shown as typed
+    EXPECT_FALSE(actions[2]->toolTip().contains(QStringLiteral("<b>"))); // markup escaped, shown as typed
     EXPECT_TRUE(actions[2]->toolTip().contains(QStringLiteral("&lt;b&gt;Brew")));
     actions[4]->trigger();
     actions[5]->trigger();

@@ -1,8 +1,9 @@
+#include "app/WindowKeeper.h"
 #include "app/ContentView.h"
 #include "app/SingleInstance.h"
-#include "app/WindowKeeper.h"
 #include "support/TestPlatform.h"
 
+#include <QFile>
 #include <QLocalSocket>
 #include <QTemporaryDir>
 
@@ -80,7 +81,7 @@ TEST(WindowKeeper, BeforeTheCaptureAWindowReallyCloses) {
 
 TEST(WindowKeeper, CaptureWaitsForAWindowThenHappensOnce) {
     KeeperFixture f;
-    f.keeper.captureMainWindow();   // no window yet: a later call tries again
+    f.keeper.captureMainWindow(); // no window yet: a later call tries again
     EXPECT_FALSE(f.keeper.didCapture());
     FakeWindow* first = f.system->add();
     f.keeper.captureMainWindow();
@@ -92,7 +93,7 @@ TEST(WindowKeeper, CaptureWaitsForAWindowThenHappensOnce) {
     EXPECT_EQ(f.keeper.mainWindow(), first);
     EXPECT_EQ(f.keeper.windowShouldClose(first), WindowKeeper::CloseDecision::hide);
     EXPECT_FALSE(first->visible);
-    EXPECT_EQ(f.keeper.windowShouldClose(later), WindowKeeper::CloseDecision::close);   // never captured
+    EXPECT_EQ(f.keeper.windowShouldClose(later), WindowKeeper::CloseDecision::close); // never captured
 }
 
 TEST(WindowKeeper, ShowBringsTheHiddenWindowBackDeminiaturized) {
@@ -108,7 +109,7 @@ TEST(WindowKeeper, ShowBringsTheHiddenWindowBackDeminiaturized) {
     EXPECT_EQ(f.system->activations, 1);
     EXPECT_EQ(f.system->newWindowRequests, 0);
 
-    f.keeper.showMainWindow();   // already key and visible: not ordered again
+    f.keeper.showMainWindow(); // already key and visible: not ordered again
     EXPECT_EQ(window->broughtToFront, 1);
 }
 
@@ -127,9 +128,8 @@ TEST(WindowKeeper, ShowWithHiddenDockIconIsRegularBrieflyThenAccessory) {
     f.keeper.showMainWindow();
     EXPECT_EQ(f.keeper.activationPolicy(), ActivationPolicy::regular);
     EXPECT_TRUE(waitUntil([&] { return f.keeper.activationPolicy() == ActivationPolicy::accessory; }, 2000));
-    EXPECT_EQ(f.system->policies,
-              (QList<ActivationPolicy>{ActivationPolicy::accessory, ActivationPolicy::regular,
-                                       ActivationPolicy::accessory}));
+    EXPECT_EQ(f.system->policies, (QList<ActivationPolicy>{ActivationPolicy::accessory, ActivationPolicy::regular,
+                                                           ActivationPolicy::accessory}));
 
     f.defaults->setValue(QStringLiteral("settings.hideDockIcon"), false);
     f.keeper.setActivationPolicy(ActivationPolicy::regular);
@@ -147,9 +147,9 @@ TEST(DockIconPolicy, AppliesLaterAndOnlyWhenItChanges) {
 
     TestPlatform platform;
     ContentView record(platform.platform());
-    record.applyDockIconVisibility(false);   // already in force: nothing scheduled
+    record.applyDockIconVisibility(false); // already in force: nothing scheduled
     record.applyDockIconVisibility(true);
-    EXPECT_EQ(keeper.activationPolicy(), ActivationPolicy::regular);   // not before the caller returns
+    EXPECT_EQ(keeper.activationPolicy(), ActivationPolicy::regular); // not before the caller returns
     EXPECT_TRUE(waitUntil([&] { return keeper.activationPolicy() == ActivationPolicy::accessory; }, 2000));
     EXPECT_EQ(system->policies, QList<ActivationPolicy>{ActivationPolicy::accessory});
 
@@ -161,7 +161,7 @@ TEST(SingleInstance, ASecondLaunchAsksTheFirstToShowItsWindow) {
     QTemporaryDir folder;
     const QString name = folder.filePath(QStringLiteral("instance.sock"));
     SingleInstance first(name);
-    EXPECT_FALSE(first.notifyRunningInstance(200));   // nobody runs yet
+    EXPECT_FALSE(first.notifyRunningInstance(200)); // nobody runs yet
     int showRequests = 0;
     ASSERT_TRUE(first.listen([&] { ++showRequests; }));
 
@@ -180,8 +180,8 @@ TEST(SingleInstance, AnythingButTheShowRequestIsIgnoredAndAStaleSocketIsTakenOve
     QTemporaryDir folder;
     const QString name = folder.filePath(QStringLiteral("instance.sock"));
     {
-        SingleInstance crashed(name);
-        ASSERT_TRUE(crashed.listen([] {}));
+        QFile leftOver(name); // what a crashed run leaves behind
+        ASSERT_TRUE(leftOver.open(QIODevice::WriteOnly));
     }
     SingleInstance first(name);
     int showRequests = 0;

@@ -16,7 +16,7 @@ namespace AppTree {
 
 enum class PlistFormat { xml, binary };
 
-void writeFile(const QString& path, qint64 bytes);   // sparse when large, so gigabyte files cost nothing
+void writeFile(const QString& path, qint64 bytes); // sparse when large, so gigabyte files cost nothing
 void writeText(const QString& path, const QByteArray& text);
 void writeInfoPlist(const QString& bundlePath, const QString& identifier, PlistFormat format);
 

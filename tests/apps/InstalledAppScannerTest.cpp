@@ -60,7 +60,7 @@ TEST(InstalledAppScanner, ListsBundlesOfBothFoldersLargestFirstThenByName) {
     const QString outer = makeBundle(tree.applications, QStringLiteral("Outer"), 1 * MiB);
     makeBundle(outer + QStringLiteral("/Contents/Helpers"), QStringLiteral("Inner"), 4 * MiB);
     makeBundle(tree.applications, QStringLiteral(".Hidden"), 1 * MiB);
-    AppTree::writeFile(tree.applications + QStringLiteral("/Plain.APP"), 10);   // the extension is the only test
+    AppTree::writeFile(tree.applications + QStringLiteral("/Plain.APP"), 10); // the extension is the only test
     // A broken Info.plist does not matter to the inventory: names come from the file names.
     const QString broken = makeBundle(tree.applications, QStringLiteral("Broken"), 5 * MiB);
     AppTree::writeText(broken + QStringLiteral("/Contents/Info.plist"), "<plist><dict><key>CFBundle");

@@ -15,7 +15,7 @@ TEST(ProcessWait, ReportsAnEndedChildAtOnceAndARunningOneAtTheDeadline) {
     timer.start();
     EXPECT_TRUE(waitForExit(quick, 5s));
     EXPECT_LT(timer.elapsed(), 2000);
-    EXPECT_TRUE(waitForExit(quick, 0s));   // already ended: no wait
+    EXPECT_TRUE(waitForExit(quick, 0s)); // already ended: no wait
 
     QProcess slow;
     slow.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec sleep 30")});
@@ -24,7 +24,7 @@ TEST(ProcessWait, ReportsAnEndedChildAtOnceAndARunningOneAtTheDeadline) {
     EXPECT_FALSE(waitForExit(slow, 200ms));
     EXPECT_GE(timer.elapsed(), 190);
     EXPECT_LT(timer.elapsed(), 1500);
-    EXPECT_EQ(slow.state(), QProcess::Running);   // the wait never ends the child itself
+    EXPECT_EQ(slow.state(), QProcess::Running); // the wait never ends the child itself
     slow.kill();
     slow.waitForFinished();
 }

@@ -38,15 +38,24 @@ TEST(ResidualCandidates, IdentifierPathsOnlyForAReverseDnsIdentifier) {
         bool identifierGroup;
     };
     const Case cases[] = {
-        {QStringLiteral("com.example.Foo"), true},  {QStringLiteral("a-b.c9"), true},
-        {std::nullopt, false},                      {QStringLiteral(""), false},
-        {QStringLiteral("*"), false},               {QStringLiteral("com.*"), false},
-        {QStringLiteral(".."), false},              {QStringLiteral("."), false},
-        {QStringLiteral("foo"), false},             {QStringLiteral("com..foo"), false},
-        {QStringLiteral(".com.foo"), false},        {QStringLiteral("com.foo."), false},
-        {QStringLiteral("com.foo'bar"), false},     {QStringLiteral("com.foo\\bar"), false},
-        {QStringLiteral("com/../../x.y"), false},   {QStringLiteral("com.fo o"), false},
-        {QStringLiteral("com.f\u00e9e"), false},    {QStringLiteral("com.foo\n.bar"), false},
+        {QStringLiteral("com.example.Foo"), true},
+        {QStringLiteral("a-b.c9"), true},
+        {std::nullopt, false},
+        {QStringLiteral(""), false},
+        {QStringLiteral("*"), false},
+        {QStringLiteral("com.*"), false},
+        {QStringLiteral(".."), false},
+        {QStringLiteral("."), false},
+        {QStringLiteral("foo"), false},
+        {QStringLiteral("com..foo"), false},
+        {QStringLiteral(".com.foo"), false},
+        {QStringLiteral("com.foo."), false},
+        {QStringLiteral("com.foo'bar"), false},
+        {QStringLiteral("com.foo\\bar"), false},
+        {QStringLiteral("com/../../x.y"), false},
+        {QStringLiteral("com.fo o"), false},
+        {QStringLiteral("com.f\u00e9e"), false},
+        {QStringLiteral("com.foo\n.bar"), false},
     };
     for (const Case& c : cases) {
         const QString label = c.identifier ? *c.identifier : QStringLiteral("<none>");
@@ -66,7 +75,8 @@ TEST(ResidualCandidates, IdentifierPathsOnlyForAReverseDnsIdentifier) {
 
 TEST(ResidualCandidates, NameGroupOnlyForANameUsableAsOneComponent) {
     for (const char* name : {"", ".", "..", "a/b"})
-        EXPECT_TRUE(ResidualScanner::candidatePaths(QString::fromUtf8(name), std::nullopt, QStringLiteral("/L")).isEmpty())
+        EXPECT_TRUE(
+            ResidualScanner::candidatePaths(QString::fromUtf8(name), std::nullopt, QStringLiteral("/L")).isEmpty())
             << name;
     EXPECT_EQ(ResidualScanner::candidatePaths(QStringLiteral("My App"), std::nullopt, QStringLiteral("/L")).first(),
               QStringLiteral("/L/Application Support/My App"));
@@ -106,9 +116,9 @@ TEST(SpotlightRunner, ReadsNulSeparatedRecordsAsTheyAre) {
 TEST(SpotlightRunner, DrainsOutputLargerThanAPipeBuffer) {
     QTemporaryDir root;
     // 3000 records of 100 bytes: far more than the 64 KiB a pipe holds before the child would block.
-    const QString tool = AppTree::makeScript(
-        root.path() + QStringLiteral("/mdfind"),
-        "i=0; while [ $i -lt 3000 ]; do printf '/%098d\\000' $i; i=$((i+1)); done\n");
+    const QString tool =
+        AppTree::makeScript(root.path() + QStringLiteral("/mdfind"),
+                            "i=0; while [ $i -lt 3000 ]; do printf '/%098d\\000' $i; i=$((i+1)); done\n");
     const QStringList records = ResidualScanner::runToolLines(tool, {}, 20s);
     ASSERT_EQ(records.size(), 3000);
     EXPECT_EQ(records.last(), QStringLiteral("/%1").arg(2999, 98, 10, QLatin1Char('0')));
@@ -117,9 +127,9 @@ TEST(SpotlightRunner, DrainsOutputLargerThanAPipeBuffer) {
 TEST(SpotlightRunner, ARunPastTheLimitGivesNothingAndLeavesNoChild) {
     QTemporaryDir root;
     const QString pidFile = root.path() + QStringLiteral("/pid");
-    const QString tool = AppTree::makeScript(
-        root.path() + QStringLiteral("/mdfind"),
-        "printf '/early\\000'; echo $$ > '" + pidFile.toUtf8() + "'; exec sleep 30\n");
+    const QString tool =
+        AppTree::makeScript(root.path() + QStringLiteral("/mdfind"),
+                            "printf '/early\\000'; echo $$ > '" + pidFile.toUtf8() + "'; exec sleep 30\n");
     QElapsedTimer timer;
     timer.start();
     EXPECT_TRUE(ResidualScanner::runToolLines(tool, {}, 300ms).isEmpty());
@@ -171,8 +181,8 @@ struct ResidualTree {
         for (const QString& path : results)
             printed += "printf '%s\\000' '" + path.toUtf8() + "'\n";
         settings.mdfind = AppTree::makeScript(root.path() + QStringLiteral("/mdfind"),
-                                              "printf '%s|' \"$@\" >> '" + argumentsLog.toUtf8() +
-                                                  "'; echo >> '" + argumentsLog.toUtf8() + "'\n" + printed);
+                                              "printf '%s|' \"$@\" >> '" + argumentsLog.toUtf8() + "'; echo >> '" +
+                                                  argumentsLog.toUtf8() + "'\n" + printed);
     }
 
     QString spotlightArguments() const {
@@ -216,8 +226,8 @@ TEST(ResidualScanner, FindsBundleLibraryLeftoversAndSpotlightResultsInOrder) {
     ASSERT_EQ(entries.size(), 6);
     EXPECT_FALSE(entries[0].isResidual);
     EXPECT_TRUE(entries[0].isDirectory);
-    EXPECT_GT(entries[0].sizeBytes, 100u);   // the executable and the Info.plist
-    EXPECT_EQ(entries[2].sizeBytes, 4000u);  // hidden entries are not counted
+    EXPECT_GT(entries[0].sizeBytes, 100u);  // the executable and the Info.plist
+    EXPECT_EQ(entries[2].sizeBytes, 4000u); // hidden entries are not counted
     EXPECT_TRUE(entries[2].isDirectory);
     EXPECT_EQ(entries[4].sizeBytes, 300u);
     EXPECT_FALSE(entries[4].isDirectory);
@@ -234,7 +244,8 @@ TEST(ResidualScanner, AnUnusableIdentifierNeverReachesSpotlightOrTheLibrary) {
         tree.setSpotlightResults({tree.root.path() + QStringLiteral("/home/Library/Caches")});
         std::mutex lock;
         bool stop = false;
-        const auto entries = ResidualScanner::scan(tree.app, tree.settings, [](const QString&, bool) {}, lock, stop);
+        const auto entries = ResidualScanner::scan(
+            tree.app, tree.settings, [](const QString&, bool) {}, lock, stop);
         EXPECT_EQ(pathsOf(entries), (QStringList{tree.bundle, tree.library + QStringLiteral("/Caches/Foo")}))
             << identifier;
         EXPECT_TRUE(tree.spotlightArguments().isEmpty()) << identifier;
@@ -246,7 +257,8 @@ TEST(ResidualScanner, AStopEndsTheScanAtItsNextCheck) {
     tree.setSpotlightResults({});
     std::mutex lock;
     bool stop = true;
-    auto entries = ResidualScanner::scan(tree.app, tree.settings, [](const QString&, bool) {}, lock, stop);
+    auto entries = ResidualScanner::scan(
+        tree.app, tree.settings, [](const QString&, bool) {}, lock, stop);
     EXPECT_EQ(pathsOf(entries), QStringList{tree.bundle});
 
     // Raised while running (after the first leftover), the entries found so far come back sorted.

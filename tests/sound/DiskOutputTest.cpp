@@ -9,8 +9,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <SDL.h>
 
@@ -47,7 +47,7 @@ TEST(DiskOutputChild, DISABLED_PlaysThroughSdl) {
     player.play(RetroSound::navigate);
     ASSERT_TRUE(player.isStarted()) << SDL_GetError();
     ASSERT_TRUE(waitUntil([&] { return player.pendingSampleCount() == 0; }, 5000));
-    QThread::msleep(60);   // let the driver write the block that held the last samples
+    QThread::msleep(60); // let the driver write the block that held the last samples
 }
 
 TEST(DiskOutput, TheRenderedStreamReachesTheDriver) {
@@ -61,8 +61,8 @@ TEST(DiskOutput, TheRenderedStreamReachesTheDriver) {
     QProcess child;
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=DiskOutputChild.*"), QStringLiteral("--gtest_also_run_disabled_tests")});
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=DiskOutputChild.*"),
+                                                          QStringLiteral("--gtest_also_run_disabled_tests")});
     ASSERT_TRUE(child.waitForStarted(5000));
     if (!child.waitForFinished(20000)) {
         child.kill();

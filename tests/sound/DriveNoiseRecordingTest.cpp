@@ -27,7 +27,7 @@ TEST(DriveNoiseRecording, ResourceIsTheGeneratorsOutput) {
     ASSERT_EQ(stored->size(), generated.size());
     double peak = 0;
     for (std::size_t i = 0; i < generated.size(); ++i) {
-        ASSERT_NEAR((*stored)[i], generated[i], 2.0 / 32767) << i;   // 16-bit rounding
+        ASSERT_NEAR((*stored)[i], generated[i], 2.0 / 32767) << i; // 16-bit rounding
         peak = std::max(peak, double(std::abs(generated[i])));
     }
     EXPECT_NEAR(peak, 0.8, 1e-6);

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
@@ -119,7 +120,7 @@ TEST_F(SoundPlayer, LosingTheFocusDropsTheQueueAndTheDiskNoise) {
     player.play(RetroSound::denied);
     player.play(RetroSound::driveSeek);
     output->pull(3000);
-    player.appDidResignActive();
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
     EXPECT_EQ(player.pendingSampleCount(), 0);
     EXPECT_EQ(player.driveScratchPlayerCount(), 0);
     EXPECT_EQ(output->pull(256), std::vector<float>(256, 0.0f)) << "a half-played effect ends there";
@@ -156,7 +157,7 @@ TEST_F(SoundPlayer, DiskNoiseRecordingOverlapsAtMostThreeTimesOnTopOfTheQueue) {
     }
     EXPECT_EQ(player.driveScratchPlayerCount(), 3);
     output->pull(100);
-    player.play(RetroSound::driveSeek);   // the fourth drops the oldest, 300 samples in
+    player.play(RetroSound::driveSeek); // the fourth drops the oldest, 300 samples in
     EXPECT_EQ(player.driveScratchPlayerCount(), 3);
 
     player.play(RetroSound::blip);
@@ -171,7 +172,8 @@ TEST_F(SoundPlayer, DiskNoiseRecordingOverlapsAtMostThreeTimesOnTopOfTheQueue) {
 }
 
 TEST_F(SoundPlayer, MissingOrBrokenRecordingFallsBackToTheSynthesizedChatter) {
-    const QString broken = QDir::temp().filePath(QStringLiteral("tidewright-broken-%1.wav").arg(qApp->applicationPid()));
+    const QString broken =
+        QDir::temp().filePath(QStringLiteral("tidewright-broken-%1.wav").arg(qApp->applicationPid()));
     QFile file(broken);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("RIFF not really a wave file");
@@ -191,4 +193,19 @@ TEST_F(SoundPlayer, RequestsFromOtherThreadsAreHandedToTheMainThread) {
     caller.join();
     EXPECT_EQ(player.pendingSampleCount(), 0);
     EXPECT_TRUE(waitUntil([this] { return player.pendingSampleCount() == 1764; }, 2000));
+}
+
+TEST(SoundPlayerDefaults, ReadsTheSwitchTheApplicationStores) {
+    // Without a store handed over, the player reads the same settings file the application writes.
+    auto fake = std::make_unique<FakeAudioOutput>();
+    RetroSoundPlayer player(std::move(fake));
+    player.setActivityCheck([] { return true; });
+    SettingsDefaultsStore application;
+    application.setValue(QStringLiteral("retro.soundMuted"), true);
+    player.play(RetroSound::blip);
+    EXPECT_EQ(player.pendingSampleCount(), 0);
+    application.setValue(QStringLiteral("retro.soundMuted"), false);
+    player.play(RetroSound::blip);
+    EXPECT_EQ(player.pendingSampleCount(), 1764);
+    application.remove(QStringLiteral("retro.soundMuted"));
 }

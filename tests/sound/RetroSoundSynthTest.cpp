@@ -47,9 +47,9 @@ UniformDraw constantDraw(double value) {
 
 TEST(SampleCount, TruncatesTheDurationsTheEffectsUse) {
     const std::pair<double, int> cases[] = {
-        {0.005, 220},  {0.013, 573},  {0.016, 705},  {0.018, 793},  {0.025, 1102}, {0.04, 1764},
-        {0.05, 2205},  {0.06, 2646},  {0.07, 3087},  {0.075, 3307}, {0.1, 4410},   {0.12, 5292},
-        {0.18, 7938},  {0.22, 9702},  {0.3, 13230},  {0.32, 14112}, {0.45, 19845},
+        {0.005, 220}, {0.013, 573}, {0.016, 705}, {0.018, 793},  {0.025, 1102}, {0.04, 1764},
+        {0.05, 2205}, {0.06, 2646}, {0.07, 3087}, {0.075, 3307}, {0.1, 4410},   {0.12, 5292},
+        {0.18, 7938}, {0.22, 9702}, {0.3, 13230}, {0.32, 14112}, {0.45, 19845},
     };
     for (const auto& [seconds, expected] : cases)
         EXPECT_EQ(sampleCount(seconds), expected) << seconds;
@@ -59,18 +59,18 @@ TEST(Effects, LengthAndPeakOfEachOfTheSixteen) {
     struct Case {
         RetroSound sound;
         std::size_t length;
-        double peak;   // the largest magnitude the effect reaches (its amplitude), or its bound for random ones
+        double peak; // the largest magnitude the effect reaches (its amplitude), or its bound for random ones
         bool reachesPeak;
     };
     const Case cases[] = {
-        {RetroSound::blip, 1764, 0.2, true},       {RetroSound::navigate, 4410, 0.22, true},
+        {RetroSound::blip, 1764, 0.2, true},         {RetroSound::navigate, 4410, 0.22, true},
         {RetroSound::scanStart, 14112, 0.22, false}, {RetroSound::success, 13228, 0.22, true},
-        {RetroSound::alarm, 18522, 0.25, true},    {RetroSound::error, 13230, 0.28, true},
-        {RetroSound::confirm, 10584, 0.22, true},  {RetroSound::denied, 19404, 0.25, true},
-        {RetroSound::diskSave, 15874, 0.22, true}, {RetroSound::boot, 17640, 0.22, true},
-        {RetroSound::powerDown, 19845, 0.22, true}, {RetroSound::shred, 19845, 0.3, false},
-        {RetroSound::alert, 9702, 0.22, true},     {RetroSound::switchOn, 3969, 0.2, true},
-        {RetroSound::switchOff, 3969, 0.2, true},  {RetroSound::driveSeek, 2291, 0.11, true},
+        {RetroSound::alarm, 18522, 0.25, true},      {RetroSound::error, 13230, 0.28, true},
+        {RetroSound::confirm, 10584, 0.22, true},    {RetroSound::denied, 19404, 0.25, true},
+        {RetroSound::diskSave, 15874, 0.22, true},   {RetroSound::boot, 17640, 0.22, true},
+        {RetroSound::powerDown, 19845, 0.22, true},  {RetroSound::shred, 19845, 0.3, false},
+        {RetroSound::alert, 9702, 0.22, true},       {RetroSound::switchOn, 3969, 0.2, true},
+        {RetroSound::switchOff, 3969, 0.2, true},    {RetroSound::driveSeek, 2291, 0.11, true},
     };
     for (std::uint64_t seed : {1u, 2u}) {
         for (const Case& c : cases) {
@@ -98,13 +98,24 @@ TEST(Effects, NotesComeInOrderAtTheirPitches) {
         {RetroSound::navigate, {{660, 2205, 0.22}, {990, 2205, 0.22}}},
         {RetroSound::success, {{523.25, 3307, 0.22}, {659.25, 3307, 0.22}, {783.99, 3307, 0.22}, {1046.5, 3307, 0.22}}},
         {RetroSound::alarm,
-         {{740, 3087, 0.25}, {1100, 3087, 0.25}, {740, 3087, 0.25}, {1100, 3087, 0.25}, {740, 3087, 0.25},
+         {{740, 3087, 0.25},
+          {1100, 3087, 0.25},
+          {740, 3087, 0.25},
+          {1100, 3087, 0.25},
+          {740, 3087, 0.25},
           {1100, 3087, 0.25}}},
         {RetroSound::confirm, {{523.25, 2646, 0.22}, {783.99, 2646, 0.22}, {1046.5, 5292, 0.22}}},
         {RetroSound::denied, {{196, 7938, 0.25}, {0, 1764, 0}, {147, 9702, 0.25}}},
         {RetroSound::diskSave,
-         {{980, 1764, 0.2}, {0, 1102, 0}, {1040, 1764, 0.2}, {0, 1102, 0}, {1100, 1764, 0.2}, {0, 1102, 0},
-          {1160, 1764, 0.2}, {0, 1102, 0}, {1568, 4410, 0.22}}},
+         {{980, 1764, 0.2},
+          {0, 1102, 0},
+          {1040, 1764, 0.2},
+          {0, 1102, 0},
+          {1100, 1764, 0.2},
+          {0, 1102, 0},
+          {1160, 1764, 0.2},
+          {0, 1102, 0},
+          {1568, 4410, 0.22}}},
         {RetroSound::alert, {{1318.5, 2646, 0.22}, {1568, 2646, 0.22}, {2093, 4410, 0.22}}},
         {RetroSound::switchOn, {{600, 1764, 0.2}, {1200, 2205, 0.2}}},
         {RetroSound::switchOff, {{1200, 1764, 0.2}, {600, 2205, 0.2}}},
@@ -130,7 +141,8 @@ TEST(Tone, EnvelopeRisesOverTheAttackAndFallsOverTheRelease) {
     const std::vector<float> long_ = tone(RetroWaveform::noise, 0, 0.04, 0.2, constantDraw(1.0));
     ASSERT_EQ(long_.size(), 1764u);
     const std::pair<std::size_t, double> longPoints[] = {
-        {0, 0.0}, {88, 0.1}, {175, 0.2 * 175 / 176}, {176, 0.2}, {1323, 0.2}, {1324, 0.2 * 440 / 441}, {1763, 0.2 / 441},
+        {0, 0.0},          {88, 0.1}, {175, 0.2 * 175 / 176}, {176, 0.2}, {1323, 0.2}, {1324, 0.2 * 440 / 441},
+        {1763, 0.2 / 441},
     };
     for (const auto& [index, expected] : longPoints)
         EXPECT_NEAR(long_[index], expected, tolerance) << index;
@@ -139,7 +151,10 @@ TEST(Tone, EnvelopeRisesOverTheAttackAndFallsOverTheRelease) {
     const std::vector<float> short_ = tone(RetroWaveform::noise, 0, 0.005, 0.02, constantDraw(1.0));
     ASSERT_EQ(short_.size(), 220u);
     const std::pair<std::size_t, double> shortPoints[] = {
-        {100, 0.02 * 100 / 176}, {175, 0.02 * 175 / 176}, {176, 0.02 * 44 / 441}, {219, 0.02 / 441},
+        {100, 0.02 * 100 / 176},
+        {175, 0.02 * 175 / 176},
+        {176, 0.02 * 44 / 441},
+        {219, 0.02 / 441},
     };
     for (const auto& [index, expected] : shortPoints)
         EXPECT_NEAR(short_[index], expected, tolerance) << index;
@@ -210,7 +225,7 @@ TEST(Sweep, SawtoothRampAdvancesByTheInstantPitch) {
         const double current = (effect[std::size_t(i)] / 0.22 + 1) / 2;
         double step = current - previous;
         if (step < 0)
-            step += 1;   // the ramp wrapped
+            step += 1; // the ramp wrapped
         EXPECT_NEAR(step, expected, 1e-5) << i;
     }
 }
@@ -224,7 +239,8 @@ TEST(Shred, FadesOutFromAtMostItsStartLevel) {
         EXPECT_LE(std::abs(effect.back()), 0.3 / 19845 + tolerance);
         const int i = 5000;
         const double t = double(i) / 19845;
-        const double expected = (1 - t) * 0.3 * (0.4 * std::sin(2 * std::numbers::pi * (450 - 350 * t) * i / sampleRate) + 0.6 * r);
+        const double expected =
+            (1 - t) * 0.3 * (0.4 * std::sin(2 * std::numbers::pi * (450 - 350 * t) * i / sampleRate) + 0.6 * r);
         EXPECT_NEAR(effect[std::size_t(i)], expected, tolerance);
     }
     EXPECT_NE(samples(RetroSound::shred, seededDraw(1)), samples(RetroSound::shred, seededDraw(2)));

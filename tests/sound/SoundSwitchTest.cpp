@@ -9,10 +9,15 @@
 TEST(SoundSwitch, TogglesTheStoredFlagLogsAndPlaysOnlyWhenSwitchedOn) {
     TestPlatform test;
     ContentView record(test.platform());
-    auto fake = std::make_unique<FakeAudioOutput>();
-    FakeAudioOutput* output = fake.get();
+    // The shared player keeps the first output it starts for the rest of the process.
+    static FakeAudioOutput* const output = [] {
+        auto fake = std::make_unique<FakeAudioOutput>();
+        FakeAudioOutput* kept = fake.get();
+        EXPECT_TRUE(RetroSoundPlayer::shared().setOutput(std::move(fake)));
+        return kept;
+    }();
     RetroSoundPlayer& player = RetroSoundPlayer::shared();
-    ASSERT_TRUE(player.setOutput(std::move(fake)));
+    player.appDidResignActive();
     player.setDefaults(test.defaults);
     player.setActivityCheck([] { return true; });
 

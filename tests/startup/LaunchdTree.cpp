@@ -25,7 +25,7 @@ LaunchdTree::LaunchdTree() {
                               "if [ -e \"$2\" ]; then state=present; else state=absent; fi\n"
                               "echo \"$1 $2 $state\" >> \"$dir/launchctl.log\"\n"
                               "cp \"$2\" \"$dir/launchctl.snapshot\" 2>/dev/null\n"
-                              "exit 3\n";   // callers must ignore the outcome
+                              "exit 3\n"; // callers must ignore the outcome
     write(root + QStringLiteral("/bin"), QStringLiteral("launchctl"), script);
     QFile(layout.launchctl).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }

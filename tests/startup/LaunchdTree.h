@@ -20,7 +20,7 @@ public:
     QString userAgents;
     QString systemAgents;
     QString systemDaemons;
-    QString outside;   // a folder that is not a launchd folder
+    QString outside; // a folder that is not a launchd folder
 
     static QByteArray xmlPlist(const QString& dictBody);
     static QByteArray binaryPlist(const QString& dictBody);

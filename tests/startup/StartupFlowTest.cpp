@@ -1,15 +1,33 @@
 #include "app/ContentView.h"
 #include "apps/LaunchdPlist.h"
+#include "platform/BackgroundPools.h"
 #include "startup/LaunchdTree.h"
 #include "support/TestPlatform.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// Holds every thread of a pool until it goes out of scope, so background work started meanwhile cannot end
+// before the state it starts from has been looked at.
+class BusyPool {
+public:
+    explicit BusyPool(QThreadPool& pool) : m_threads(pool.maxThreadCount()) {
+        for (int thread = 0; thread < m_threads; ++thread)
+            pool.start([release = m_release] { release->acquire(); }); // the semaphore outlives this object
+    }
+    ~BusyPool() { m_release->release(m_threads); }
+
+private:
+    int m_threads;
+    std::shared_ptr<QSemaphore> m_release = std::make_shared<QSemaphore>();
+};
 
 QString job(const char* label, const char* extra = "") {
     return QStringLiteral("<key>Label</key><string>%1</string><key>KeepAlive</key><true/>%2")
@@ -64,14 +82,17 @@ protected:
 
 TEST_F(StartupFlow, RefreshReportsWhatItFoundAndRecordsTheScanDuration) {
     writeThreeJobs();
-    EXPECT_EQ(view->startupItems.size(), 2);   // the samples, until the first scan lands
+    EXPECT_EQ(view->startupItems.size(), 2); // the samples, until the first scan lands
 
-    view->refreshStartupItems();
-    EXPECT_TRUE(view->isLoadingStartupItems);
-    EXPECT_EQ(view->startupStatus, QStringLiteral("Analyse des LaunchAgents/Daemons..."));
-    EXPECT_EQ(newestLog(), QStringLiteral("DÉMARRAGE: inventaire lancé"));
-    EXPECT_EQ(view->missionEvents()[0].title, QStringLiteral("Scan démarrage lancé"));
-    EXPECT_EQ(view->missionEvents()[0].detail, QStringLiteral("Inventaire des services"));
+    {
+        const BusyPool busy(BackgroundPools::utility());
+        view->refreshStartupItems();
+        EXPECT_TRUE(view->isLoadingStartupItems);
+        EXPECT_EQ(view->startupStatus, QStringLiteral("Analyse des LaunchAgents/Daemons..."));
+        EXPECT_EQ(newestLog(), QStringLiteral("DÉMARRAGE: inventaire lancé"));
+        EXPECT_EQ(view->missionEvents()[0].title, QStringLiteral("Scan démarrage lancé"));
+        EXPECT_EQ(view->missionEvents()[0].detail, QStringLiteral("Inventaire des services"));
+    }
     ASSERT_TRUE(waitUntil([this] { return !view->isLoadingStartupItems; }));
 
     EXPECT_EQ(view->startupItems.size(), 3);
@@ -81,7 +102,8 @@ TEST_F(StartupFlow, RefreshReportsWhatItFoundAndRecordsTheScanDuration) {
     EXPECT_EQ(view->missionEvents()[0].detail, QStringLiteral("3 élément(s) non-système"));
     EXPECT_EQ(view->missionEvents()[0].level, MissionEvent::Level::info);
     EXPECT_EQ(newestLog(), QStringLiteral("DÉMARRAGE: 3 détectés"));
-    EXPECT_EQ(view->startupScanHistoryRaw(), QStringLiteral(R"([{"dayKey":"2026-03-14T23:00:00Z","durationSeconds":0.0}])"));
+    EXPECT_EQ(view->startupScanHistoryRaw(),
+              QStringLiteral(R"([{"dayKey":"2026-03-14T23:00:00Z","durationSeconds":0.0}])"));
     EXPECT_EQ(view->startupAverageText, QStringLiteral("0.00s (1 relevés/7j)"));
 }
 
@@ -102,8 +124,11 @@ TEST_F(StartupFlow, DisablingWritesThePlistThenUnloadsAndEnablingLoads) {
     refresh();
     const StartupItem alpha = item(QStringLiteral("Alpha"));
 
-    view->setStartupItem(alpha.id, false);
-    EXPECT_EQ(view->startupStatus, QStringLiteral("Désactivation de Alpha..."));
+    {
+        const BusyPool busy(BackgroundPools::userInitiated());
+        view->setStartupItem(alpha.id, false);
+        EXPECT_EQ(view->startupStatus, QStringLiteral("Désactivation de Alpha..."));
+    }
     ASSERT_TRUE(waitForOutcome());
     EXPECT_EQ(view->startupStatus, QStringLiteral("Alpha désactivé"));
     EXPECT_FALSE(item(QStringLiteral("Alpha")).enabled);
@@ -112,8 +137,11 @@ TEST_F(StartupFlow, DisablingWritesThePlistThenUnloadsAndEnablingLoads) {
     EXPECT_EQ(tree.launchctlRuns(), QStringList{QStringLiteral("unload ") + alphaPath + QStringLiteral(" present")});
     EXPECT_TRUE(LaunchdPlist::readJob(tree.launchctlSnapshot())->disabled) << "launchctl ran before the write";
 
-    view->setStartupItem(alpha.id, true);
-    EXPECT_EQ(view->startupStatus, QStringLiteral("Activation de Alpha..."));
+    {
+        const BusyPool busy(BackgroundPools::userInitiated());
+        view->setStartupItem(alpha.id, true);
+        EXPECT_EQ(view->startupStatus, QStringLiteral("Activation de Alpha..."));
+    }
     ASSERT_TRUE(waitForOutcome());
     EXPECT_EQ(view->startupStatus, QStringLiteral("Alpha activé"));
     EXPECT_EQ(view->startupItemsEnabled, 2);
@@ -148,8 +176,8 @@ TEST_F(StartupFlow, TheSampleItemsCannotBeEditedAndNothingRuns) {
     EXPECT_EQ(view->startupStatus, QStringLiteral("Échec mise à jour Dropbox: Impossible de lire le plist"));
     EXPECT_EQ(view->lastErrorText, QStringLiteral("Startup Dropbox: Impossible de lire le plist"));
 
+    // A refusal can finish before the job is awaited, so the "..." status may already be replaced here.
     view->removeStartupItem(samples[1].id);
-    EXPECT_EQ(view->startupStatus, QStringLiteral("Suppression de Slack..."));
     ASSERT_TRUE(waitForOutcome());
     EXPECT_EQ(view->startupStatus, QStringLiteral("Échec suppression Slack: Chemin non absolu"));
     EXPECT_EQ(view->lastErrorText, QStringLiteral("Suppression startup Slack: Chemin non absolu"));
@@ -162,8 +190,11 @@ TEST_F(StartupFlow, TheSampleItemsCannotBeEditedAndNothingRuns) {
 TEST_F(StartupFlow, RemovalUnloadsThenDeletesAndAMissingFileFailsAfterTheUnload) {
     writeThreeJobs();
     refresh();
-    view->removeStartupItem(item(QStringLiteral("Beta")).id);
-    EXPECT_EQ(view->startupStatus, QStringLiteral("Suppression de Beta..."));
+    {
+        const BusyPool busy(BackgroundPools::userInitiated());
+        view->removeStartupItem(item(QStringLiteral("Beta")).id);
+        EXPECT_EQ(view->startupStatus, QStringLiteral("Suppression de Beta..."));
+    }
     ASSERT_TRUE(waitForOutcome());
     EXPECT_EQ(view->startupStatus, QStringLiteral("Beta supprimé du démarrage"));
     EXPECT_FALSE(QFile::exists(betaPath));

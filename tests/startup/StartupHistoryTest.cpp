@@ -49,7 +49,8 @@ protected:
 TEST_F(StartupHistory, TheDayKeyIsTheInstantLocalMidnightBeganWrittenInUtc) {
     setNow(QDate(2026, 3, 15), QTime(10, 0));
     view->recordStartupScanSample(1.5);
-    EXPECT_EQ(view->startupScanHistoryRaw(), QStringLiteral(R"([{"dayKey":"2026-03-14T23:00:00Z","durationSeconds":1.5}])"));
+    EXPECT_EQ(view->startupScanHistoryRaw(),
+              QStringLiteral(R"([{"dayKey":"2026-03-14T23:00:00Z","durationSeconds":1.5}])"));
     EXPECT_EQ(view->startupAverageText, QStringLiteral("1.50s (1 relevés/7j)"));
 
     // Daylight saving starts in Paris on 29 March 2026: midnight is UTC+1 that day and UTC+2 the next.
@@ -88,12 +89,12 @@ TEST_F(StartupHistory, KeepsTodayAndTheThirtyDaysBeforeIt) {
     EXPECT_EQ(kept.first(), keyDaysBefore(30));
     EXPECT_EQ(kept.last(), keyDaysBefore(0));
 
-    const QString stored = QStringLiteral(R"([{"dayKey":"%1","durationSeconds":1},{"dayKey":"%2","durationSeconds":2},)"
-                                          R"({"dayKey":"2026-02-08","durationSeconds":3},)"
-                                          R"({"dayKey":"%3.000Z","durationSeconds":4},)"
-                                          R"({"durationSeconds":5,"dayKey":"%4","note":"extra keys are ignored"}])")
-                               .arg(keyDaysBefore(31), keyDaysBefore(30), keyDaysBefore(1).chopped(1),
-                                    keyDaysBefore(1));
+    const QString stored =
+        QStringLiteral(R"([{"dayKey":"%1","durationSeconds":1},{"dayKey":"%2","durationSeconds":2},)"
+                       R"({"dayKey":"2026-02-08","durationSeconds":3},)"
+                       R"({"dayKey":"%3.000Z","durationSeconds":4},)"
+                       R"({"durationSeconds":5,"dayKey":"%4","note":"extra keys are ignored"}])")
+            .arg(keyDaysBefore(31), keyDaysBefore(30), keyDaysBefore(1).chopped(1), keyDaysBefore(1));
     view->setStartupScanHistoryRaw(stored);
     view->refreshStartupAverageText();
     EXPECT_EQ(view->startupAverageText, QStringLiteral("5.00s (1 relevés/7j)"));

@@ -1,5 +1,5 @@
-#include "apps/LaunchdPlist.h"
 #include "apps/StartupScanner.h"
+#include "apps/LaunchdPlist.h"
 #include "startup/LaunchdTree.h"
 
 #include "app/ContentView.h"
@@ -36,7 +36,7 @@ struct Row {
     QString source;
     QString fileName;
     QString label;
-    QString executable;   // empty: none
+    QString executable; // empty: none
     bool enabled;
 
     bool operator==(const Row&) const = default;
@@ -72,9 +72,9 @@ TEST(StartupScan, ListsTheNonAppleJobsOfTheThreeFoldersEnabledFirstThenByName) {
     tree.writeXml(u, QStringLiteral("d-one.plist"), label("org.t.beta") + disabled("<integer>1</integer>"));
     tree.writeXml(u, QStringLiteral("d-zero.plist"), label("org.t.gamma") + disabled("<integer>0</integer>"));
     tree.writeXml(u, QStringLiteral("d-yes.plist"), label("org.t.delta") + disabled("<string>YES</string>"));
-    tree.write(u, QStringLiteral("binary.plist"),
-               LaunchdTree::binaryPlist(label("org.t.bin") + arguments("/usr/local/bin/agent.sh") +
-                                        disabled("<true/>")));
+    tree.write(
+        u, QStringLiteral("binary.plist"),
+        LaunchdTree::binaryPlist(label("org.t.bin") + arguments("/usr/local/bin/agent.sh") + disabled("<true/>")));
     tree.writeXml(u, QStringLiteral("empty-program.plist"),
                   label("org.t.emptyProgram") + program("") + arguments("/usr/bin/other"));
     tree.writeXml(u, QStringLiteral("wrong-types.plist"),
@@ -95,9 +95,8 @@ TEST(StartupScan, ListsTheNonAppleJobsOfTheThreeFoldersEnabledFirstThenByName) {
     tree.writeXml(tree.systemAgents, QStringLiteral("helper.plist"),
                   label("org.vendor.helper") + program("/Applications/Foo Bar.app/Contents/MacOS/run"));
     tree.writeXml(tree.systemDaemons, QStringLiteral("com.apple.d.plist"), label("com.apple.d"));
-    tree.writeXml(tree.systemDaemons, QStringLiteral("vendor.plist"), label("org.vendor.daemon") +
-                                                                          program("/opt/vendor/daemon") +
-                                                                          disabled("<false/>"));
+    tree.writeXml(tree.systemDaemons, QStringLiteral("vendor.plist"),
+                  label("org.vendor.daemon") + program("/opt/vendor/daemon") + disabled("<false/>"));
 
     const QList<Row> expected = {
         {QStringLiteral("Alpha"), user, QStringLiteral("d-false.plist"), QStringLiteral("org.t.alpha"), none, true},
@@ -116,8 +115,8 @@ TEST(StartupScan, ListsTheNonAppleJobsOfTheThreeFoldersEnabledFirstThenByName) {
          none, true},
         {QStringLiteral("Twinupper"), user, QStringLiteral("Twin.plist"), QStringLiteral("org.t.twinUpper"), none,
          true},
-        {QStringLiteral("Wrong-types"), user, QStringLiteral("wrong-types.plist"), QStringLiteral("wrong-types"),
-         none, true},
+        {QStringLiteral("Wrong-types"), user, QStringLiteral("wrong-types.plist"), QStringLiteral("wrong-types"), none,
+         true},
         {QStringLiteral("agent"), user, QStringLiteral("binary.plist"), QStringLiteral("org.t.bin"),
          QStringLiteral("/usr/local/bin/agent.sh"), false},
         {QStringLiteral("Beta"), user, QStringLiteral("d-one.plist"), QStringLiteral("org.t.beta"), none, false},
@@ -184,7 +183,7 @@ TEST(StartupNames, DisplayNamePrefersTheProgramThenTheLastLabelPieceThenTheFileN
 
 TEST(StartupNames, AppNameLooksForTheEnclosingBundleFirstAndUsesOnlyDottedLabels) {
     struct Case {
-        const char* executable;   // nullptr: none
+        const char* executable; // nullptr: none
         const char* label;
         const char* name;
         const char* expected;
@@ -244,14 +243,14 @@ QByteArray withoutDisabled(const QByteArray& data) {
     return result;
 }
 
-const QString richBody = QStringLiteral(
-    "<key>Label</key><string>org.t.rich</string>"
-    "<key>ProgramArguments</key><array><string>/opt/rich/bin/run</string><string>--é</string></array>"
-    "<key>RunAtLoad</key><true/><key>StartInterval</key><integer>3600</integer>"
-    "<key>Nice</key><integer>-5</integer><key>Ratio</key><real>0.25</real>"
-    "<key>When</key><date>2024-05-01T12:00:00Z</date><key>Blob</key><data>AAECAw==</data>"
-    "<key>EnvironmentVariables</key><dict><key>PATH</key><string>/usr/bin</string></dict>"
-    "<key>Disabled</key><false/>");
+const QString richBody =
+    QStringLiteral("<key>Label</key><string>org.t.rich</string>"
+                   "<key>ProgramArguments</key><array><string>/opt/rich/bin/run</string><string>--é</string></array>"
+                   "<key>RunAtLoad</key><true/><key>StartInterval</key><integer>3600</integer>"
+                   "<key>Nice</key><integer>-5</integer><key>Ratio</key><real>0.25</real>"
+                   "<key>When</key><date>2024-05-01T12:00:00Z</date><key>Blob</key><data>AAECAw==</data>"
+                   "<key>EnvironmentVariables</key><dict><key>PATH</key><string>/usr/bin</string></dict>"
+                   "<key>Disabled</key><false/>");
 
 } // namespace
 
@@ -320,7 +319,7 @@ TEST(StartupEdits, OnlyFilesDirectlyInsideALaunchdFolderAreEditedNeverThroughALi
     tree.writeXml(tree.layout.home + QStringLiteral("/~/Library/LaunchAgents"), QStringLiteral("rel.plist"),
                   label("org.t.rel"));
     const QString previousDirectory = QDir::currentPath();
-    QDir::setCurrent(tree.layout.home);   // so the relative paths below would name real files
+    QDir::setCurrent(tree.layout.home); // so the relative paths below would name real files
 
     const QStringList refused = {
         link,
@@ -368,7 +367,7 @@ TEST(StartupEdits, RemovalRefusesAFolderAndReportsAMissingFileAfterTheUnload) {
 TEST(StartupEdits, LaunchctlGetsTheVerbThenThePathAndReportsItsExitStatus) {
     LaunchdTree tree;
     const QString path = tree.writeXml(tree.systemAgents, QStringLiteral("a b.plist"), label("org.t.ab"));
-    EXPECT_FALSE(StartupScanner::runLaunchctl(tree.layout, path, QStringLiteral("load")));   // the fake exits 3
+    EXPECT_FALSE(StartupScanner::runLaunchctl(tree.layout, path, QStringLiteral("load"))); // the fake exits 3
     EXPECT_EQ(tree.launchctlRuns(), QStringList{QStringLiteral("load ") + path + QStringLiteral(" present")});
     tree.removeLaunchctl();
     EXPECT_FALSE(StartupScanner::runLaunchctl(tree.layout, path, QStringLiteral("unload")));

@@ -11,9 +11,8 @@ FakeToolTree::FakeToolTree() {
     for (QString* path : {&m_layout.brewAppleSilicon, &m_layout.brewIntel, &m_layout.masAppleSilicon,
                           &m_layout.masIntel, &m_layout.softwareupdate, &m_layout.msupdate,
                           &m_layout.msupdateInAutoUpdateApp, &m_layout.remoteUpdateManager, &m_layout.rum,
-                          &m_layout.microsoftAutoUpdateFolder, &m_layout.adobeCreativeCloudFolder,
-                          &m_layout.setappApp, &m_layout.jetBrainsToolboxApp, &m_layout.steamApp,
-                          &m_layout.epicGamesLauncherApp})
+                          &m_layout.microsoftAutoUpdateFolder, &m_layout.adobeCreativeCloudFolder, &m_layout.setappApp,
+                          &m_layout.jetBrainsToolboxApp, &m_layout.steamApp, &m_layout.epicGamesLauncherApp})
         *path = base + *path;
     m_layout.updateToolTimeout = 3s;
     m_layout.softwareupdateTimeout = 3s;

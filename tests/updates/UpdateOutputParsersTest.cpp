@@ -35,11 +35,9 @@ const QString garbage = QStringLiteral("\x01\x7f{{[[ \uFFFD\uFFFD\n-> ) ( Label\
 } // namespace
 
 TEST(MasOutdatedParser, ReadsTheListingWithoutTheAppIdentifier) {
-    expectCandidates(masLines(FakeToolTree::readFixture("mas/outdated.txt")), UpdatePlatform::appStore,
-                     UpdatePriority::medium,
-                     {{"Xcode", "15.0.1", "15.1"},
-                      {"Keynote", "13.1", "13.2"},
-                      {"Microsoft Remote Desktop", "10.9.3", "10.9.4"}});
+    expectCandidates(
+        masLines(FakeToolTree::readFixture("mas/outdated.txt")), UpdatePlatform::appStore, UpdatePriority::medium,
+        {{"Xcode", "15.0.1", "15.1"}, {"Keynote", "13.1", "13.2"}, {"Microsoft Remote Desktop", "10.9.3", "10.9.4"}});
 }
 
 TEST(MasOutdatedParser, SkipsMalformedLinesAndKeepsTheRest) {
@@ -67,18 +65,19 @@ TEST(MasOutdatedParser, SingleLines) {
 }
 
 TEST(HomebrewParser, ReadsFormulaeThenCasks) {
-    expectCandidates(UpdateScanner::parseHomebrewOutdatedJSON(FakeToolTree::readFixture("brew/outdated-v2.json"))
-                         .mid(0, 3),
-                     UpdatePlatform::homebrew, UpdatePriority::medium,
-                     {{"openssl@3", "3.1.4", "3.2.0"}, {"python@3.12", "3.12.0", "3.12.2"}, {"fresh-tap/tool", "?", "0.4.0"}});
-    expectCandidates(UpdateScanner::parseHomebrewOutdatedJSON(FakeToolTree::readFixture("brew/outdated-v2.json"))
-                         .mid(3),
-                     UpdatePlatform::homebrew, UpdatePriority::low,
-                     {{"firefox", "120.0.1", "121.0"}, {"visual-studio-code", "1.84.2", "?"}});
+    expectCandidates(
+        UpdateScanner::parseHomebrewOutdatedJSON(FakeToolTree::readFixture("brew/outdated-v2.json")).mid(0, 3),
+        UpdatePlatform::homebrew, UpdatePriority::medium,
+        {{"openssl@3", "3.1.4", "3.2.0"}, {"python@3.12", "3.12.0", "3.12.2"}, {"fresh-tap/tool", "?", "0.4.0"}});
+    expectCandidates(
+        UpdateScanner::parseHomebrewOutdatedJSON(FakeToolTree::readFixture("brew/outdated-v2.json")).mid(3),
+        UpdatePlatform::homebrew, UpdatePriority::low,
+        {{"firefox", "120.0.1", "121.0"}, {"visual-studio-code", "1.84.2", "?"}});
 }
 
 TEST(HomebrewParser, EmptyListingsAndBadShapesGiveNothingOrPartialResults) {
-    EXPECT_TRUE(UpdateScanner::parseHomebrewOutdatedJSON(FakeToolTree::readFixture("brew/outdated-none.json")).isEmpty());
+    EXPECT_TRUE(
+        UpdateScanner::parseHomebrewOutdatedJSON(FakeToolTree::readFixture("brew/outdated-none.json")).isEmpty());
     for (const char* text : {"", "[]", "null", "\"formulae\"", "{\"formulae\": {\"name\": \"x\"}}",
                              "{\"formulae\": [1, \"x\", null]}", "Error: Not a JSON listing", "{\"formulae\": ["})
         EXPECT_TRUE(UpdateScanner::parseHomebrewOutdatedJSON(QString::fromUtf8(text)).isEmpty()) << text;
@@ -90,16 +89,19 @@ TEST(HomebrewParser, EmptyListingsAndBadShapesGiveNothingOrPartialResults) {
 }
 
 TEST(SoftwareUpdateParser, ReadsLabelsOfBothListingStyles) {
-    expectCandidates(UpdateScanner::parseSoftwareUpdateList(FakeToolTree::readFixture("softwareupdate/list-updates.txt")),
-                     UpdatePlatform::macOS, UpdatePriority::high,
-                     {{"macOS Sonoma 14.2.1-23C71", "Installée", "Disponible"},
-                      {"Safari17.2.1VenturaAuto-17.2.1", "Installée", "Disponible"},
-                      {"Command Line Tools for Xcode-15.1", "Installée", "Disponible"}});
-    expectCandidates(UpdateScanner::parseSoftwareUpdateList(FakeToolTree::readFixture("softwareupdate/list-legacy.txt")),
-                     UpdatePlatform::macOS, UpdatePriority::high,
-                     {{"Security Update 2019-001-10.13.6", "Installée", "Disponible"},
-                      {"Safari12.1HighSierraAuto-12.1", "Installée", "Disponible"}});
-    EXPECT_TRUE(UpdateScanner::parseSoftwareUpdateList(FakeToolTree::readFixture("softwareupdate/list-none.txt")).isEmpty());
+    expectCandidates(
+        UpdateScanner::parseSoftwareUpdateList(FakeToolTree::readFixture("softwareupdate/list-updates.txt")),
+        UpdatePlatform::macOS, UpdatePriority::high,
+        {{"macOS Sonoma 14.2.1-23C71", "Installée", "Disponible"},
+         {"Safari17.2.1VenturaAuto-17.2.1", "Installée", "Disponible"},
+         {"Command Line Tools for Xcode-15.1", "Installée", "Disponible"}});
+    expectCandidates(
+        UpdateScanner::parseSoftwareUpdateList(FakeToolTree::readFixture("softwareupdate/list-legacy.txt")),
+        UpdatePlatform::macOS, UpdatePriority::high,
+        {{"Security Update 2019-001-10.13.6", "Installée", "Disponible"},
+         {"Safari12.1HighSierraAuto-12.1", "Installée", "Disponible"}});
+    EXPECT_TRUE(
+        UpdateScanner::parseSoftwareUpdateList(FakeToolTree::readFixture("softwareupdate/list-none.txt")).isEmpty());
     EXPECT_TRUE(UpdateScanner::parseSoftwareUpdateList(QStringLiteral("No new software available.\n")).isEmpty());
     EXPECT_TRUE(UpdateScanner::parseSoftwareUpdateList(garbage).isEmpty());
     // The line filter wants "* " or "Label:"; a bare "*" line or a star inside a title passes it but yields nothing.
@@ -107,25 +109,25 @@ TEST(SoftwareUpdateParser, ReadsLabelsOfBothListingStyles) {
 }
 
 TEST(MsupdateParser, KeepsMicrosoftLines) {
-    expectCandidates(UpdateScanner::parseToolLines(FakeToolTree::readFixture("msupdate/list.txt"),
-                                                   UpdateScanner::parseMsupdateLine),
-                     UpdatePlatform::microsoftAutoUpdate, UpdatePriority::medium,
-                     {{"Microsoft Word", "Installée", "Disponible"},
-                      {"Microsoft Excel", "Installée", "Disponible"},
-                      {"Company Portal", "Installée", "Disponible"}});
+    expectCandidates(
+        UpdateScanner::parseToolLines(FakeToolTree::readFixture("msupdate/list.txt"), UpdateScanner::parseMsupdateLine),
+        UpdatePlatform::microsoftAutoUpdate, UpdatePriority::medium,
+        {{"Microsoft Word", "Installée", "Disponible"},
+         {"Microsoft Excel", "Installée", "Disponible"},
+         {"Company Portal", "Installée", "Disponible"}});
     EXPECT_TRUE(UpdateScanner::parseToolLines(FakeToolTree::readFixture("msupdate/list-none.txt"),
                                               UpdateScanner::parseMsupdateLine)
                     .isEmpty());
-    EXPECT_FALSE(UpdateScanner::parseMsupdateLine(QStringLiteral("microsoft word")));   // case-sensitive
+    EXPECT_FALSE(UpdateScanner::parseMsupdateLine(QStringLiteral("microsoft word"))); // case-sensitive
     EXPECT_TRUE(UpdateScanner::parseToolLines(garbage, UpdateScanner::parseMsupdateLine).isEmpty());
 }
 
 TEST(RemoteUpdateManagerParser, DropsItsHeaderLines) {
-    expectCandidates(UpdateScanner::parseToolLines(FakeToolTree::readFixture("remoteupdatemanager/list.txt"),
-                                                   UpdateScanner::parseRemoteUpdateManagerLine),
-                     UpdatePlatform::adobeCreativeCloud, UpdatePriority::high,
-                     {{"PHSP/25.3/osx10-64", "Installée", "Disponible"},
-                      {"ILST/28.1/macarm64", "Installée", "Disponible"}});
+    expectCandidates(
+        UpdateScanner::parseToolLines(FakeToolTree::readFixture("remoteupdatemanager/list.txt"),
+                                      UpdateScanner::parseRemoteUpdateManagerLine),
+        UpdatePlatform::adobeCreativeCloud, UpdatePriority::high,
+        {{"PHSP/25.3/osx10-64", "Installée", "Disponible"}, {"ILST/28.1/macarm64", "Installée", "Disponible"}});
     EXPECT_TRUE(UpdateScanner::parseToolLines(FakeToolTree::readFixture("remoteupdatemanager/list-none.txt"),
                                               UpdateScanner::parseRemoteUpdateManagerLine)
                     .isEmpty());

@@ -92,7 +92,8 @@ TEST_F(UpdateScanFlowTest, ManualScanShowsItsProgressAndStoresThePendingUpdates)
     ContentView& record = makeView();
     const qsizetype eventsBefore = record.missionEvents().size();
     QList<std::pair<double, bool>> seen;
-    QObject::connect(&record, &ContentView::changed, [&] {
+    QObject listener; // ends the connection before `seen` goes away
+    QObject::connect(&record, &ContentView::changed, &listener, [&] {
         seen.append({record.updateScanProgress, record.isCheckingUpdates});
     });
 
@@ -168,7 +169,7 @@ TEST_F(UpdateScanFlowTest, AutomaticScanThatFindsUpdatesNotifies) {
 
 TEST_F(UpdateScanFlowTest, AutomaticScanWithNothingPendingStaysQuiet) {
     test.defaults->setValue("settings.autoUpdateScanEnabled", true);
-    test.defaults->setValue("settings.autoUpdateScanIntervalMinutes", 0);   // counts as one minute
+    test.defaults->setValue("settings.autoUpdateScanIntervalMinutes", 0); // counts as one minute
     ContentView& record = makeView();
     record.configureAutoUpdateScanTask();
     ASSERT_TRUE(waitUntil([&] { return logLinesContaining("MISES À JOUR : 0 mise(s) à jour") > 0; }));

@@ -37,8 +37,9 @@ const UpdateSource& lineOf(const UpdateScanResult& result, UpdatePlatform platfo
 TEST(UpdateCatalog, TenEntriesInScanOrderWithStableIds) {
     const QList<UpdateSource>& catalog = UpdateSource::catalog();
     ASSERT_EQ(catalog.size(), 10);
-    const QStringList names = {"Mac App Store", "Homebrew", "Setapp", "Microsoft AutoUpdate", "Adobe Creative Cloud",
-                               "JetBrains Toolbox", "Steam", "Epic Games", "Système macOS", "Éditeurs directs"};
+    const QStringList names = {"Mac App Store",        "Homebrew",          "Setapp", "Microsoft AutoUpdate",
+                               "Adobe Creative Cloud", "JetBrains Toolbox", "Steam",  "Epic Games",
+                               "Système macOS",        "Éditeurs directs"};
     for (qsizetype i = 0; i < 10; ++i) {
         EXPECT_EQ(catalog[i].platform, UpdatePlatforms::all[std::size_t(i)]);
         EXPECT_EQ(catalog[i].name, names[i]);
@@ -79,17 +80,18 @@ TEST(UpdateLayoutDefaults, AreTheDesignedMachinePaths) {
 TEST(UpdateScanner, NothingInstalledGivesTheAbsentLines) {
     FakeToolTree tree;
     const UpdateScanResult result = UpdateScanner(tree.layout()).scan();
-    expectLines(result.sources,
-                {{UpdatePlatform::appStore, "Outil mas non installé et Homebrew absent", UpdateStatus::unreachable},
-                 {UpdatePlatform::homebrew, "Homebrew non installé", UpdateStatus::unreachable},
-                 {UpdatePlatform::setapp, "Setapp non détecté sur ce Mac", UpdateStatus::upToDate},
-                 {UpdatePlatform::microsoftAutoUpdate, "Plateforme non détectée sur ce Mac", UpdateStatus::upToDate},
-                 {UpdatePlatform::adobeCreativeCloud, "Plateforme non détectée sur ce Mac", UpdateStatus::upToDate},
-                 {UpdatePlatform::jetBrainsToolbox, "JetBrains Toolbox non détecté", UpdateStatus::upToDate},
-                 {UpdatePlatform::steam, "Steam non détecté", UpdateStatus::upToDate},
-                 {UpdatePlatform::epicGames, "Epic Games non détecté", UpdateStatus::upToDate},
-                 {UpdatePlatform::macOS, "Commande softwareupdate indisponible", UpdateStatus::unreachable},
-                 {UpdatePlatform::directVendor, "Scan universel éditeur direct non standardisé", UpdateStatus::checking}});
+    expectLines(
+        result.sources,
+        {{UpdatePlatform::appStore, "Outil mas non installé et Homebrew absent", UpdateStatus::unreachable},
+         {UpdatePlatform::homebrew, "Homebrew non installé", UpdateStatus::unreachable},
+         {UpdatePlatform::setapp, "Setapp non détecté sur ce Mac", UpdateStatus::upToDate},
+         {UpdatePlatform::microsoftAutoUpdate, "Plateforme non détectée sur ce Mac", UpdateStatus::upToDate},
+         {UpdatePlatform::adobeCreativeCloud, "Plateforme non détectée sur ce Mac", UpdateStatus::upToDate},
+         {UpdatePlatform::jetBrainsToolbox, "JetBrains Toolbox non détecté", UpdateStatus::upToDate},
+         {UpdatePlatform::steam, "Steam non détecté", UpdateStatus::upToDate},
+         {UpdatePlatform::epicGames, "Epic Games non détecté", UpdateStatus::upToDate},
+         {UpdatePlatform::macOS, "Commande softwareupdate indisponible", UpdateStatus::unreachable},
+         {UpdatePlatform::directVendor, "Scan universel éditeur direct non standardisé", UpdateStatus::checking}});
     EXPECT_TRUE(result.candidates.isEmpty());
     for (qsizetype i = 0; i < 10; ++i) {
         EXPECT_EQ(result.sources[i].name, UpdateSource::catalog()[i].name);
@@ -102,31 +104,31 @@ TEST(UpdateScanner, NothingInstalledGivesTheAbsentLines) {
 TEST(UpdateScanner, EveryToolListingReachesItsLineAndTheCandidatesInPlatformOrder) {
     FakeToolTree tree;
     const SystemLayout& layout = tree.layout();
-    tree.writeFixtureTool(layout.masIntel, "mas/outdated.txt");   // second path only
+    tree.writeFixtureTool(layout.masIntel, "mas/outdated.txt"); // second path only
     tree.writeFixtureTool(layout.brewAppleSilicon, "brew/outdated-v2.json");
     tree.writeFixtureTool(layout.msupdateInAutoUpdateApp, "msupdate/list.txt");
     tree.writeFixtureTool(layout.rum, "remoteupdatemanager/list.txt");
     tree.writeFixtureTool(layout.softwareupdate, "softwareupdate/list-updates.txt");
-    for (const QString& app : {layout.setappApp, layout.jetBrainsToolboxApp, layout.steamApp, layout.epicGamesLauncherApp})
+    for (const QString& app :
+         {layout.setappApp, layout.jetBrainsToolboxApp, layout.steamApp, layout.epicGamesLauncherApp})
         tree.makeFolder(app);
 
     const UpdateScanResult result = UpdateScanner(layout).scan();
-    expectLines(result.sources,
-                {{UpdatePlatform::appStore, "3 app(s) App Store obsolète(s)", UpdateStatus::updatesAvailable},
-                 {UpdatePlatform::homebrew, "5 package(s) obsolète(s)", UpdateStatus::updatesAvailable},
-                 {UpdatePlatform::setapp, "Setapp détecté. API locale de listing updates non publique",
-                  UpdateStatus::checking},
-                 {UpdatePlatform::microsoftAutoUpdate, "3 app(s) Microsoft à mettre à jour",
-                  UpdateStatus::updatesAvailable},
-                 {UpdatePlatform::adobeCreativeCloud, "2 app(s) Adobe à mettre à jour", UpdateStatus::updatesAvailable},
-                 {UpdatePlatform::jetBrainsToolbox, "JetBrains Toolbox détecté. Pas de CLI stable pour liste updates",
-                  UpdateStatus::checking},
-                 {UpdatePlatform::steam, "Steam détecté. Pas d'API locale fiable pour inventaire updates",
-                  UpdateStatus::checking},
-                 {UpdatePlatform::epicGames, "Epic détecté. Pas d'API locale fiable pour inventaire updates",
-                  UpdateStatus::checking},
-                 {UpdatePlatform::macOS, "3 mise(s) à jour macOS détectée(s)", UpdateStatus::updatesAvailable},
-                 {UpdatePlatform::directVendor, "Scan universel éditeur direct non standardisé", UpdateStatus::checking}});
+    expectLines(
+        result.sources,
+        {{UpdatePlatform::appStore, "3 app(s) App Store obsolète(s)", UpdateStatus::updatesAvailable},
+         {UpdatePlatform::homebrew, "5 package(s) obsolète(s)", UpdateStatus::updatesAvailable},
+         {UpdatePlatform::setapp, "Setapp détecté. API locale de listing updates non publique", UpdateStatus::checking},
+         {UpdatePlatform::microsoftAutoUpdate, "3 app(s) Microsoft à mettre à jour", UpdateStatus::updatesAvailable},
+         {UpdatePlatform::adobeCreativeCloud, "2 app(s) Adobe à mettre à jour", UpdateStatus::updatesAvailable},
+         {UpdatePlatform::jetBrainsToolbox, "JetBrains Toolbox détecté. Pas de CLI stable pour liste updates",
+          UpdateStatus::checking},
+         {UpdatePlatform::steam, "Steam détecté. Pas d'API locale fiable pour inventaire updates",
+          UpdateStatus::checking},
+         {UpdatePlatform::epicGames, "Epic détecté. Pas d'API locale fiable pour inventaire updates",
+          UpdateStatus::checking},
+         {UpdatePlatform::macOS, "3 mise(s) à jour macOS détectée(s)", UpdateStatus::updatesAvailable},
+         {UpdatePlatform::directVendor, "Scan universel éditeur direct non standardisé", UpdateStatus::checking}});
     ASSERT_EQ(result.candidates.size(), 16);
     EXPECT_EQ(result.candidates.first().name, "Xcode");
     EXPECT_EQ(result.candidates[3].name, "openssl@3");
@@ -223,12 +225,13 @@ TEST(UpdateScanner, InstallsMasThroughHomebrewWhenItIsMissing) {
     const SystemLayout& layout = tree.layout();
     const QString calls = tree.root() + QStringLiteral("/brew-calls");
     // The fake brew records its arguments and, on "install mas", puts a mas that lists one app.
-    tree.writeTool(layout.brewIntel,
-                   QStringLiteral("echo \"$*\" >> %1\n"
-                                  "if [ \"$1\" = install ]; then mkdir -p %2 && printf '#!/bin/sh\\necho \"1 Example App "
-                                  "(1.0 -> 1.1)\"\\n' > %3 && chmod +x %3; echo 'Installed mas'; fi")
-                       .arg(FakeToolTree::quoted(calls), FakeToolTree::quoted(QFileInfo(layout.masAppleSilicon).path()),
-                            FakeToolTree::quoted(layout.masAppleSilicon)));
+    tree.writeTool(
+        layout.brewIntel,
+        QStringLiteral("echo \"$*\" >> %1\n"
+                       "if [ \"$1\" = install ]; then mkdir -p %2 && printf '#!/bin/sh\\necho \"1 Example App "
+                       "(1.0 -> 1.1)\"\\n' > %3 && chmod +x %3; echo 'Installed mas'; fi")
+            .arg(FakeToolTree::quoted(calls), FakeToolTree::quoted(QFileInfo(layout.masAppleSilicon).path()),
+                 FakeToolTree::quoted(layout.masAppleSilicon)));
     const UpdateScanResult result = UpdateScanner(layout).scan(UpdatePlatform::appStore);
     EXPECT_EQ(result.sources[0].detail, "1 app(s) App Store obsolète(s)");
     ASSERT_EQ(result.candidates.size(), 1);

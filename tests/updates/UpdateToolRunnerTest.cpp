@@ -17,7 +17,7 @@ namespace {
 
 struct RunnerCase {
     const char* label;
-    const char* script;   // nullptr: no file at all
+    const char* script; // nullptr: no file at all
     UpdateToolResult expected;
 };
 
@@ -106,8 +106,9 @@ TEST(UpdateToolRunner, TimedOutChildIsFailedAndReaped) {
 
     // A child that ignores the terminate request is killed after the grace.
     const QString stubborn = tree.root() + QStringLiteral("/stubborn");
-    tree.writeTool(stubborn, QStringLiteral("trap '' TERM; echo $$ > %1; while :; do sleep 0.05; done")
-                                 .arg(FakeToolTree::quoted(pidFile)));
+    tree.writeTool(
+        stubborn,
+        QStringLiteral("trap '' TERM; echo $$ > %1; while :; do sleep 0.05; done").arg(FakeToolTree::quoted(pidFile)));
     timer.restart();
     EXPECT_EQ(run(stubborn, 300ms), UpdateToolResult::failed());
     EXPECT_LT(timer.elapsed(), 5000);
@@ -122,9 +123,9 @@ TEST(UpdateToolRunner, TwoPathRuleKeepsTheFirstListing) {
         UpdateToolResult first, second, expected;
     };
     const Case cases[] = {
-        {out("a"), out("b"), out("a")},     {out("a"), failed, out("a")},   {out("a"), missing, out("a")},
-        {missing, out("b"), out("b")},      {missing, failed, failed},      {missing, missing, missing},
-        {failed, out("b"), out("b")},       {failed, missing, failed},      {failed, failed, failed},
+        {out("a"), out("b"), out("a")}, {out("a"), failed, out("a")}, {out("a"), missing, out("a")},
+        {missing, out("b"), out("b")},  {missing, failed, failed},    {missing, missing, missing},
+        {failed, out("b"), out("b")},   {failed, missing, failed},    {failed, failed, failed},
     };
     for (const Case& test : cases)
         EXPECT_EQ(UpdateScanner::combineTwoPaths(test.first, test.second), test.expected);

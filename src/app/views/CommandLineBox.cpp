@@ -20,7 +20,7 @@ CommandHistoryBox::CommandHistoryBox(ContentView& record, QWidget* parent) : Fra
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setFocusPolicy(Qt::NoFocus);
     m_lines = new QLabel(m_scroll);
-    m_lines->setTextFormat(Qt::PlainText);   // commands and replies are typed or fetched text
+    m_lines->setTextFormat(Qt::PlainText); // commands and replies are typed or fetched text
     m_lines->setWordWrap(true);
     m_lines->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_lines->setFont(RetroStyle::font(12.6));

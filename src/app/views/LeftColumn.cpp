@@ -61,7 +61,8 @@ LeftColumn::LeftColumn(ContentView& record, QWidget* parent) : FramedBox(record,
     layout->setSpacing(8);
 
     layout->addWidget(new RetroText(record, &LeftColumn::bannerText, 19.6, 0.95, this));
-    layout->addWidget(new RetroText(record, [] { return QStringLiteral("CONSOLE SYSTÈME"); }, 15.4, 0.72, this));
+    layout->addWidget(new RetroText(
+        record, [] { return QStringLiteral("CONSOLE SYSTÈME"); }, 15.4, 0.72, this));
     layout->addSpacing(4);
     for (SidebarSection section : SidebarSections::all) {
         auto* row = new SidebarRow(record, section, this);
@@ -71,7 +72,8 @@ LeftColumn::LeftColumn(ContentView& record, QWidget* parent) : FramedBox(record,
     }
     layout->addWidget(new GlyphRainBox(record, this), 1);
     layout->addWidget(new SeparatorLine(record, this));
-    layout->addWidget(new RetroText(record, [] { return QStringLiteral("MINI-CLI (DOS/AMIGA)"); }, 15.4, 0.95, this));
+    layout->addWidget(new RetroText(
+        record, [] { return QStringLiteral("MINI-CLI (DOS/AMIGA)"); }, 15.4, 0.95, this));
     m_history = new CommandHistoryBox(record, this);
     layout->addWidget(m_history);
     m_commandField = new CommandField(record, this);

@@ -21,11 +21,12 @@ MainPanel::MainPanel(ContentView& record, QWidget* parent) : QWidget(parent), m_
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // The scanlines of the root view show between the frames, as they do around the columns.
     m_scroll->setAttribute(Qt::WA_TranslucentBackground);
     m_scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget(m_scroll);
+    content->setObjectName(QStringLiteral("sectionScrollContent"));
     content->setAutoFillBackground(false);
     auto* contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
@@ -51,7 +52,8 @@ void MainPanel::refresh() {
     const QString theme = m_record.selectedThemeRaw();
     if (theme != m_theme) {
         m_theme = theme;
-        m_scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}") +
+        m_scroll->setStyleSheet(QStringLiteral("QScrollArea,QScrollArea>QWidget,QWidget#sectionScrollContent"
+                                               "{background:transparent;border:none;}") +
                                 RetroCss::scrollBar(m_record.themeColor()));
     }
     const SidebarSection section = m_record.selectedSection();
@@ -73,8 +75,9 @@ bool MainPanel::eventFilter(QObject*, QEvent* event) {
         m_pressPosition = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
         break;
     case QEvent::MouseMove:
-        if (m_pressed && (m_dragging || (static_cast<QMouseEvent*>(event)->globalPosition().toPoint() -
-                                         m_pressPosition).manhattanLength() >= 1)) {
+        if (m_pressed &&
+            (m_dragging ||
+             (static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - m_pressPosition).manhattanLength() >= 1)) {
             m_dragging = true;
             m_record.handlePanelDragChanged();
         }
@@ -85,7 +88,8 @@ bool MainPanel::eventFilter(QObject*, QEvent* event) {
         m_pressed = false;
         m_dragging = false;
         break;
-    default: break;
+    default:
+        break;
     }
     return false;
 }

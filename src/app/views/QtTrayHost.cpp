@@ -26,7 +26,7 @@ void drawArrowArc(QPainter& painter, const QRectF& box, double startAngle, const
     end.arcMoveTo(box, startAngle + 150);
     const QPointF tip = end.currentPosition();
     const double radians = qDegreesToRadians(startAngle + 150);
-    const QPointF along(-std::sin(radians), -std::cos(radians));   // direction of travel (screen y points down)
+    const QPointF along(-std::sin(radians), -std::cos(radians)); // direction of travel (screen y points down)
     const QPointF across(along.y(), -along.x());
     QPolygonF head;
     head << tip + along * 7 << tip + across * 6 << tip - across * 6;
@@ -57,7 +57,7 @@ void QtTrayHost::setMenu(const QList<TrayMenuEntry>& entries) {
 
 void QtTrayHost::setBadge(int count, const QString& toolTip) {
     m_icon.setIcon(badgeIcon(count));
-    m_icon.setToolTip(toolTip);   // our own text: a count and fixed words
+    m_icon.setToolTip(toolTip); // our own text: a count and fixed words
 }
 
 void QtTrayHost::setVisible(bool visible) {
@@ -72,7 +72,9 @@ void QtTrayHost::fillMenu(QMenu& menu, const QList<TrayMenuEntry>& entries, cons
     menu.setToolTipsVisible(true);
     for (const auto& entry : entries) {
         switch (entry.kind) {
-        case TrayMenuEntry::Kind::separator: menu.addSeparator(); break;
+        case TrayMenuEntry::Kind::separator:
+            menu.addSeparator();
+            break;
         case TrayMenuEntry::Kind::open:
             menu.addAction(menuText(entry.title), [open = actions.open] {
                 if (open)

@@ -19,9 +19,8 @@ ThemePicker::ThemePicker(ContentView& record, QWidget* parent) : QComboBox(paren
     for (std::size_t i = 0; i < ControlThemes::all.size(); ++i)
         addItem(rowLabel(int(i)), ControlThemes::rawValue(ControlThemes::all[i]));
     view()->setFont(RetroStyle::font());
-    connect(this, &QComboBox::activated, this, [this](int index) {
-        m_record.setSelectedThemeRaw(itemData(index).toString());
-    });
+    connect(this, &QComboBox::activated, this,
+            [this](int index) { m_record.setSelectedThemeRaw(itemData(index).toString()); });
     connect(&record, &ContentView::changed, this, &ThemePicker::refresh);
     refresh();
 }
@@ -35,7 +34,7 @@ void ThemePicker::refresh() {
     if (theme == m_theme && count() > 0)
         return;
     m_theme = theme;
-    setCurrentIndex(findData(theme));   // -1 for a name that is no theme
+    setCurrentIndex(findData(theme)); // -1 for a name that is no theme
     const QColor accent = m_record.themeColor();
     setStyleSheet(QStringLiteral("QComboBox{background:black;color:%1;border:1px solid %2;padding:0 4px;}"
                                  "QComboBox::drop-down{border:none;width:14px;}"
@@ -47,7 +46,9 @@ void ThemePicker::refresh() {
 SectionHeader::SectionHeader(ContentView& record, QWidget* parent) : FramedBox(record, 0.75, 1.2, parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 10, 10, 10);
-    row->addWidget(new RetroText(record, [&record] { return title(record); }, 18.2, 0.9, this), 1);
+    row->addWidget(new RetroText(
+                       record, [&record] { return title(record); }, 18.2, 0.9, this),
+                   1);
     m_picker = new ThemePicker(record, this);
     row->addWidget(m_picker);
 }

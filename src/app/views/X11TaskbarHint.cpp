@@ -96,10 +96,9 @@ void apply(QWidget* window, bool skipTaskbar) {
         message.type = state;
         message.data.data32[0] = skipTaskbar ? 1 : 0;
         message.data.data32[1] = skip;
-        message.data.data32[3] = 1;   // source: a normal application
+        message.data.data32[3] = 1; // source: a normal application
         const xcb_window_t root = xcb->rootsIterator(xcb->getSetup(connection)).data->root;
-        xcb->sendEvent(connection, 0, root,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+        xcb->sendEvent(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&message));
     }
     xcb->flush(connection);

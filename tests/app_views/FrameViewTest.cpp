@@ -1,0 +1,167 @@
+#include "app/ContentView.h"
+#include "app/WindowKeeper.h"
+#include "app/views/CommandLineBox.h"
+#include "app/views/LeftColumn.h"
+#include "app/views/MainPanel.h"
+#include "app/views/MainWindow.h"
+#include "app/views/QtWindowSystem.h"
+#include "app/views/SectionFrame.h"
+#include "app/views/SectionHeader.h"
+#include "app/views/SidebarRow.h"
+#include "support/TestPlatform.h"
+#include "updates/AppUpdateController.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollArea>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FrameViewTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const QString font = QStringLiteral(":/fonts/VT323-Regular.ttf");
+        if (QFile::exists(font))
+            QFontDatabase::addApplicationFont(font);
+    }
+
+    void SetUp() override {
+        window.resize(1280, 820);
+        window.show();
+        flush();
+    }
+
+    void flush() {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    template <typename T> T* find() { return window.findChild<T*>(); }
+
+    TestPlatform platform;
+    ContentView record{platform.platform()};
+    AppUpdateController updater{AppUpdateConfiguration{}};
+    MainWindow window{record, updater};
+};
+
+TEST_F(FrameViewTest, RendersEverySectionInItsFrame) {
+    const QString folder = QStringLiteral(TIDEWRIGHT_BUILD_DIR "/screenshots");
+    QDir().mkpath(folder);
+    for (SidebarSection section : SidebarSections::all) {
+        record.selectSection(section);
+        flush();
+        auto* frame = find<MainPanel>()->sectionContainer()->frame();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->section(), section);
+        EXPECT_EQ(find<SectionHeader>()->title(record),
+                  QStringLiteral("[ RUBRIQUE : ") + SidebarSections::title(section).toUpper() + QStringLiteral(" ]"));
+        const QImage image = window.grab().toImage();
+        EXPECT_EQ(image.size(), QSize(1280, 820));
+        // Black backdrop at the corner, the theme's green on the left column's border.
+        const QColor corner = image.pixelColor(2, 40);
+        EXPECT_LT(corner.green(), 40) << SidebarSections::rawValue(section).toStdString();
+        const QPoint columnBorder = find<LeftColumn>()->mapTo(&window, QPoint(0, 200));
+        EXPECT_GT(image.pixelColor(columnBorder).green(), 150);
+        EXPECT_TRUE(
+            image.save(folder + QLatin1Char('/') + SidebarSections::rawValue(section) + QStringLiteral(".png")));
+    }
+}
+
+TEST_F(FrameViewTest, SidebarRowClickSelectsAndMarksOnlyThatRow) {
+    const auto& rows = find<LeftColumn>()->sidebarRows();
+    ASSERT_EQ(rows.size(), 9);
+    EXPECT_TRUE(rows[0]->isSelectedRow());
+    rows[4]->click();
+    EXPECT_EQ(record.selectedSection(), SidebarSection::storage);
+    int selected = 0;
+    for (const auto* row : rows)
+        selected += row->isSelectedRow() ? 1 : 0;
+    EXPECT_EQ(selected, 1);
+    EXPECT_TRUE(rows[4]->isSelectedRow());
+    EXPECT_EQ(record.sidebarRowTexts(SidebarSection::storage).first, QStringLiteral(">"));
+}
+
+TEST_F(FrameViewTest, ThemePickerStoresTheRawValueAndRecoloursEverything) {
+    ThemePicker* picker = find<SectionHeader>()->themePicker();
+    ASSERT_EQ(picker->count(), 8);
+    EXPECT_EQ(picker->itemText(2), QStringLiteral("Bleu"));
+    picker->setCurrentIndex(2);
+    Q_EMIT picker->activated(2);
+    EXPECT_EQ(platform.defaults->entries.value(QStringLiteral("control.theme")).toString(), QStringLiteral("blue"));
+    flush();
+    const QImage image = window.grab().toImage();
+    const QColor border = image.pixelColor(find<LeftColumn>()->mapTo(&window, QPoint(0, 200)));
+    EXPECT_GT(border.blue(), border.green()); // blue (0.45, 0.75, 1.00), no longer green
+
+    record.setSelectedThemeRaw(QStringLiteral("purple")); // no theme: no row, colours fall back to green
+    flush();
+    EXPECT_EQ(picker->currentIndex(), -1);
+    EXPECT_EQ(record.themeColor(), ControlThemes::color(ControlTheme::green));
+}
+
+TEST_F(FrameViewTest, CommandFieldEditsTheRecordAndHistoryShowsPlainText) {
+    auto* column = find<LeftColumn>();
+    QLineEdit* field = column->commandField()->lineEdit();
+    field->setFocus();
+    field->insert(QStringLiteral("<b>ls</b>")); // typed input, as the user would type it
+    EXPECT_EQ(record.cliInput, QStringLiteral("<b>ls</b>"));
+
+    record.cliInput.clear();
+    record.cliHistory.append(QStringLiteral("> <i>not markup</i> & more"));
+    record.markChanged();
+    flush();
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_TRUE(column->historyBox()->shownText().endsWith(QStringLiteral("> <i>not markup</i> & more")));
+    EXPECT_EQ(column->historyBox()->findChild<QLabel*>()->textFormat(), Qt::PlainText);
+}
+
+TEST_F(FrameViewTest, DragOnTheDashboardMarksScrollingUntilReleased) {
+    QWidget* viewport = find<MainPanel>()->scrollArea()->viewport();
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &event);
+    };
+    send(QEvent::MouseButtonPress, {50, 50}, Qt::LeftButton);
+    send(QEvent::MouseMove, {50, 60}, Qt::LeftButton);
+    EXPECT_TRUE(record.cockpitUserScrolling);
+    record.selectSection(SidebarSection::updates); // the drag ends after the section changed
+    send(QEvent::MouseButtonRelease, {50, 60}, Qt::NoButton);
+    EXPECT_FALSE(record.cockpitUserScrolling);
+
+    send(QEvent::MouseButtonPress, {50, 50}, Qt::LeftButton);
+    send(QEvent::MouseMove, {50, 70}, Qt::LeftButton);
+    EXPECT_FALSE(record.cockpitUserScrolling); // not on the dashboard
+    send(QEvent::MouseButtonRelease, {50, 70}, Qt::NoButton);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FrameViewTest, ClosingHidesTheWindowOnlyOnceTheKeeperCapturedIt) {
+    auto& keeper = WindowKeeper::shared();
+    ASSERT_FALSE(keeper.didCapture());
+    auto system = std::make_shared<QtWindowSystem>([] {});
+    system->addWindow(&window);
+    keeper.setWindowSystem(system);
+
+    // (Before the capture a close ends the program, which a test cannot exercise; the keeper's decision is
+    // covered with fakes.)
+    keeper.captureMainWindow();
+    ASSERT_TRUE(keeper.didCapture());
+    EXPECT_FALSE(window.close()); // refused: the window is only hidden
+    EXPECT_FALSE(window.isVisible());
+
+    system->applyActivationPolicy(ActivationPolicy::accessory); // no taskbar hint offscreen; nothing breaks
+    keeper.showMainWindow();
+    EXPECT_TRUE(window.isVisible());
+    keeper.setWindowSystem(nullptr);
+    keeper.setActivationPolicy(ActivationPolicy::regular);
+}
+
+} // namespace

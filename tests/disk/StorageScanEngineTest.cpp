@@ -1,0 +1,204 @@
+#include "disk/StorageScanEngine.h"
+#include "disk/StorageTreeFixture.h"
+
+#include <QSet>
+
+#include "disk/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include <dirent.h>
+
+namespace {
+
+QString pathOf(const StorageTree& tree, const std::string& relative) {
+    return StoragePaths::fromNative(QByteArray::fromStdString(tree.at(relative)));
+}
+
+// The names of a folder in the order readdir gives them: the order in which the walk meets its files.
+std::vector<std::string> listingOrder(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* stream = ::opendir(folder.c_str());
+    while (const dirent* entry = stream ? ::readdir(stream) : nullptr) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.push_back(entry->d_name);
+    }
+    if (stream)
+        ::closedir(stream);
+    return names;
+}
+
+QStringList hitPaths(const QList<StorageFileHit>& hits) {
+    QStringList paths;
+    for (const auto& hit : hits)
+        paths.append(hit.path);
+    return paths;
+}
+
+} // namespace
+
+TEST(StorageScanEngine, KeepsTheLargestFilesWithTiesInTheOrderMet) {
+    StorageTree tree;
+    // 81 files: the buffer is cut after the 81st. Sizes repeat every 7 files, so the 20th place is a tie.
+    std::map<std::string, quint64> sizes;
+    for (int i = 0; i < 81; ++i) {
+        const std::string name = "f" + std::to_string(i);
+        sizes[name] = quint64(1000 + (i % 7) * 100000);
+        tree.sparse(name, off_t(sizes[name]));
+    }
+    const auto order = listingOrder(tree.root());
+    std::vector<std::string> expected = order;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](const std::string& a, const std::string& b) { return sizes[a] > sizes[b]; });
+    expected.resize(20);
+
+    const auto result = StorageScanEngine().scan(tree.rootPath(), 20, false);
+    ASSERT_EQ(result.largestFiles.size(), 20);
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(result.largestFiles[i].path, pathOf(tree, expected[size_t(i)])) << i;
+        EXPECT_EQ(result.largestFiles[i].sizeBytes, sizes[expected[size_t(i)]]) << i;
+    }
+    EXPECT_EQ(result.scannedFilesCount, 81);
+    EXPECT_EQ(result.inaccessibleItemsCount, 0);
+    EXPECT_FALSE(result.isPartial);
+    EXPECT_TRUE(result.duplicateGroups.isEmpty());
+
+    const auto few = StorageScanEngine().scan(tree.rootPath(), 100, false);
+    EXPECT_EQ(few.largestFiles.size(), 81);
+}
+
+TEST(StorageScanEngine, SizesAFileByTheLargerOfLogicalAndAllocatedSize) {
+    StorageTree tree;
+    tree.written("small", "x");
+    tree.sparse("sparse", 5'000'000);
+    struct stat info {};
+    ::stat(tree.at("small").c_str(), &info);
+    const quint64 small = std::max<quint64>(1, quint64(info.st_blocks) * 512);
+
+    const auto result = StorageScanEngine().scan(tree.rootPath(), 20, false);
+    ASSERT_EQ(result.largestFiles.size(), 2);
+    EXPECT_EQ(result.largestFiles[0].sizeBytes, 5'000'000u);
+    EXPECT_EQ(result.largestFiles[1].sizeBytes, small);
+}
+
+TEST(StorageScanEngine, NeverFollowsOrCountsLinksAndCountsEachHardLinkPath) {
+    StorageTree tree;
+    tree.folder("a");
+    tree.sparse("a/big", 9'000'000);
+    tree.hardlink("a/big", "a/big-again");
+    tree.symlink("big", "a/link-to-big");
+    tree.symlink("..", "a/loop");
+    tree.symlink(tree.root(), "a/absolute-loop");
+    tree.symlink("missing", "a/dangling");
+    ::mkfifo(tree.at("a/pipe").c_str(), 0644);
+
+    const auto result = StorageScanEngine().scan(tree.rootPath(), 20, true);
+    EXPECT_EQ(result.scannedFilesCount, 2);
+    EXPECT_EQ(result.inaccessibleItemsCount, 0);
+    const QStringList paths = hitPaths(result.largestFiles);
+    EXPECT_TRUE(paths.contains(pathOf(tree, "a/big")));
+    EXPECT_TRUE(paths.contains(pathOf(tree, "a/big-again")));
+    ASSERT_EQ(result.duplicateGroups.size(), 1);
+    EXPECT_EQ(result.duplicateGroups[0].files.toStringList(),
+              QStringList({pathOf(tree, "a/big"), pathOf(tree, "a/big-again")}));
+}
+
+TEST(StorageScanEngine, CountsAnUnreadableFolderOnceAndGoesOnWithItsSiblings) {
+    StorageTree tree;
+    for (const char* folder : {"before", "locked", "after"})
+        tree.folder(folder);
+    tree.sparse("before/one", 10);
+    tree.sparse("locked/hidden", 10'000'000);
+    tree.sparse("after/two", 20);
+    const StorageScanEngine engine([](int parentFd, const char* name) {
+        if (std::strcmp(name, "locked") == 0) {
+            errno = EACCES;
+            return -1;
+        }
+        return StorageScanEngine::openDirectory(parentFd, name);
+    });
+
+    const auto result = engine.scan(tree.rootPath(), 20, false);
+    EXPECT_EQ(result.inaccessibleItemsCount, 1);
+    EXPECT_EQ(result.scannedFilesCount, 2);
+    EXPECT_EQ(hitPaths(result.largestFiles), QStringList({pathOf(tree, "after/two"), pathOf(tree, "before/one")}));
+}
+
+TEST(StorageScanEngine, KeepsNamesWithLineFeedsAndInvalidUtf8Exact) {
+    StorageTree tree;
+    const std::vector<std::string> names = {"line\nfeed", "bad\xff", "bad\xfe", "caf\xc3\xa9"};
+    for (size_t i = 0; i < names.size(); ++i)
+        tree.sparse(names[i], off_t(1000 * (i + 1)));
+
+    const auto result = StorageScanEngine().scan(tree.rootPath(), 20, false);
+    ASSERT_EQ(result.largestFiles.size(), 4);
+    QSet<QString> distinct;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const auto& hit = result.largestFiles[qsizetype(names.size() - 1 - i)];
+        EXPECT_EQ(StoragePaths::toNative(hit.path).toStdString(), tree.at(names[i]));
+        distinct.insert(hit.path);
+    }
+    EXPECT_EQ(distinct.size(), 4);
+    EXPECT_TRUE(result.largestFiles[3].path.endsWith(QStringLiteral("line\nfeed")));
+    EXPECT_TRUE(result.largestFiles[0].path.endsWith(QStringLiteral("café")));
+}
+
+TEST(StorageScanEngine, AnEmptyOrMissingRootGivesAnEmptyResult) {
+    StorageTree tree;
+    tree.folder("empty");
+    for (const QString& root :
+         {tree.rootPath() + QStringLiteral("/empty"), tree.rootPath() + QStringLiteral("/nope")}) {
+        int reports = 0;
+        const auto result = StorageScanEngine().scan(root, 20, true, [&](double, const QString&) { ++reports; });
+        EXPECT_TRUE(result.largestFiles.isEmpty());
+        EXPECT_TRUE(result.duplicateGroups.isEmpty());
+        EXPECT_EQ(result.scannedFilesCount, 0);
+        EXPECT_EQ(result.inaccessibleItemsCount, 0);
+        EXPECT_EQ(reports, 0);
+    }
+}
+
+TEST(StorageScanEngine, ReportsProgressEveryHundredFiles) {
+    StorageTree tree;
+    for (int i = 0; i < 250; ++i)
+        tree.sparse("f" + std::to_string(i), 1);
+    std::vector<std::pair<double, QString>> reports;
+    StorageScanEngine().scan(tree.rootPath(), 20, false,
+                             [&](double fraction, const QString& path) { reports.emplace_back(fraction, path); });
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_NEAR(reports[0].first, 0.336, 0.001);
+    EXPECT_NEAR(reports[1].first, std::log10(200.0) / 7 + 0.05, 1e-9);
+    const auto order = listingOrder(tree.root());
+    EXPECT_EQ(reports[0].second, pathOf(tree, order[99]));
+    EXPECT_EQ(reports[1].second, pathOf(tree, order[199]));
+}
+
+TEST(StorageScanEngine, ProgressFractionGrowsWithTheLogarithmOfTheCount) {
+    const std::pair<qint64, double> cases[] = {{0, 1.0 / 7 + 0.05}, {100, 0.336},     {1000, 0.479},  {10000, 0.621},
+                                               {100000, 0.764},     {1000000, 0.907}, {3000000, 0.95}};
+    for (const auto& [count, expected] : cases)
+        EXPECT_NEAR(StorageScanEngine::progressFraction(count), expected, 0.001) << count;
+}
+
+TEST(StorageScanEngine, WalksTreesDeeperThanTheDescriptorsItKeepsOpen) {
+    StorageTree tree;
+    std::string relative = "d0";
+    tree.folder(relative);
+    for (int depth = 1; depth < 90; ++depth) {
+        relative += "/d" + std::to_string(depth);
+        tree.folder(relative);
+    }
+    tree.sparse(relative + "/bottom", 123);
+    tree.symlink("../../..", relative + "/up");
+
+    const auto result = StorageScanEngine().scan(tree.rootPath(), 20, false);
+    EXPECT_EQ(result.scannedFilesCount, 1);
+    EXPECT_EQ(result.inaccessibleItemsCount, 0);
+    ASSERT_EQ(result.largestFiles.size(), 1);
+    EXPECT_EQ(result.largestFiles[0].path, pathOf(tree, relative + "/bottom"));
+}
