@@ -2,6 +2,7 @@
 
 #include "app/ContentView.h"
 #include "app/MenuBarStatusController.h"
+#include "app/RetroSoundPlayer.h"
 #include "app/WindowKeeper.h"
 #include "app/views/MainWindow.h"
 #include "app/views/QtTrayHost.h"
@@ -31,6 +32,7 @@ TidewrightApp::TidewrightApp() {
     auto& keeper = WindowKeeper::shared();
     keeper.setWindowSystem(m_windowSystem);
     keeper.setDefaults(m_record->platform().defaults);
+    RetroSoundPlayer::shared().setDefaults(m_record->platform().defaults);
     auto& menuBar = MenuBarStatusController::shared();
     menuBar.setTrayHostFactory(&QtTrayHost::create);
     menuBar.setActions(TrayActions{[] { WindowKeeper::shared().showMainWindow(); }, &TidewrightApp::quit});
