@@ -3,6 +3,7 @@
 #include "app/ContentView.h"
 #include "app/WindowKeeper.h"
 #include "app/views/QtWindowSystem.h"
+#include "app/views/RetroCss.h"
 #include "app/views/RetroStyle.h"
 #include "app/views/RootView.h"
 #include "app/views/TidewrightApp.h"
@@ -34,6 +35,20 @@ MainWindow::MainWindow(ContentView& record, AppUpdateController& updater, QWidge
     appMenu->addAction(QStringLiteral("Quitter Tidewright"), QKeySequence::Quit, qApp, &TidewrightApp::quit);
     layout->setMenuBar(menuBar);
     layout->addWidget(new RootView(record, this));
+
+    auto restyleMenuBar = [menuBar, &record, styled = QColor()]() mutable {
+        const QColor accent = record.themeColor();
+        if (accent == styled)
+            return;   // re-polishing on every state change would be wasted work
+        styled = accent;
+        menuBar->setStyleSheet(QStringLiteral("QMenuBar{background:black;color:%1;}"
+                                              "QMenuBar::item:selected{background:%1;color:black;}"
+                                              "QMenu{background:black;color:%1;border:1px solid %2;}"
+                                              "QMenu::item:selected{background:%1;color:black;}")
+                                   .arg(RetroCss::rgba(accent, 0.9), RetroCss::rgba(accent, 0.6)));
+    };
+    restyleMenuBar();
+    connect(&record, &ContentView::changed, menuBar, restyleMenuBar);
 }
 
 MainWindow::~MainWindow() {
