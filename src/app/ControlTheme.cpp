@@ -1,5 +1,7 @@
 #include "app/ControlTheme.h"
 
+#include "app/RawValues.h"
+
 namespace ControlThemes {
 
 QString rawValue(ControlTheme theme) {
@@ -17,11 +19,7 @@ QString rawValue(ControlTheme theme) {
 }
 
 std::optional<ControlTheme> fromRawValue(const QString& raw) {
-    for (ControlTheme theme : all) {
-        if (rawValue(theme) == raw)
-            return theme;
-    }
-    return std::nullopt;
+    return caseForRawValue(all, raw, rawValue);
 }
 
 QColor color(ControlTheme theme) {

@@ -1,5 +1,7 @@
 #include "app/SidebarSection.h"
 
+#include "app/RawValues.h"
+
 #include "platform/Localized.h"
 
 namespace SidebarSections {
@@ -20,11 +22,7 @@ QString rawValue(SidebarSection section) {
 }
 
 std::optional<SidebarSection> fromRawValue(const QString& raw) {
-    for (SidebarSection section : all) {
-        if (rawValue(section) == raw)
-            return section;
-    }
-    return std::nullopt;
+    return caseForRawValue(all, raw, rawValue);
 }
 
 QString title(SidebarSection section) {

@@ -1,5 +1,7 @@
 #include "disk/CleaningRecords.h"
 
+#include "app/RawValues.h"
+
 #include "platform/Localized.h"
 
 namespace CleaningTargetKinds {
@@ -27,11 +29,7 @@ QString rawValue(CleaningTargetKind kind) {
 }
 
 std::optional<CleaningTargetKind> fromRawValue(const QString& raw) {
-    for (CleaningTargetKind kind : all) {
-        if (rawValue(kind) == raw)
-            return kind;
-    }
-    return std::nullopt;
+    return caseForRawValue(all, raw, rawValue);
 }
 
 } // namespace CleaningTargetKinds
