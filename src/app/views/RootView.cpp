@@ -1,6 +1,7 @@
 #include "app/views/RootView.h"
 
 #include "app/ContentView.h"
+#include "app/views/KeyboardShortcutButtons.h"
 #include "app/views/LeftColumn.h"
 #include "app/views/MainPanel.h"
 #include "app/views/RetroScanlines.h"
@@ -16,6 +17,7 @@ RootView::RootView(ContentView& record, QWidget* parent) : QWidget(parent), m_re
     row->setSpacing(12);
     row->addWidget(new LeftColumn(record, this));
     row->addWidget(new MainPanel(record, this), 1);
+    KeyboardShortcutButtons::install(this, record);
     connect(&record, &ContentView::changed, this, qOverload<>(&QWidget::update));
 }
 

@@ -27,6 +27,21 @@ SectionContainer::SectionContainer(ContentView& record, QWidget* parent) : QWidg
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(0);
+    connect(&record, &ContentView::changed, this, &SectionContainer::applyTheme);
+    applyTheme();
+}
+
+void SectionContainer::applyTheme() {
+    const QString theme = m_record.selectedThemeRaw();
+    if (theme == m_theme)
+        return;
+    m_theme = theme;
+    const QColor text = RetroStyle::withOpacity(m_record.themeColor(), 0.9);
+    QPalette colours = palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::Highlight})
+        colours.setColor(role, text);
+    colours.setColor(QPalette::HighlightedText, Qt::black);
+    setPalette(colours);
 }
 
 void SectionContainer::showSection(SidebarSection section) {

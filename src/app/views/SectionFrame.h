@@ -25,7 +25,8 @@ private:
     QVBoxLayout* m_items;
 };
 
-// The section container around the frame: padding 10 and a border at 0.65, over the scanlines.
+// The section container around the frame: padding 10 and a border at 0.65, over the scanlines. The section
+// views inside inherit its font, its text colour and its tint.
 class SectionContainer final : public QWidget {
     Q_OBJECT
 public:
@@ -38,6 +39,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void applyTheme();
+
     ContentView& m_record;
     SectionFrame* m_frame = nullptr;
+    QString m_theme;
 };
