@@ -10,10 +10,18 @@ constexpr qsizetype maxMissionEvents = 32;
 const QDateTime referenceDate(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc());
 
 QString timeOfDay(const QDateTime& now) {
-    // Hour in the locale's clock (with its AM/PM marker where it uses one), then minutes and seconds.
+    // The locale's own short time (its hour digits, its clock, its AM/PM marker where it uses one), with the
+    // seconds added after the minutes when the short form leaves them out.
     const QLocale locale;
-    const bool twelveHour = locale.timeFormat(QLocale::ShortFormat).contains(QLatin1Char('a'), Qt::CaseInsensitive);
-    return locale.toString(now.time(), twelveHour ? QStringLiteral("h:mm:ss AP") : QStringLiteral("H:mm:ss"));
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1Char('s'))) {
+        const qsizetype minutes = format.lastIndexOf(QLatin1Char('m'));
+        if (minutes >= 0)
+            format.insert(minutes + 1, QStringLiteral(":ss"));
+        else
+            format = QStringLiteral("HH:mm:ss");
+    }
+    return locale.toString(now.time(), format);
 }
 } // namespace
 

@@ -30,6 +30,7 @@
 #include <set>
 
 class AppUpdateController;
+class QProcess;
 
 // The main window's state record. Every property is a plain member, grouped by the area that writes it; the
 // operations of each area are defined in that area's folder. State changes on the main thread only; after a
@@ -293,6 +294,8 @@ public:
     void startMemorySampler();
     void startTelemetrySampler();
     QCoro::Task<> refreshHealthScoreFromSystem();
+    // Blocks the calling thread until the started child ends or the timeout (whole seconds) passes.
+    static bool waitForExit(QProcess& process, qint64 timeoutSeconds);
 
     // Console.
     QStringList liveActivityLines() const;

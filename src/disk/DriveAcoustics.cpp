@@ -3,6 +3,8 @@
 
 #include "app/RetroSoundPlayer.h"
 
+#include <QPointer>
+
 #include <algorithm>
 #include <chrono>
 
@@ -58,11 +60,16 @@ double ContentView::driveAcousticsPassInterval() {
 }
 
 QCoro::Task<> ContentView::driveAcousticsLoop(TaskHandlePtr handle) {
+    // A record destroyed during a pause (the window closed without stopping the noise) ends the loop on waking.
+    const QPointer<ContentView> self(this);
     while (!handle->isCancelled() && (isScanningStorage || isCleaningNow)) {
         const double interval = driveAcousticsPassInterval();
         RetroSoundPlayer::shared().play(RetroSound::driveSeek);
         const auto pause = std::chrono::milliseconds(qRound64(interval * 1000.0));
-        if (!co_await handle->sleep(pause))
+        const bool slept = co_await handle->sleep(pause);
+        if (!self)
+            co_return;
+        if (!slept)
             break;
     }
     // A loop cancelled late must not clear the handle of the loop that replaced it.

@@ -5,8 +5,10 @@
 #include "disk/StorageScanEngine.h"
 #include "platform/BackgroundPools.h"
 
+#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QMetaObject>
+#include <QPointer>
 #include <QtConcurrent>
 
 #include <cmath>
@@ -38,18 +40,23 @@ QCoro::Task<> ContentView::refreshStorageData() {
     beginStorageScan(*disk);
     const bool findDuplicates = storageFindDuplicates;
     const QString path = disk->path;
-    auto work = [this, path, findDuplicates] {
-        return scanStorage(path, largestFilesWanted, findDuplicates, [this](double fraction, const QString& file) {
+    // The walk can outlive the record (the window closes mid-scan): reports go to the application object and
+    // reach the record only while it exists.
+    const QPointer<ContentView> self(this);
+    auto work = [self, path, findDuplicates] {
+        return scanStorage(path, largestFilesWanted, findDuplicates, [self](double fraction, const QString& file) {
             QMetaObject::invokeMethod(
-                this,
-                [this, fraction, file] {
-                    if (isScanningStorage)
-                        applyStorageScanProgress(fraction, file);
+                QCoreApplication::instance(),
+                [self, fraction, file] {
+                    if (self && self->isScanningStorage)
+                        self->applyStorageScanProgress(fraction, file);
                 },
                 Qt::QueuedConnection);
         });
     };
     const StorageScanResult result = co_await QtConcurrent::run(&BackgroundPools::userInitiated(), work);
+    if (!self)
+        co_return;
     finishStorageScan(result);
 }
 

@@ -4,6 +4,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QTimer>
 #include <QVariantMap>
 
 namespace {
@@ -36,5 +37,6 @@ void DBusNotifier::post(const NotificationRequest& request) {
     const QString body = (request.subtitle + QLatin1Char('\n') + request.body).toHtmlEscaped();
     message << QStringLiteral("Tidewright") << uint(0) << QString() << request.title << body << QStringList()
             << QVariantMap() << int(-1);
-    bus.asyncCall(message);
+    // Shown after a short one-shot delay, like a request with a 0.2 s trigger.
+    QTimer::singleShot(200, [message] { QDBusConnection::sessionBus().asyncCall(message); });
 }

@@ -25,6 +25,9 @@ bool SdlAudioOutput::start(Render render) {
     if (m_device != 0)
         return true;
     if (!m_subsystemUp) {
+        // SDL's audio brings up its event subsystem, which would take over SIGINT and SIGTERM and turn them into
+        // quit events nobody reads: the program could no longer be stopped by a signal.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
             return false;
         m_subsystemUp = true;

@@ -1,5 +1,7 @@
 #include "telemetry/ProcessWait.h"
 
+#include "app/ContentView.h"
+
 #include <QProcess>
 
 #include <algorithm>
@@ -18,4 +20,8 @@ bool waitForExit(QProcess& process, std::chrono::milliseconds timeout) {
         process.waitForFinished(int(std::clamp(remaining, std::chrono::milliseconds{1}, step).count()));
     }
     return process.state() == QProcess::NotRunning;
+}
+
+bool ContentView::waitForExit(QProcess& process, qint64 timeoutSeconds) {
+    return ::waitForExit(process, std::chrono::seconds(std::max<qint64>(timeoutSeconds, 0)));
 }

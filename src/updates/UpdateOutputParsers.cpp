@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 namespace {
 
 // Blanks and tabs only: line breaks are not ours to trim here.
@@ -53,8 +55,6 @@ UpdateCandidate unversionedCandidate(const QString& name, UpdatePlatform platfor
 }
 
 std::optional<UpdateCandidate> parseHomebrewItem(const nlohmann::json& item, UpdatePriority priority) {
-    if (!item.is_object())
-        return std::nullopt;
     const auto name = item.find("name");
     if (name == item.end() || !name->is_string())
         return std::nullopt;
@@ -76,8 +76,10 @@ std::optional<UpdateCandidate> parseHomebrewItem(const nlohmann::json& item, Upd
 
 void appendHomebrewItems(const nlohmann::json& top, const char* key, UpdatePriority priority,
                          QList<UpdateCandidate>& candidates) {
+    // Only an array made entirely of objects is a listing; one stray element discards the whole key.
     const auto list = top.find(key);
-    if (list == top.end() || !list->is_array())
+    if (list == top.end() || !list->is_array() ||
+        !std::all_of(list->begin(), list->end(), [](const auto& item) { return item.is_object(); }))
         return;
     for (const auto& item : *list) {
         if (auto candidate = parseHomebrewItem(item, priority))

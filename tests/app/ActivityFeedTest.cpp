@@ -37,6 +37,25 @@ TEST_F(ActivityFeed, LogLinesCarryTheTimeOfDayNewestFirstAndKeepEighty) {
     EXPECT_DOUBLE_EQ(record->matrixLastActionTime(), double(reference.secsTo(clock)));
 }
 
+TEST_F(ActivityFeed, LogTimeFollowsTheLocaleClockWithSeconds) {
+    struct Case {
+        QLocale locale;
+        QTime time;
+        QString expected;
+    };
+    const Case cases[] = {
+        {QLocale(QLocale::French, QLocale::France), QTime(9, 5, 9), QStringLiteral("[09:05:09] x")},
+        {QLocale(QLocale::English, QLocale::UnitedStates), QTime(21, 5, 9), QStringLiteral("[9:05:09 PM] x")},
+    };
+    for (const auto& c : cases) {
+        QLocale::setDefault(c.locale);
+        clock = QDateTime(QDate(2026, 3, 4), c.time);
+        auto record = makeRecord();
+        record->appendSystemLog(QStringLiteral("x"));
+        EXPECT_EQ(record->systemLogs().first(), c.expected);
+    }
+}
+
 TEST_F(ActivityFeed, MissionEventsStartWithTwoAndKeepThirtyTwo) {
     auto record = makeRecord();
     ASSERT_EQ(record->missionEvents().size(), 2);

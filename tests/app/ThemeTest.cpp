@@ -73,7 +73,9 @@ TEST(RetroVisuals, FloppyIconGeometryAtThirtyFourPoints) {
     EXPECT_NEAR(g.label.width(), 21.08, 1e-9);
     EXPECT_NEAR(g.label.height(), 7.48, 1e-9);
     EXPECT_NEAR(g.shutterPlate.left() + 26.52 / 2, 17, 1e-9);   // the row is centred
-    EXPECT_LE(g.label.bottom(), 34.0);
+    // What the shutter row and the label leave is shared equally by the gap above the label and the one below.
+    EXPECT_NEAR(g.label.top(), 20.4, 1e-9);
+    EXPECT_NEAR(34.0 - g.label.bottom(), 6.12, 1e-9);
 }
 
 TEST(RetroVisuals, ScanlinesStartAtTheTopEveryFourPointsIncludingTheBottomEdge) {

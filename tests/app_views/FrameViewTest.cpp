@@ -5,12 +5,15 @@
 #include "app/views/MainPanel.h"
 #include "app/views/MainWindow.h"
 #include "app/views/QtWindowSystem.h"
+#include "app/views/RetroStyle.h"
+#include "app/views/RootView.h"
 #include "app/views/SectionFrame.h"
 #include "app/views/SectionHeader.h"
 #include "app/views/SidebarRow.h"
 #include "support/TestPlatform.h"
 #include "updates/AppUpdateController.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFontDatabase>
 #include <QLabel>
@@ -67,6 +70,9 @@ TEST_F(FrameViewTest, RendersEverySectionInItsFrame) {
         EXPECT_LT(corner.green(), 40) << SidebarSections::rawValue(section).toStdString();
         const QPoint columnBorder = find<LeftColumn>()->mapTo(&window, QPoint(0, 200));
         EXPECT_GT(image.pixelColor(columnBorder).green(), 150);
+        // Below the frame the scroll area lets the dark backdrop show, no light window fill.
+        QWidget* viewport = find<MainPanel>()->scrollArea()->viewport();
+        EXPECT_LT(image.pixelColor(viewport->mapTo(&window, QPoint(40, viewport->height() - 20))).red(), 60);
         EXPECT_TRUE(
             image.save(folder + QLatin1Char('/') + SidebarSections::rawValue(section) + QStringLiteral(".png")));
     }
@@ -97,11 +103,31 @@ TEST_F(FrameViewTest, ThemePickerStoresTheRawValueAndRecoloursEverything) {
     const QImage image = window.grab().toImage();
     const QColor border = image.pixelColor(find<LeftColumn>()->mapTo(&window, QPoint(0, 200)));
     EXPECT_GT(border.blue(), border.green()); // blue (0.45, 0.75, 1.00), no longer green
+    // Section views inherit the text colour and the tint from their container.
+    const QPalette inherited = find<MainPanel>()->sectionContainer()->frame()->palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::Highlight})
+        EXPECT_EQ(inherited.color(role), RetroStyle::withOpacity(ControlThemes::color(ControlTheme::blue), 0.9));
 
     record.setSelectedThemeRaw(QStringLiteral("purple")); // no theme: no row, colours fall back to green
     flush();
     EXPECT_EQ(picker->currentIndex(), -1);
     EXPECT_EQ(record.themeColor(), ControlThemes::color(ControlTheme::green));
+}
+
+TEST_F(FrameViewTest, HiddenShortcutButtonsNameTheSectionsAndSelectThem) {
+    const QList<QAction*> actions = find<RootView>()->actions();
+    const QStringList titles = {"Cockpit",   "Mises à jour", "Désinstallation",    "Démarrage",
+                                "Stockage",  "Recherche profonde", "Nettoyage", "Autorisations",
+                                "Options",   "Scanner les mises à jour"};
+    ASSERT_EQ(actions.size(), titles.size());
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(actions[i]->text(), titles[i]);
+        EXPECT_EQ(actions[i]->shortcut(), QKeySequence(QString::number(i + 1)));
+        actions[i]->trigger();
+        EXPECT_EQ(record.selectedSection(), SidebarSections::all[std::size_t(i)]);
+    }
+    EXPECT_EQ(actions[9]->text(), titles[9]);
+    EXPECT_EQ(actions[9]->shortcut(), QKeySequence(QStringLiteral("U")));
 }
 
 TEST_F(FrameViewTest, CommandFieldEditsTheRecordAndHistoryShowsPlainText) {

@@ -279,3 +279,64 @@ TEST(ResidualScanFlow, LiveRowsKeepTheNewestThreeHundredAndNudgeTheProgress) {
     EXPECT_EQ(view.liveScanRowsByAppID.value(id).last().path, QStringLiteral("/late"));
     EXPECT_DOUBLE_EQ(view.fileScanProgressByAppID.value(id), 1.0);
 }
+
+TEST(ResidualScanFlow, TheTickerWritesItsOwnRunningValueOverTheRowNudges) {
+    TestPlatform test;
+    ContentView view(test.platform());
+    const QUuid id = QUuid::createUuid();
+    view.loadingFilesForAppIDs.insert(id);
+    view.fileScanProgressByAppID[id] = 0.02;
+    auto ticker = std::make_shared<TaskHandle>();
+    view.runAppFileScanProgressTicker(id, ticker);
+    ASSERT_TRUE(waitUntil([&] { return view.fileScanProgressByAppID.value(id) != 0.02; }));
+    EXPECT_NEAR(view.fileScanProgressByAppID.value(id), 0.04, 1e-12);
+
+    for (int i = 0; i < 5; ++i)
+        view.appendLiveScanRow(id, QStringLiteral("/r%1").arg(i), true);
+    EXPECT_NEAR(view.fileScanProgressByAppID.value(id), 0.0575, 1e-12);
+    // The next tick does not add to the nudged value: it writes the ticker's own 0.04 + 0.018.
+    ASSERT_TRUE(waitUntil([&] { return std::abs(view.fileScanProgressByAppID.value(id) - 0.0575) > 1e-9; }));
+    EXPECT_NEAR(view.fileScanProgressByAppID.value(id), 0.058, 1e-12);
+
+    // Once the application is no longer loading, the ticker leaves the value alone; a cancel ends it.
+    view.loadingFilesForAppIDs.remove(id);
+    view.fileScanProgressByAppID[id] = 1.0;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 400)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_DOUBLE_EQ(view.fileScanProgressByAppID.value(id), 1.0);
+    ticker->cancel();
+    view.loadingFilesForAppIDs.insert(id);
+    drainEvents();
+    timer.restart();
+    while (timer.elapsed() < 400)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_DOUBLE_EQ(view.fileScanProgressByAppID.value(id), 1.0);
+}
+
+TEST(InstalledAppsFlow, TheSearchDotsCycleOnlyWhileLoading) {
+    TestPlatform test;
+    ContentView view(test.platform());
+    view.isLoadingInstalledApps = true;
+    auto dots = std::make_shared<TaskHandle>();
+    view.runInstalledAppsSearchDots(dots);
+    QStringList seen;
+    ASSERT_TRUE(waitUntil([&] {
+        if (seen.isEmpty() || seen.last() != view.uninstallStatus)
+            seen << view.uninstallStatus;
+        return seen.size() == 4;
+    }));
+    EXPECT_EQ(seen, (QStringList{"Recherche des apps.", "Recherche des apps..", "Recherche des apps...",
+                                 "Recherche des apps."}));
+
+    view.isLoadingInstalledApps = false;
+    view.uninstallStatus = QStringLiteral("3 applications détectées");
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 400)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(view.uninstallStatus, QStringLiteral("3 applications détectées"));
+    dots->cancel();
+    drainEvents();
+}

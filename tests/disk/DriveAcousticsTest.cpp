@@ -90,3 +90,14 @@ TEST(DriveAcoustics, ALoopEndingLateLeavesItsSuccessorInPlace) {
     record.isScanningStorage = false;
     EXPECT_TRUE(waitUntil([&] { return record.driveAcousticsTask == nullptr; }, 2000));
 }
+
+TEST(DriveAcoustics, ALoopOutlivingItsRecordTouchesNothing) {
+    auto fixture = std::make_unique<NoiseRecord>();
+    fixture->record->isScanningStorage = true;
+    fixture->record->syncDriveAcoustics();
+    const TaskHandlePtr loop = fixture->record->driveAcousticsTask;
+    ASSERT_TRUE(loop != nullptr);
+    fixture.reset(); // the window goes away while the loop sleeps, without stopping the noise first
+    waitUntil([] { return false; }, 400); // the loop wakes from its pause and must end without the record
+    EXPECT_FALSE(loop->isCancelled());
+}

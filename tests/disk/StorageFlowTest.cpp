@@ -1,9 +1,12 @@
 #include "app/ContentView.h"
 #include "disk/QtPrinters.h"
 #include "disk/StorageTreeFixture.h"
+#include "platform/BackgroundPools.h"
 #include "support/TestPlatform.h"
 
 #include <gtest/gtest.h>
+
+#include <QThreadPool>
 
 #include <cmath>
 
@@ -135,4 +138,15 @@ TEST(StorageFlow, CompletionStatusNamesRefusedAccessOnlyWhenThereIsSome) {
         EXPECT_FALSE(record.isScanningStorage);
         EXPECT_TRUE(record.systemLogs().first().endsWith(QStringLiteral("(1234567 fichiers lus)")));
     }
+}
+
+TEST(StorageFlow, AScanOutlivingItsRecordDeliversNothing) {
+    auto fixture = std::make_unique<FlowRecord>();
+    for (int i = 0; i < 300; ++i)
+        fixture->tree.sparse("f" + std::to_string(i), 10);
+    fixture->record->refreshStorageData();
+    ASSERT_TRUE(fixture->record->isScanningStorage);
+    fixture->record.reset(); // progress blocks and the result arrive after the record is gone
+    BackgroundPools::userInitiated().waitForDone();
+    waitUntil([] { return false; }, 100);
 }

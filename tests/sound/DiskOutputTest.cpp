@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 
 namespace {
@@ -46,6 +47,11 @@ TEST(DiskOutputChild, DISABLED_PlaysThroughSdl) {
     player.play(RetroSound::blip);
     player.play(RetroSound::navigate);
     ASSERT_TRUE(player.isStarted()) << SDL_GetError();
+    for (int signal : {SIGINT, SIGTERM}) {
+        struct sigaction action {};
+        ASSERT_EQ(sigaction(signal, nullptr, &action), 0);
+        ASSERT_EQ(action.sa_handler, SIG_DFL) << "the audio output took over signal " << signal;
+    }
     ASSERT_TRUE(waitUntil([&] { return player.pendingSampleCount() == 0; }, 5000));
     QThread::msleep(60); // let the driver write the block that held the last samples
 }

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
@@ -178,7 +179,14 @@ TEST_F(SoundPlayer, MissingOrBrokenRecordingFallsBackToTheSynthesizedChatter) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("RIFF not really a wave file");
     file.close();
-    for (const QString& path : {QStringLiteral("/nonexistent/tidewright/noise.wav"), broken}) {
+    // A well-formed recording, but larger than any disk noise should be: it is not read.
+    const QString huge = QDir::temp().filePath(QStringLiteral("tidewright-huge-%1.wav").arg(qApp->applicationPid()));
+    QFile hugeFile(huge);
+    ASSERT_TRUE(hugeFile.open(QIODevice::WriteOnly));
+    hugeFile.write(DriveNoiseRecording::encodeWav(std::vector<float>(DriveNoiseRecording::maxFileBytes / 2, 0.1f)));
+    hugeFile.close();
+    ASSERT_GT(QFileInfo(huge).size(), DriveNoiseRecording::maxFileBytes);
+    for (const QString& path : {QStringLiteral("/nonexistent/tidewright/noise.wav"), broken, huge}) {
         player.appDidResignActive();
         player.setDriveNoisePath(path);
         player.play(RetroSound::driveSeek);
@@ -186,6 +194,7 @@ TEST_F(SoundPlayer, MissingOrBrokenRecordingFallsBackToTheSynthesizedChatter) {
         EXPECT_EQ(player.driveScratchPlayerCount(), 0);
     }
     QFile::remove(broken);
+    QFile::remove(huge);
 }
 
 TEST_F(SoundPlayer, RequestsFromOtherThreadsAreHandedToTheMainThread) {

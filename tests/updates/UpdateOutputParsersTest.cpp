@@ -86,6 +86,11 @@ TEST(HomebrewParser, EmptyListingsAndBadShapesGiveNothingOrPartialResults) {
     const auto odd = UpdateScanner::parseHomebrewOutdatedJSON(QStringLiteral(
         R"({"casks": [{"name": "a", "installed_versions": [7], "current_version": 2}], "formulae": "none"})"));
     expectCandidates(odd, UpdatePlatform::homebrew, UpdatePriority::low, {{"a", "?", "?"}});
+
+    // A listing with one element that is not an object is no listing at all; the other key still counts.
+    const auto mixed = UpdateScanner::parseHomebrewOutdatedJSON(QStringLiteral(
+        R"({"formulae": [{"name": "x", "current_version": "2"}, 1], "casks": [{"name": "b", "current_version": "3"}]})"));
+    expectCandidates(mixed, UpdatePlatform::homebrew, UpdatePriority::low, {{"b", "?", "3"}});
 }
 
 TEST(SoftwareUpdateParser, ReadsLabelsOfBothListingStyles) {

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace FloppyDiskIcon {
 
 Geometry layout(const QRectF& area) {
@@ -21,10 +23,11 @@ Geometry layout(const QRectF& area) {
     g.shutterPlate = QRectF(rowLeft, rowTop, 0.56 * w, rowHeight);
     g.shutterWindow = QRectF(rowLeft + 0.56 * w, rowTop, 0.22 * w, rowHeight);
 
-    // The two flexible gaps (at least 0.16h above the label, 0.08h below) share what is left in that ratio.
+    // The two flexible gaps (at least 0.16h above the label, 0.08h below) share what is left equally, as
+    // flexible space in a stack does, each keeping its minimum.
     const double labelHeight = 0.22 * h;
     const double freeHeight = std::max(0.0, h - 0.14 * h - rowHeight - labelHeight);
-    const double gapAbove = freeHeight * (0.16 / 0.24);
+    const double gapAbove = std::clamp(freeHeight / 2, 0.16 * h, std::max(0.16 * h, freeHeight - 0.08 * h));
     const double labelTop = rowTop + rowHeight + gapAbove;
     g.label = QRectF(area.left() + (w - 0.62 * w) / 2, labelTop, 0.62 * w, labelHeight);
     const QPointF lineCentre(g.label.center().x(), g.label.center().y() - 0.03 * h);

@@ -7,6 +7,7 @@
 
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 MainPanel::MainPanel(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
@@ -27,13 +28,14 @@ MainPanel::MainPanel(ContentView& record, QWidget* parent) : QWidget(parent), m_
     m_scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget(m_scroll);
     content->setObjectName(QStringLiteral("sectionScrollContent"));
-    content->setAutoFillBackground(false);
     auto* contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     m_container = new SectionContainer(record, content);
     contentLayout->addWidget(m_container);
     contentLayout->addStretch(1);
     m_scroll->setWidget(content);
+    // setWidget() makes the content fill its background; the scanlines of the root view show between the frames.
+    content->setAutoFillBackground(false);
 
     auto* scrollBox = new QVBoxLayout;
     scrollBox->setContentsMargins(2, 2, 2, 2);
@@ -52,9 +54,9 @@ void MainPanel::refresh() {
     const QString theme = m_record.selectedThemeRaw();
     if (theme != m_theme) {
         m_theme = theme;
-        m_scroll->setStyleSheet(QStringLiteral("QScrollArea,QScrollArea>QWidget,QWidget#sectionScrollContent"
-                                               "{background:transparent;border:none;}") +
-                                RetroCss::scrollBar(m_record.themeColor()));
+        // On the scroll bar alone: a style sheet over the section views would pin their palettes, and they take
+        // their text colour from the section container.
+        m_scroll->verticalScrollBar()->setStyleSheet(RetroCss::scrollBar(m_record.themeColor()));
     }
     const SidebarSection section = m_record.selectedSection();
     if (m_shownSection == section)

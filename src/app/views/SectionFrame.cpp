@@ -32,11 +32,11 @@ SectionContainer::SectionContainer(ContentView& record, QWidget* parent) : QWidg
 }
 
 void SectionContainer::applyTheme() {
-    const QString theme = m_record.selectedThemeRaw();
-    if (theme == m_theme)
+    const QColor accent = m_record.themeColor();
+    if (accent == m_themeColour)
         return;
-    m_theme = theme;
-    const QColor text = RetroStyle::withOpacity(m_record.themeColor(), 0.9);
+    m_themeColour = accent;
+    const QColor text = RetroStyle::withOpacity(accent, 0.9);
     QPalette colours = palette();
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::Highlight})
         colours.setColor(role, text);

@@ -43,5 +43,5 @@ private:
 
     ContentView& m_record;
     SectionFrame* m_frame = nullptr;
-    QString m_theme;
+    QColor m_themeColour;
 };
