@@ -329,5 +329,4 @@ private:
     qint64 m_formatPanicCountdown = 5;
     bool m_formatPanicFlashOn = false;
     TaskHandlePtr m_formatPanicTask;
-    bool m_bootScheduled = false;
 };

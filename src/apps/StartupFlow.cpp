@@ -60,6 +60,15 @@ void ContentView::applyStartupScan(const QList<StartupItem>& items, const QDateT
     markChanged();
 }
 
+namespace {
+void reportEditFailure(ContentView& record, const QString& status, const QString& error) {
+    record.startupStatus = status;
+    record.lastErrorText = error;
+    record.appendSystemLog(QStringLiteral("ERREUR : ") + error);
+    record.markChanged();
+}
+} // namespace
+
 void ContentView::setStartupItem(const QUuid& id, bool enabled) {
     const StartupItem* item = findItem(startupItems, id);
     if (!item)
@@ -86,10 +95,9 @@ QCoro::Task<> ContentView::performStartupItemToggle(StartupItem item, bool enabl
     if (!self)
         co_return;
     if (error) {
-        startupStatus = QStringLiteral("Échec mise à jour ") + item.name + QStringLiteral(": ") + error->description;
-        lastErrorText = QStringLiteral("Startup ") + item.name + QStringLiteral(": ") + error->description;
-        appendSystemLog(QStringLiteral("ERREUR : ") + lastErrorText);
-        markChanged();
+        reportEditFailure(*this,
+                          QStringLiteral("Échec mise à jour ") + item.name + QStringLiteral(": ") + error->description,
+                          QStringLiteral("Startup ") + item.name + QStringLiteral(": ") + error->description);
         co_return;
     }
     // The list may have been replaced by a rescan meanwhile; then no record carries this id any more.
@@ -123,10 +131,9 @@ QCoro::Task<> ContentView::performStartupItemRemoval(StartupItem item) {
     if (!self)
         co_return;
     if (error) {
-        startupStatus = QStringLiteral("Échec suppression ") + item.name + QStringLiteral(": ") + error->description;
-        lastErrorText = QStringLiteral("Suppression startup ") + item.name + QStringLiteral(": ") + error->description;
-        appendSystemLog(QStringLiteral("ERREUR : ") + lastErrorText);
-        markChanged();
+        reportEditFailure(
+            *this, QStringLiteral("Échec suppression ") + item.name + QStringLiteral(": ") + error->description,
+            QStringLiteral("Suppression startup ") + item.name + QStringLiteral(": ") + error->description);
         co_return;
     }
     startupItems.removeIf([&item](const StartupItem& current) { return current.id == item.id; });

@@ -39,7 +39,7 @@ MainWindow::MainWindow(ContentView& record, AppUpdateController& updater, QWidge
     auto restyleMenuBar = [menuBar, &record, styled = QColor()]() mutable {
         const QColor accent = record.themeColor();
         if (accent == styled)
-            return;   // re-polishing on every state change would be wasted work
+            return; // re-polishing on every state change would be wasted work
         styled = accent;
         menuBar->setStyleSheet(QStringLiteral("QMenuBar{background:black;color:%1;}"
                                               "QMenuBar::item:selected{background:%1;color:black;}"
@@ -67,7 +67,8 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     auto& keeper = WindowKeeper::shared();
-    if (keeper.windowShouldClose(findChild<WidgetWindowHost*>(QString(), Qt::FindDirectChildrenOnly)) == WindowKeeper::CloseDecision::hide) {
+    if (keeper.windowShouldClose(findChild<WidgetWindowHost*>(QString(), Qt::FindDirectChildrenOnly)) ==
+        WindowKeeper::CloseDecision::hide) {
         event->ignore();
         return;
     }
