@@ -306,6 +306,12 @@ Q_SIGNALS:
 
 private:
     void runChangeHooks();
+    // Steps of the update scan; `pauseOwner` lets a cancelled automatic loop cut the closing pause short.
+    QCoro::Task<> runUpdateScan(bool triggeredByAutoScan, TaskHandlePtr pauseOwner);
+    QCoro::Task<> runUpdateScanProgressTicker(TaskHandlePtr ticker);
+    void applyUpdateScanResult(const UpdateScanResult& result, bool triggeredByAutoScan);
+    void clearCheckingUpdatesFlag();
+
 
     Platform m_platform;
     bool m_changePending = false;
@@ -318,11 +324,6 @@ private:
     double m_matrixLastActionTime = 0;
     std::unique_ptr<QObject> m_keyMonitor;
     TaskHandlePtr m_autoUpdateScanTask;
-    // Steps of the update scan; `pauseOwner` lets a cancelled automatic loop cut the closing pause short.
-    QCoro::Task<> runUpdateScan(bool triggeredByAutoScan, TaskHandlePtr pauseOwner);
-    QCoro::Task<> runUpdateScanProgressTicker(TaskHandlePtr ticker);
-    void applyUpdateScanResult(const UpdateScanResult& result, bool triggeredByAutoScan);
-    void clearCheckingUpdatesFlag();
     QList<PermissionCheck> m_permissionChecks;
     bool m_isFormatPanicActive = false;
     bool m_isFormatPanicRevealSafe = false;
