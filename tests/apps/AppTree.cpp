@@ -1,4 +1,5 @@
 #include "AppTree.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,9 +54,7 @@ QString makeBundle(const QString& folder, const QString& name, qint64 bytes, con
 }
 
 QString makeScript(const QString& path, const QByteArray& body) {
-    writeText(path, QByteArray("#!/bin/sh\n") + body);
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return path;
+    return writeShellScript(path, body);
 }
 
 } // namespace AppTree

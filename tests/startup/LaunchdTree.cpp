@@ -1,4 +1,5 @@
 #include "startup/LaunchdTree.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,14 +21,12 @@ LaunchdTree::LaunchdTree() {
     outside = root + QStringLiteral("/outside");
     for (const QString& folder : {userAgents, systemAgents, systemDaemons, outside, root + QStringLiteral("/bin")})
         QDir().mkpath(folder);
-    const QByteArray script = "#!/bin/sh\n"
-                              "dir=$(dirname \"$0\")\n"
+    const QByteArray script = "dir=$(dirname \"$0\")\n"
                               "if [ -e \"$2\" ]; then state=present; else state=absent; fi\n"
                               "echo \"$1 $2 $state\" >> \"$dir/launchctl.log\"\n"
                               "cp \"$2\" \"$dir/launchctl.snapshot\" 2>/dev/null\n"
                               "exit 3\n"; // callers must ignore the outcome
-    write(root + QStringLiteral("/bin"), QStringLiteral("launchctl"), script);
-    QFile(layout.launchctl).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    writeShellScript(layout.launchctl, script);
 }
 
 QByteArray LaunchdTree::xmlPlist(const QString& dictBody) {

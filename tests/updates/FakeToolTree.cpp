@@ -1,4 +1,5 @@
 #include "FakeToolTree.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,12 +22,7 @@ FakeToolTree::FakeToolTree() {
 }
 
 void FakeToolTree::writeTool(const QString& path, const QString& body) const {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    file.write(("#!/bin/sh\n" + body + "\n").toUtf8());
-    file.close();
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    writeShellScript(path, (body + QLatin1Char('\n')).toUtf8());
 }
 
 void FakeToolTree::writeFixtureTool(const QString& path, const QString& fixture) const {
