@@ -1,13 +1,9 @@
 #include "app/WindowKeeper.h"
 
+#include "app/Settings.h"
 #include "platform/DefaultsStore.h"
 
 #include <QTimer>
-
-WindowKeeper& WindowKeeper::shared() {
-    static WindowKeeper keeper;
-    return keeper;
-}
 
 void WindowKeeper::setWindowSystem(std::shared_ptr<WindowSystem> system) {
     m_system = std::move(system);
@@ -35,7 +31,7 @@ WindowKeeper::CloseDecision WindowKeeper::windowShouldClose(WindowHost* window) 
 }
 
 void WindowKeeper::showMainWindow() {
-    const bool hideDockIcon = m_defaults && m_defaults->boolValue(QStringLiteral("settings.hideDockIcon"), false);
+    const bool hideDockIcon = m_defaults && Settings::read(*m_defaults, Settings::hideDockIcon);
     if (m_policy != ActivationPolicy::regular)
         setActivationPolicy(ActivationPolicy::regular);
     if (!m_system)

@@ -9,7 +9,7 @@
 
 class DefaultsStore;
 
-// Keeps the program alive after its window is closed: once it has captured the main window, a close request
+// Owned by the state record. Keeps the program alive after its window is closed: once it has captured the main window, a close request
 // hides that window instead, and showMainWindow() brings it back. It also holds the taskbar (dock icon) policy.
 class WindowKeeper final : public QObject {
     Q_OBJECT
@@ -17,9 +17,8 @@ public:
     enum class CloseDecision { hide, close };
 
     WindowKeeper() = default;
-    static WindowKeeper& shared();
 
-    // Registered by the application object once the widgets exist; tests hand a fake.
+    // The record hands the platform's window system; tests hand a fake.
     void setWindowSystem(std::shared_ptr<WindowSystem> system);
     void setDefaults(std::shared_ptr<DefaultsStore> defaults);
 

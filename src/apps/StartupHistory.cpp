@@ -59,7 +59,7 @@ bool isOnOrAfter(const QString& key, const QDateTime& start) {
 } // namespace
 
 QList<ContentView::StartupScanSample> ContentView::loadStartupScanHistory() const {
-    const std::string text = startupScanHistoryRaw().toStdString();
+    const std::string text = setting(Settings::startupScanHistory).toStdString();
     const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
     if (!json.is_array())
         return {};
@@ -96,7 +96,7 @@ void ContentView::saveStartupScanHistory(const QList<StartupScanSample>& samples
     } catch (const nlohmann::json::exception&) {
         return; // a key that is not valid UTF-8: keep the stored history as it is
     }
-    setStartupScanHistoryRaw(QString::fromStdString(text));
+    setSetting(Settings::startupScanHistory, QString::fromStdString(text));
 }
 
 void ContentView::recordStartupScanSample(double durationSeconds) {
@@ -120,8 +120,8 @@ void ContentView::recordStartupScanSample(double durationSeconds) {
 void ContentView::refreshStartupAverageText() {
     const QDateTime from = dayStart(m_platform.now(), averagedDaysBeforeToday);
     if (!from.isValid()) {
-        startupAverageText = QStringLiteral("N/A");
-        markChanged();
+        m_startup.startupAverageText = QStringLiteral("N/A");
+        markChanged(StateArea::startup);
         return;
     }
     double total = 0;
@@ -133,9 +133,9 @@ void ContentView::refreshStartupAverageText() {
         }
     }
     // QString::number always writes a '.' decimal point, whatever the user's locale.
-    startupAverageText =
+    m_startup.startupAverageText =
         count == 0
             ? QStringLiteral("N/A (historique insuffisant)")
             : QStringLiteral("%1s (%2 relevés/7j)").arg(QString::number(total / double(count), 'f', 2)).arg(count);
-    markChanged();
+    markChanged(StateArea::startup);
 }

@@ -9,17 +9,17 @@ TEST(RecordDefaults, AFreshAccountReadsTheDefaultsWithoutWritingThem) {
     TestPlatform fakes;
     ContentView record(fakes.platform());
     EXPECT_EQ(record.selectedThemeRaw(), QStringLiteral("green"));
-    EXPECT_EQ(record.startupScanHistoryRaw(), QStringLiteral("[]"));
-    EXPECT_FALSE(record.launchAtLogin());
-    EXPECT_FALSE(record.hideDockIcon());
-    EXPECT_TRUE(record.showMenuBarIcon());
-    EXPECT_FALSE(record.autoUpdateScanEnabled());
-    EXPECT_EQ(record.autoUpdateScanIntervalMinutes(), 120);
-    EXPECT_FALSE(record.useChatGPTForEliza());
-    EXPECT_EQ(record.openAIModel(), QStringLiteral("gpt-4o-mini"));
-    EXPECT_TRUE(record.retroNotificationsEnabled());
-    EXPECT_EQ(record.menuBarPendingUpdatesJSON(), QStringLiteral("[]"));
-    EXPECT_EQ(record.malwareSignaturesJSON(), QString());
+    EXPECT_EQ(record.setting(Settings::startupScanHistory), QStringLiteral("[]"));
+    EXPECT_FALSE(record.setting(Settings::launchAtLogin));
+    EXPECT_FALSE(record.setting(Settings::hideDockIcon));
+    EXPECT_TRUE(record.setting(Settings::showMenuBarIcon));
+    EXPECT_FALSE(record.setting(Settings::autoUpdateScanEnabled));
+    EXPECT_EQ(record.setting(Settings::autoUpdateScanIntervalMinutes), 120);
+    EXPECT_FALSE(record.setting(Settings::useChatGPTForEliza));
+    EXPECT_EQ(record.setting(Settings::openAIModel), QStringLiteral("gpt-4o-mini"));
+    EXPECT_TRUE(record.setting(Settings::retroNotificationsEnabled));
+    EXPECT_EQ(record.setting(Settings::menuBarPendingUpdatesJSON), QStringLiteral("[]"));
+    EXPECT_EQ(record.setting(Settings::malwareSignaturesJSON), QString());
     EXPECT_FALSE(record.soundMuted());
     EXPECT_TRUE(fakes.defaults->entries.isEmpty());
 }
@@ -28,11 +28,11 @@ TEST(RecordDefaults, InitialViewStateMatchesAFirstLaunch) {
     TestPlatform fakes;
     ContentView record(fakes.platform());
     EXPECT_EQ(record.selectedSection(), SidebarSection::dashboard);
-    EXPECT_EQ(record.cliHistory, QStringList{QStringLiteral("CLI prête. Tape `help`.")});
-    EXPECT_EQ(record.lastErrorText, QStringLiteral("Aucune"));
-    EXPECT_EQ(record.healthScore, 72);
-    EXPECT_EQ(record.cleaningSelectedKinds.size(), 7u);
-    EXPECT_FALSE(record.cleaningSelectedKinds.contains(CleaningTargetKind::xcodeArchives));
+    EXPECT_EQ(record.console().cliHistory, QStringList{QStringLiteral("CLI prête. Tape `help`.")});
+    EXPECT_EQ(record.shell().lastErrorText, QStringLiteral("Aucune"));
+    EXPECT_EQ(record.telemetry().healthScore, 72);
+    EXPECT_EQ(record.cleaning().cleaningSelectedKinds.size(), 7u);
+    EXPECT_FALSE(record.cleaning().cleaningSelectedKinds.contains(CleaningTargetKind::xcodeArchives));
     EXPECT_EQ(record.activeBackgroundTaskCount(), 0);
     EXPECT_TRUE(record.systemLogs().isEmpty());
 }
@@ -45,9 +45,9 @@ TEST(RecordDefaults, TheSettingsFileSurvivesARestartAndCorruptValuesFallBack) {
         platform.defaults = std::make_shared<SettingsDefaultsStore>(path);
         ContentView record(platform);
         record.setSelectedThemeRaw(QStringLiteral("cyan"));
-        record.setAutoUpdateScanIntervalMinutes(45);
-        record.setSoundMuted(true);
-        record.setShowMenuBarIcon(false);
+        record.setSetting(Settings::autoUpdateScanIntervalMinutes, 45);
+        record.setSetting(Settings::soundMuted, true);
+        record.setSetting(Settings::showMenuBarIcon, false);
         platform.defaults->setValue(QStringLiteral("settings.launchAtLogin"), QStringLiteral("peut-être"));
         platform.defaults->setValue(QStringLiteral("settings.openai.model"), QStringLiteral("gpt-x"));
     }
@@ -57,10 +57,10 @@ TEST(RecordDefaults, TheSettingsFileSurvivesARestartAndCorruptValuesFallBack) {
     ContentView record(platform);
     EXPECT_EQ(record.selectedThemeRaw(), QStringLiteral("cyan"));
     EXPECT_TRUE(record.soundMuted());
-    EXPECT_FALSE(record.showMenuBarIcon());
-    EXPECT_FALSE(record.launchAtLogin());
-    EXPECT_EQ(record.autoUpdateScanIntervalMinutes(), 120);
-    EXPECT_EQ(record.openAIModel(), QStringLiteral("gpt-x"));
+    EXPECT_FALSE(record.setting(Settings::showMenuBarIcon));
+    EXPECT_FALSE(record.setting(Settings::launchAtLogin));
+    EXPECT_EQ(record.setting(Settings::autoUpdateScanIntervalMinutes), 120);
+    EXPECT_EQ(record.setting(Settings::openAIModel), QStringLiteral("gpt-x"));
 }
 
 TEST(RecordDefaults, ChangesAreCoalescedIntoOneSignalPerTurn) {

@@ -10,6 +10,7 @@
 #include "app/views/SectionFrame.h"
 #include "app/views/SectionHeader.h"
 #include "app/views/SidebarRow.h"
+#include "support/RecordTestAccess.h"
 #include "support/TestPlatform.h"
 #include "updates/AppUpdateController.h"
 
@@ -135,11 +136,11 @@ TEST_F(FrameViewTest, CommandFieldEditsTheRecordAndHistoryShowsPlainText) {
     QLineEdit* field = column->commandField()->lineEdit();
     field->setFocus();
     field->insert(QStringLiteral("<b>ls</b>")); // typed input, as the user would type it
-    EXPECT_EQ(record.cliInput, QStringLiteral("<b>ls</b>"));
+    EXPECT_EQ(record.console().cliInput, QStringLiteral("<b>ls</b>"));
 
-    record.cliInput.clear();
-    record.cliHistory.append(QStringLiteral("> <i>not markup</i> & more"));
-    record.markChanged();
+    RecordTestAccess::console(record).cliInput.clear();
+    RecordTestAccess::console(record).cliHistory.append(QStringLiteral("> <i>not markup</i> & more"));
+    RecordTestAccess::markChanged(record, StateArea::console);
     flush();
     EXPECT_TRUE(field->text().isEmpty());
     EXPECT_TRUE(column->historyBox()->shownText().endsWith(QStringLiteral("> <i>not markup</i> & more")));
@@ -154,14 +155,14 @@ TEST_F(FrameViewTest, DragOnTheDashboardMarksScrollingUntilReleased) {
     };
     send(QEvent::MouseButtonPress, {50, 50}, Qt::LeftButton);
     send(QEvent::MouseMove, {50, 60}, Qt::LeftButton);
-    EXPECT_TRUE(record.cockpitUserScrolling);
+    EXPECT_TRUE(record.shell().cockpitUserScrolling);
     record.selectSection(SidebarSection::updates); // the drag ends after the section changed
     send(QEvent::MouseButtonRelease, {50, 60}, Qt::NoButton);
-    EXPECT_FALSE(record.cockpitUserScrolling);
+    EXPECT_FALSE(record.shell().cockpitUserScrolling);
 
     send(QEvent::MouseButtonPress, {50, 50}, Qt::LeftButton);
     send(QEvent::MouseMove, {50, 70}, Qt::LeftButton);
-    EXPECT_FALSE(record.cockpitUserScrolling); // not on the dashboard
+    EXPECT_FALSE(record.shell().cockpitUserScrolling); // not on the dashboard
     send(QEvent::MouseButtonRelease, {50, 70}, Qt::NoButton);
 }
 
@@ -170,7 +171,7 @@ TEST_F(FrameViewTest, DragOnTheDashboardMarksScrollingUntilReleased) {
 namespace {
 
 TEST_F(FrameViewTest, ClosingHidesTheWindowOnlyOnceTheKeeperCapturedIt) {
-    auto& keeper = WindowKeeper::shared();
+    WindowKeeper& keeper = record.windowKeeper();
     ASSERT_FALSE(keeper.didCapture());
     auto system = std::make_shared<QtWindowSystem>([] {});
     system->addWindow(&window);
@@ -186,8 +187,6 @@ TEST_F(FrameViewTest, ClosingHidesTheWindowOnlyOnceTheKeeperCapturedIt) {
     system->applyActivationPolicy(ActivationPolicy::accessory); // no taskbar hint offscreen; nothing breaks
     keeper.showMainWindow();
     EXPECT_TRUE(window.isVisible());
-    keeper.setWindowSystem(nullptr);
-    keeper.setActivationPolicy(ActivationPolicy::regular);
 }
 
 } // namespace

@@ -139,22 +139,17 @@ TEST(WindowKeeper, ShowWithHiddenDockIconIsRegularBrieflyThenAccessory) {
 }
 
 TEST(DockIconPolicy, AppliesLaterAndOnlyWhenItChanges) {
-    auto& keeper = WindowKeeper::shared();
     auto system = std::make_shared<FakeWindowSystem>();
-    keeper.setWindowSystem(system);
-    keeper.setActivationPolicy(ActivationPolicy::regular);
-    system->policies.clear();
-
-    TestPlatform platform;
-    ContentView record(platform.platform());
+    TestPlatform test;
+    Platform platform = test.platform();
+    platform.windowSystem = system;
+    ContentView record(platform);
+    WindowKeeper& keeper = record.windowKeeper();
     record.applyDockIconVisibility(false); // already in force: nothing scheduled
     record.applyDockIconVisibility(true);
     EXPECT_EQ(keeper.activationPolicy(), ActivationPolicy::regular); // not before the caller returns
     EXPECT_TRUE(waitUntil([&] { return keeper.activationPolicy() == ActivationPolicy::accessory; }, 2000));
     EXPECT_EQ(system->policies, QList<ActivationPolicy>{ActivationPolicy::accessory});
-
-    keeper.setActivationPolicy(ActivationPolicy::regular);
-    keeper.setWindowSystem(nullptr);
 }
 
 TEST(SingleInstance, ASecondLaunchAsksTheFirstToShowItsWindow) {

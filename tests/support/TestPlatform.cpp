@@ -38,6 +38,9 @@ Platform TestPlatform::platform() const {
     result.layout = layout;
     result.defaults = defaults;
     result.notifier = notifier;
+    result.sound = sound;
+    // No machine volumes: a test that needs mounts hands its own list.
+    result.mountedVolumes = [] { return QList<MountedVolume>{}; };
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "app/views/CommandLineBox.h"
 
 #include "app/ContentView.h"
+#include "app/views/RecordWatch.h"
 #include "app/views/RetroCss.h"
 
 #include <QLabel>
@@ -26,7 +27,7 @@ CommandHistoryBox::CommandHistoryBox(ContentView& record, QWidget* parent) : Fra
     m_lines->setFont(RetroStyle::font(12.6));
     m_scroll->setWidget(m_lines);
     layout->addWidget(m_scroll);
-    connect(&record, &ContentView::changed, this, &CommandHistoryBox::refresh);
+    onAreasChanged(record, this, StateArea::console | StateArea::settings, [this] { refresh(); });
     refresh();
 }
 
@@ -43,7 +44,7 @@ void CommandHistoryBox::refresh() {
                                 RetroCss::scrollBar(accent));
         m_lines->setStyleSheet(QStringLiteral("QLabel{background:black;color:%1;}").arg(RetroCss::rgba(accent, 0.86)));
     }
-    const QStringList& history = m_record.cliHistory;
+    const QStringList& history = m_record.console().cliHistory;
     const QString text = history.join(QLatin1Char('\n'));
     if (text != m_lines->text())
         m_lines->setText(text);
@@ -64,16 +65,12 @@ CommandField::CommandField(ContentView& record, QWidget* parent) : FramedBox(rec
     m_field->setFont(RetroStyle::font(14));
     m_field->setPlaceholderText(QStringLiteral("Commande (`help`)..."));
     layout->addWidget(m_field);
-    connect(m_field, &QLineEdit::textEdited, this, [this](const QString& text) {
-        m_record.cliInput = text;
-        m_record.markChanged();
-    });
+    connect(m_field, &QLineEdit::textEdited, this, [this](const QString& text) { m_record.setCliInput(text); });
     connect(m_field, &QLineEdit::returnPressed, this, [this] {
-        m_record.cliInput = m_field->text();
+        m_record.setCliInput(m_field->text());
         m_record.submitCLIInput();
-        m_record.markChanged();
     });
-    connect(&record, &ContentView::changed, this, &CommandField::refresh);
+    onAreasChanged(record, this, StateArea::console | StateArea::settings, [this] { refresh(); });
     refresh();
 }
 
@@ -90,6 +87,6 @@ void CommandField::refresh() {
         palette.setColor(QPalette::HighlightedText, Qt::black);
         m_field->setPalette(palette);
     }
-    if (m_field->text() != m_record.cliInput)
-        m_field->setText(m_record.cliInput);
+    if (m_field->text() != m_record.console().cliInput)
+        m_field->setText(m_record.console().cliInput);
 }

@@ -1,6 +1,7 @@
 #include "app/views/RootView.h"
 
 #include "app/ContentView.h"
+#include "app/views/RecordWatch.h"
 #include "app/views/KeyboardShortcutButtons.h"
 #include "app/views/LeftColumn.h"
 #include "app/views/MainPanel.h"
@@ -43,7 +44,8 @@ RootView::RootView(ContentView& record, QWidget* parent) : QWidget(parent), m_re
     row->addWidget(new LeftColumn(record, this));
     row->addWidget(new MainPanel(record, this), 1);
     KeyboardShortcutButtons::install(this, record);
-    connect(&record, &ContentView::changed, this, [this] {
+    // The frame shows the section rows, the theme and the sound switch; the sections repaint themselves.
+    onAreasChanged(record, this, StateArea::shell | StateArea::settings, [this] {
         applyTint();
         update();
     });

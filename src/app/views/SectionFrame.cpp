@@ -1,6 +1,7 @@
 #include "app/views/SectionFrame.h"
 
 #include "app/ContentView.h"
+#include "app/views/RecordWatch.h"
 #include "app/views/RetroStyle.h"
 
 #include <QPainter>
@@ -27,7 +28,7 @@ SectionContainer::SectionContainer(ContentView& record, QWidget* parent) : QWidg
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(0);
-    connect(&record, &ContentView::changed, this, &SectionContainer::applyTheme);
+    onAreasChanged(record, this, StateArea::settings, [this] { applyTheme(); });
     applyTheme();
 }
 
