@@ -67,12 +67,37 @@ TEST(RecordDefaults, ChangesAreCoalescedIntoOneSignalPerTurn) {
     TestPlatform fakes;
     ContentView record(fakes.platform());
     int signals = 0;
-    QObject::connect(&record, &ContentView::changed, [&] { ++signals; });
+    StateAreas seen;
+    QObject::connect(&record, &ContentView::changed, [&](StateAreas areas) {
+        ++signals;
+        seen = areas;
+    });
     record.appendSystemLog(QStringLiteral("a"));
     record.appendSystemLog(QStringLiteral("b"));
-    record.selectSection(SidebarSection::options);
+    record.selectSection(SidebarSection::storage);
+    record.setSetting(Settings::theme, QStringLiteral("amber"));
     EXPECT_EQ(signals, 0);
     ASSERT_TRUE(waitUntil([&] { return signals > 0; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(signals, 1);
+    EXPECT_EQ(seen, StateArea::shell | StateArea::storage | StateArea::settings);
+
+    record.toggleHelpPanel();
+    ASSERT_TRUE(waitUntil([&] { return signals == 2; }));
+    EXPECT_EQ(seen, StateAreas(StateArea::shell)) << "each turn names only its own changes";
+}
+
+TEST(RecordDefaults, IntegerSettingsReadAndWriteWithinTheirRange) {
+    TestPlatform fakes;
+    ContentView record(fakes.platform());
+    const QString key = QString::fromLatin1(Settings::autoUpdateScanIntervalMinutes.key);
+    const std::pair<QVariant, qint64> stored[] = {
+        {QStringLiteral("0"), 1}, {QStringLiteral("-30"), 1}, {QStringLiteral("7"), 7},
+        {QStringLiteral("99999999999"), 10080}, {QStringLiteral("x"), 120}};
+    for (const auto& [value, read] : stored) {
+        fakes.defaults->setValue(key, value);
+        EXPECT_EQ(record.setting(Settings::autoUpdateScanIntervalMinutes), read) << value.toString().toStdString();
+    }
+    record.setSetting(Settings::autoUpdateScanIntervalMinutes, -5);
+    EXPECT_EQ(fakes.defaults->entries.value(key).toLongLong(), 1);
 }

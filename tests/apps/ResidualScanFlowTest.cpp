@@ -191,6 +191,37 @@ TEST(ResidualScanFlow, UntickingWhileScanningClearsTheEntriesUntilTheScanEnds) {
     EXPECT_DOUBLE_EQ(view.apps().fileScanProgressByAppID.value(app.id), 1.0);
 }
 
+TEST(ResidualScanFlow, AScanOfAnApplicationNoLongerListedIsDropped) {
+    FlowMachine machine("0.4");
+    machine.addApp(QStringLiteral("Alpha"), 1 * MiB, 2);
+    machine.start();
+    ContentView& view = *machine.view;
+    const InstalledApp app = machine.app(QStringLiteral("Alpha"));
+
+    view.toggleAppSelection(app);
+    ASSERT_TRUE(view.apps().loadingFilesForAppIDs.contains(app.id));
+    // A new inventory lists the applications again under new ids while the scan still waits for Spotlight.
+    view.refreshInstalledApps();
+    ASSERT_TRUE(waitUntil([&] { return !view.apps().isLoadingInstalledApps; }));
+    waitUntil([] { return false; }, 700);
+    EXPECT_TRUE(view.apps().selectedAppFilesByID.isEmpty());
+    EXPECT_TRUE(view.apps().liveScanRowsByAppID.isEmpty()) << "no row of the dropped scan arrives either";
+    EXPECT_TRUE(view.apps().fileScanProgressByAppID.isEmpty());
+}
+
+TEST(InstalledAppsFlow, ASecondRefreshWhileOneRunsIsIgnored) {
+    FlowMachine machine;
+    machine.addApp(QStringLiteral("Alpha"), 1 * MiB);
+    machine.view = std::make_unique<ContentView>(machine.test.platform());
+    ContentView& view = *machine.view;
+    view.refreshInstalledApps();
+    view.refreshInstalledApps();
+    ASSERT_TRUE(waitUntil([&] { return !view.apps().isLoadingInstalledApps; }));
+    waitUntil([] { return false; }, 100);
+    EXPECT_EQ(view.systemLogs().filter(QStringLiteral("APPS: inventaire lancé")).size(), 1);
+    EXPECT_EQ(view.systemLogs().filter(QStringLiteral("APPS: 1 détectées")).size(), 1);
+}
+
 TEST(ResidualScanFlow, TheTimeLimitKeepsWhatWasFoundBeforeTheSlowSpotlightRun) {
     FlowMachine machine("1");
     machine.test.layout.residualScanLimit = 200ms;

@@ -80,3 +80,21 @@ TEST(ChildProcess, StandardInputIsTheNullDevice) {
     EXPECT_TRUE(result.succeeded());
     EXPECT_EQ(result.standardOutput.trimmed(), QByteArray("0"));
 }
+
+TEST(TaskHandle, CancelWakesEverySleeperBeforeItReturns) {
+    auto handle = std::make_shared<TaskHandle>();
+    int woke = 0;
+    auto sleeper = [](TaskHandlePtr h, int* counter) -> QCoro::Task<> {
+        const bool slept = co_await h->sleep(std::chrono::hours(1));
+        EXPECT_FALSE(slept);
+        ++*counter;
+    };
+    sleeper(handle, &woke);
+    sleeper(handle, &woke);
+    EXPECT_EQ(handle.use_count(), 3);
+    handle->cancel();
+    EXPECT_EQ(woke, 2);
+    EXPECT_EQ(handle.use_count(), 1) << "both frames have ended";
+    handle->cancel();   // a second cancel changes nothing
+    EXPECT_EQ(woke, 2);
+}
