@@ -4,7 +4,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
-DBusFileRevealer::DBusFileRevealer(QDBusConnection bus, int timeoutMs) : m_bus(std::move(bus)), m_timeoutMs(timeoutMs) {}
+DBusFileRevealer::DBusFileRevealer(QDBusConnection bus, int timeoutMs)
+    : m_bus(std::move(bus)), m_timeoutMs(timeoutMs) {}
 
 bool DBusFileRevealer::reveal(const QStringList& paths) {
     if (paths.isEmpty() || !m_bus.isConnected())

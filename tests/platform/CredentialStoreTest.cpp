@@ -12,7 +12,7 @@
 namespace {
 
 const QString account = QStringLiteral("tidewright-test-account");
-const QString secret = QStringLiteral("sk-test-\u00e9t\u00e9-0123456789");
+const QString secret = QStringLiteral("sk-test-5f0c2e9a71d4");
 
 bool secretServiceRunning() {
     const auto bus = QDBusConnection::sessionBus();

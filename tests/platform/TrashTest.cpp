@@ -97,7 +97,8 @@ TEST_F(TrashFolder, WhatCannotBeMovedStaysAndSaysWhy) {
 // Qt would look for a trash on the target's volume; the link must stay put and nothing may appear over there.
 TEST_F(TrashFolder, ALinkToAnotherVolumeStaysWhereItIs) {
     QTemporaryDir elsewhere(QStringLiteral("/dev/shm/tidewright-trash-XXXXXX"));
-    struct stat here {}, there {};
+    struct stat here {
+    }, there{};
     if (!elsewhere.isValid() || ::stat(QFile::encodeName(root.path()).constData(), &here) != 0 ||
         ::stat(QFile::encodeName(elsewhere.path()).constData(), &there) != 0 || here.st_dev == there.st_dev)
         GTEST_SKIP() << "no second volume to link to";
