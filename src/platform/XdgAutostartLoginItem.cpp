@@ -22,8 +22,9 @@ QString quotedArgument(const QString& text) {
     return quoted + u'"';
 }
 
-// The string escapes apply to the whole value before the quoting rule is read, so a backslash of the quoted
-// argument is written twice more, and a line break can never end the line early.
+// Readers undo the string escapes of the whole value before they read the quoting, so every backslash of the
+// quoted argument is escaped once more (a literal backslash ends up as four), and a line break in the path can
+// never end the line and start a key of its own.
 QString escapedString(const QString& text) {
     QString escaped;
     for (const QChar c : text) {
