@@ -1,6 +1,12 @@
 #pragma once
 
 #include "app/SoundPlayer.h"
+#include "support/FakeCredentialStore.h"
+#include "support/FakeFileRevealer.h"
+#include "support/FakeLoginItem.h"
+#include "support/FakeTrash.h"
+#include "support/FakeUrlOpener.h"
+#include "support/LoopbackNetworkAccess.h"
 #include "platform/Platform.h"
 
 #include <QHash>
@@ -44,6 +50,12 @@ struct TestPlatform {
     std::shared_ptr<MemoryDefaultsStore> defaults = std::make_shared<MemoryDefaultsStore>();
     std::shared_ptr<FakeNotifier> notifier = std::make_shared<FakeNotifier>();
     std::shared_ptr<FakeSoundPlayer> sound = std::make_shared<FakeSoundPlayer>();
+    std::shared_ptr<FakeUrlOpener> urlOpener = std::make_shared<FakeUrlOpener>();
+    std::shared_ptr<FakeFileRevealer> fileRevealer = std::make_shared<FakeFileRevealer>();
+    std::shared_ptr<FakeTrash> trash = std::make_shared<FakeTrash>();
+    std::shared_ptr<FakeCredentialStore> credentials = std::make_shared<FakeCredentialStore>();
+    std::shared_ptr<FakeLoginItem> loginItem = std::make_shared<FakeLoginItem>();
+    std::shared_ptr<LoopbackNetworkAccess> network = std::make_shared<LoopbackNetworkAccess>();
     SystemLayout layout = SystemLayout::fromEnvironment();
 
     Platform platform() const;
