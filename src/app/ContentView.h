@@ -229,6 +229,7 @@ private:
     StateAreas m_pendingAreas;
     bool m_observedScanningStorage = false;
     bool m_observedCleaningNow = false;
+    bool m_bootAnnounced = false;
 
     ShellState m_shell;
     SettingsState m_settings;

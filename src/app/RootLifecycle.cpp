@@ -12,7 +12,9 @@ void ContentView::handleAppear() {
 }
 
 void ContentView::runBootSequence() {
-    if (m_shell.systemLogs.isEmpty()) {
+    // Once, on the first appearance: the first refreshes have logged their start lines by now.
+    if (!m_bootAnnounced) {
+        m_bootAnnounced = true;
         appendSystemLog(QStringLiteral("SYSTEM PRÊT"));
         play(RetroSound::boot);
     }

@@ -13,6 +13,10 @@ void WindowKeeper::setDefaults(std::shared_ptr<DefaultsStore> defaults) {
     m_defaults = std::move(defaults);
 }
 
+void WindowKeeper::setTrayItemCheck(std::function<bool()> trayItemShown) {
+    m_trayItemShown = std::move(trayItemShown);
+}
+
 void WindowKeeper::captureMainWindow() {
     if (m_didCapture || !m_system)
         return;
@@ -26,7 +30,12 @@ void WindowKeeper::captureMainWindow() {
 WindowKeeper::CloseDecision WindowKeeper::windowShouldClose(WindowHost* window) {
     if (!window || window != m_mainWindow)
         return CloseDecision::close;
-    window->orderOut();
+    const bool dockIconHidden = m_defaults && Settings::read(*m_defaults, Settings::hideDockIcon);
+    const bool trayItemShown = m_trayItemShown && m_trayItemShown();
+    if (!trayItemShown && !dockIconHidden)
+        window->miniaturize();
+    else
+        window->orderOut();
     return CloseDecision::hide;
 }
 

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class DefaultsStore;
@@ -21,10 +22,14 @@ public:
     // The record hands the platform's window system; tests hand a fake.
     void setWindowSystem(std::shared_ptr<WindowSystem> system);
     void setDefaults(std::shared_ptr<DefaultsStore> defaults);
+    // Whether a tray item is on screen: without one (and with the taskbar entry kept), a close minimizes the
+    // window, so the taskbar entry stays the way back to it.
+    void setTrayItemCheck(std::function<bool()> trayItemShown);
 
     void captureMainWindow();
     void showMainWindow();
-    // The window's close request: hides the captured window, lets any other window close.
+    // The window's close request: hides (or minimizes, see setTrayItemCheck) the captured window, lets any other
+    // window close.
     CloseDecision windowShouldClose(WindowHost* window);
 
     bool didCapture() const { return m_didCapture; }
@@ -38,6 +43,7 @@ public:
 private:
     std::shared_ptr<WindowSystem> m_system;
     std::shared_ptr<DefaultsStore> m_defaults;
+    std::function<bool()> m_trayItemShown;
     QPointer<WindowHost> m_mainWindow;
     bool m_didCapture = false;
     ActivationPolicy m_policy = ActivationPolicy::regular;

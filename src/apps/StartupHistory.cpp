@@ -63,7 +63,8 @@ QList<ContentView::StartupScanSample> ContentView::loadStartupScanHistory() cons
     const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
     if (!json.is_array())
         return {};
-    // One bad element loses the whole history rather than keeping a partly understood one.
+    // An element of the wrong shape loses the whole history rather than keeping a partly understood one; a
+    // negative duration (a clock step, not a scan) drops that sample alone.
     QList<StartupScanSample> samples;
     for (const auto& element : json) {
         if (!element.is_object())
@@ -74,7 +75,7 @@ QList<ContentView::StartupScanSample> ContentView::loadStartupScanHistory() cons
             return {};
         const double seconds = duration->get<double>();
         if (!isStorableDuration(seconds))
-            return {};
+            continue;
         samples.append(StartupScanSample{QString::fromStdString(key->get<std::string>()), seconds});
     }
     return samples;

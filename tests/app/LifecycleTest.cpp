@@ -75,3 +75,14 @@ TEST(Sections, RawValuesAreExactAndTitlesComeFromTheStringTable) {
     EXPECT_FALSE(SidebarSections::fromRawValue(QString()).has_value());
     EXPECT_EQ(SidebarSections::title(SidebarSection::dashboard), QStringLiteral("Cockpit"));
 }
+
+TEST(Lifecycle, TheFirstStartAnnouncesTheBootThoughTheRefreshesLoggedFirst) {
+    TestPlatform fakes;
+    ContentView record(fakes.platform());
+    record.handleAppear();
+    record.startInitialRefreshes();   // as the window does on its first showing
+    EXPECT_FALSE(record.systemLogs().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !record.systemLogs().filter(QStringLiteral("SYSTEM PRÊT")).isEmpty(); }, 2000));
+    EXPECT_TRUE(fakes.sound->played.contains(RetroSound::boot));
+    record.handleDisappear();
+}

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,39 @@ TEST_F(FrameViewTest, CommandFieldEditsTheRecordAndHistoryShowsPlainText) {
     EXPECT_EQ(column->historyBox()->findChild<QLabel*>()->textFormat(), Qt::PlainText);
 }
 
+TEST_F(FrameViewTest, KeysWorkFromTheStartAndTheCommandFieldGivesThemBack) {
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(waitUntil([this] { return QGuiApplication::focusWindow() == window.windowHandle(); }, 2000));
+    ASSERT_TRUE(waitUntil([this] { return record.hasKeyMonitor(); }, 2000)); // installed by the boot sequence
+    QLineEdit* field = find<LeftColumn>()->commandField()->lineEdit();
+    EXPECT_FALSE(field->hasFocus()) << "the window opens with the focus on no text field";
+
+    QTest::keyClick(window.windowHandle(), Qt::Key_5);
+    EXPECT_EQ(record.selectedSection(), SidebarSection::storage);
+
+    QTest::mouseClick(field, Qt::LeftButton);
+    ASSERT_TRUE(field->hasFocus());
+    QTest::keyClicks(field, QStringLiteral("2"));
+    EXPECT_EQ(field->text(), QStringLiteral("2"));
+    EXPECT_EQ(record.selectedSection(), SidebarSection::storage);
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_FALSE(field->hasFocus());
+    QTest::keyClick(window.windowHandle(), Qt::Key_2);
+    EXPECT_EQ(record.selectedSection(), SidebarSection::updates);
+
+    // A click on a sidebar row takes the keys out of the field too.
+    QTest::mouseClick(field, Qt::LeftButton);
+    ASSERT_TRUE(field->hasFocus());
+    auto* row = window.findChild<SidebarRow*>(SidebarSections::rawValue(SidebarSection::startup));
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(row, Qt::LeftButton);
+    EXPECT_FALSE(field->hasFocus());
+    EXPECT_EQ(record.selectedSection(), SidebarSection::startup);
+    QTest::keyClick(window.windowHandle(), Qt::Key_9);
+    EXPECT_EQ(record.selectedSection(), SidebarSection::options);
+}
+
 TEST_F(FrameViewTest, DragOnTheDashboardMarksScrollingUntilReleased) {
     QWidget* viewport = find<MainPanel>()->scrollArea()->viewport();
     auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
@@ -181,6 +215,13 @@ TEST_F(FrameViewTest, ClosingHidesTheWindowOnlyOnceTheKeeperCapturedIt) {
     // covered with fakes.)
     keeper.captureMainWindow();
     ASSERT_TRUE(keeper.didCapture());
+    // No tray item here and the taskbar entry is kept: the window goes to the taskbar, the way back to it.
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(window.isMinimized());
+    keeper.showMainWindow();
+    EXPECT_FALSE(window.isMinimized());
+
+    record.setSetting(Settings::hideDockIcon, true);
     EXPECT_FALSE(window.close()); // refused: the window is only hidden
     EXPECT_FALSE(window.isVisible());
 

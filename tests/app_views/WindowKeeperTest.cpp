@@ -23,6 +23,7 @@ public:
         visible = false;
         key = false;
     }
+    void miniaturize() override { minimized = true; }
     void deminiaturize() override { minimized = false; }
     void makeKeyAndOrderFront() override {
         visible = true;
@@ -66,11 +67,35 @@ struct KeeperFixture {
     std::shared_ptr<FakeWindowSystem> system = std::make_shared<FakeWindowSystem>();
     std::shared_ptr<MemoryDefaultsStore> defaults = std::make_shared<MemoryDefaultsStore>();
 
+    bool trayItemShown = true;
+
     KeeperFixture() {
         keeper.setWindowSystem(system);
         keeper.setDefaults(defaults);
+        keeper.setTrayItemCheck([this] { return trayItemShown; });
     }
 };
+
+TEST(WindowKeeper, CloseHidesOnlyWhereATrayItemOrAHiddenDockIconLeavesAWayBack) {
+    struct Case {
+        bool trayItemShown;
+        bool dockIconHidden;
+        bool hidden;      // else minimized, visible in the taskbar
+    };
+    const Case cases[] = {{true, false, true}, {true, true, true}, {false, true, true}, {false, false, false}};
+    for (const Case& c : cases) {
+        KeeperFixture f;
+        f.trayItemShown = c.trayItemShown;
+        f.defaults->setValue(QStringLiteral("settings.hideDockIcon"), c.dockIconHidden);
+        FakeWindow* window = f.system->add();
+        f.keeper.captureMainWindow();
+        EXPECT_EQ(f.keeper.windowShouldClose(window), WindowKeeper::CloseDecision::hide);
+        EXPECT_EQ(window->visible, !c.hidden) << c.trayItemShown << c.dockIconHidden;
+        EXPECT_EQ(window->minimized, !c.hidden) << c.trayItemShown << c.dockIconHidden;
+        f.keeper.showMainWindow();
+        EXPECT_TRUE(window->visible && !window->minimized);
+    }
+}
 
 TEST(WindowKeeper, BeforeTheCaptureAWindowReallyCloses) {
     KeeperFixture f;

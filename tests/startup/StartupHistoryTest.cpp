@@ -113,7 +113,6 @@ TEST_F(StartupHistory, OneBadElementLosesTheWholeHistory) {
         QStringLiteral(R"([%1,{"dayKey":"x"}])").arg(good),
         QStringLiteral(R"([%1,{"dayKey":7,"durationSeconds":1}])").arg(good),
         QStringLiteral(R"([%1,{"dayKey":"x","durationSeconds":"1"}])").arg(good),
-        QStringLiteral(R"([%1,{"dayKey":"x","durationSeconds":-1}])").arg(good),
     };
     for (const QString& text : stored) {
         view->setSetting(Settings::startupScanHistory, text);
@@ -124,6 +123,20 @@ TEST_F(StartupHistory, OneBadElementLosesTheWholeHistory) {
         EXPECT_EQ(keys(), QStringList{keyDaysBefore(0)});
         EXPECT_EQ(view->startup().startupAverageText, QStringLiteral("2.00s (1 relevés/7j)"));
     }
+}
+
+TEST_F(StartupHistory, ASampleNoScanCanTakeIsSkippedAndTheOthersKept) {
+    setNow(QDate(2026, 3, 15));
+    const QString stored = QStringLiteral(R"([{"dayKey":"%1","durationSeconds":-1},)"
+                                          R"({"dayKey":"%2","durationSeconds":3},)"
+                                          R"({"dayKey":"%3","durationSeconds":-0.5}])")
+                               .arg(keyDaysBefore(2), keyDaysBefore(1), keyDaysBefore(0));
+    view->setSetting(Settings::startupScanHistory, stored);
+    const auto samples = view->loadStartupScanHistory();
+    ASSERT_EQ(samples.size(), 1);
+    EXPECT_EQ(samples[0].dayKey, keyDaysBefore(1));
+    view->refreshStartupAverageText();
+    EXPECT_EQ(view->startup().startupAverageText, QStringLiteral("3.00s (1 relevés/7j)"));
 }
 
 TEST_F(StartupHistory, TheAverageCountsTodayAndTheSixDaysBeforeWithAPointInEveryLocale) {

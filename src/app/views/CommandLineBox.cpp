@@ -4,6 +4,7 @@
 #include "app/views/RecordWatch.h"
 #include "app/views/RetroCss.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -64,6 +65,10 @@ CommandField::CommandField(ContentView& record, QWidget* parent) : FramedBox(rec
     m_field->setFrame(false);
     m_field->setFont(RetroStyle::font(14));
     m_field->setPlaceholderText(QStringLiteral("Commande (`help`)..."));
+    // The field takes the keyboard only when clicked: the window opens with the single-key shortcuts live, and
+    // Escape hands the keys back to them.
+    m_field->setFocusPolicy(Qt::ClickFocus);
+    m_field->installEventFilter(this);
     layout->addWidget(m_field);
     connect(m_field, &QLineEdit::textEdited, this, [this](const QString& text) { m_record.setCliInput(text); });
     connect(m_field, &QLineEdit::returnPressed, this, [this] {
@@ -89,4 +94,13 @@ void CommandField::refresh() {
     }
     if (m_field->text() != m_record.console().cliInput)
         m_field->setText(m_record.console().cliInput);
+}
+
+bool CommandField::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_field && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && m_field->hasFocus()) {
+        m_field->clearFocus();
+        return true;
+    }
+    return FramedBox::eventFilter(watched, event);
 }

@@ -37,6 +37,9 @@ QPalette darkTintedPalette(const QColor& accent) {
 
 RootView::RootView(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
     setFont(RetroStyle::font());
+    // A click anywhere outside a text field (a sidebar row, the panel) lands the keyboard focus here, out of the
+    // command field, so the single-key shortcuts work again.
+    setFocusPolicy(Qt::ClickFocus);
     applyTint();
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 16, 16, 16);
