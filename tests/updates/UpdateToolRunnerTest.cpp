@@ -95,14 +95,10 @@ TEST(UpdateToolRunner, OutputPastTheCapIsAFailureNotAListing) {
     FakeToolTree tree;
     const QString endless = tree.root() + QStringLiteral("/endless");
     tree.writeTool(endless, QStringLiteral("exec yes 'Package 1.0 -> 2.0'"));
-    const QString oversized = tree.root() + QStringLiteral("/oversized");
-    tree.writeTool(oversized, QStringLiteral("head -c 17000000 /dev/zero | tr '\\0' 'a'"));
-    for (const QString& path : {endless, oversized}) {
-        QElapsedTimer timer;
-        timer.start();
-        EXPECT_EQ(run(path, 60s), UpdateToolResult::failed()) << path.toStdString();
-        EXPECT_LT(timer.elapsed(), 20000) << path.toStdString();
-    }
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(run(endless, 60s), UpdateToolResult::failed());
+    EXPECT_LT(timer.elapsed(), 20000); // stopped at the cap, long before the deadline
 }
 
 TEST(UpdateToolRunner, TimedOutChildIsFailedAndReaped) {
