@@ -33,6 +33,7 @@ struct BatchWindow {
 ResidualScanSettings settingsFor(const ContentView& view, const InstalledApp& app) {
     const SystemLayout& layout = view.platform().layout;
     ResidualScanSettings settings;
+    settings.homeFolder = layout.home;
     settings.libraryFolder = layout.userPath(layout.userLibraryRelative);
     settings.mdfind = layout.mdfind;
     settings.spotlightLimit = layout.spotlightQueryLimit;
