@@ -1,14 +1,19 @@
 #include "platform/TaskHandle.h"
 
-#include <QCoroSignal>
+#include <QCoroTimer>
 #include <QTimer>
 
 #include <atomic>
+#include <memory>
 #include <time.h>
 
 namespace {
 std::atomic<quint64> nextGeneration{1};
 constexpr std::chrono::milliseconds bootClockChunk{1000};
+
+struct LaterDeleter {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
 } // namespace
 
 TaskHandle::TaskHandle() : m_generation(nextGeneration++) {}
@@ -23,14 +28,17 @@ void TaskHandle::cancel() {
 QCoro::Task<bool> TaskHandle::sleep(std::chrono::milliseconds duration) {
     if (m_cancelled)
         co_return false;
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.setTimerType(Qt::PreciseTimer);
-    timer.setInterval(duration);
+    // Awaited as a timer, not through its timeout signal: QTimer::timeout carries a private argument that a queued
+    // signal wait binds to a null reference. The timer wakes the sleeper inside its own timeout emission, so it is
+    // deleted later rather than with this frame.
+    const std::unique_ptr<QTimer, LaterDeleter> timer(new QTimer);
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
+    timer->setInterval(duration);
     // A cancel restarts the timer at zero, which wakes the sleeper on the next event-loop turn.
-    connect(this, &TaskHandle::cancelled, &timer, [&timer] { timer.start(0); });
-    timer.start();
-    co_await qCoro(&timer, &QTimer::timeout);
+    connect(this, &TaskHandle::cancelled, timer.get(), [t = timer.get()] { t->start(0); });
+    timer->start();
+    co_await timer.get();
     co_return !m_cancelled;
 }
 
