@@ -14,9 +14,9 @@ TrashOutcome failure(const QString& error) {
     return outcome;
 }
 
-// QFile::moveToTrash renames a link itself, but it picks the trash folder from the volume of the link's target.
-// A link whose target is missing or lies on another volume than the link can therefore not be moved: refuse it
-// up front instead of letting Qt create a trash folder on the target's volume before the rename fails.
+// QFile::moveToTrash renames a link itself, but both its existence check and its choice of trash folder follow the
+// link. A broken link is refused as missing, and a link to another volume would get a trash folder created on the
+// target's volume before the rename fails: say so up front instead.
 QString linkRefusal(const QString& path) {
     struct stat target {};
     if (::stat(QFile::encodeName(path).constData(), &target) != 0)
