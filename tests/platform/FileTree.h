@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,3 +38,64 @@ private:
     QTemporaryDir m_dir;
     std::string m_chain; // the top of a chain too deep for the temporary folder's own removal
 };
+
+// A chain is removed from its bottom up, holding one descriptor per level.
+inline FileTree::~FileTree() {
+    if (m_chain.empty())
+        return;
+    std::vector<int> levels{::open(at(m_chain).c_str(), O_RDONLY | O_DIRECTORY)};
+    std::string name;
+    while (levels.back() >= 0) {
+        int next = -1;
+        for (const char* candidate : {"d0000000", "n"}) {
+            next = ::openat(levels.back(), candidate, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+            if (next >= 0) {
+                name = candidate;
+                break;
+            }
+        }
+        levels.push_back(next);
+    }
+    levels.pop_back();
+    while (!levels.empty()) {
+        ::unlinkat(levels.back(), "file", 0);
+        ::close(levels.back());
+        levels.pop_back();
+        if (!levels.empty())
+            ::unlinkat(levels.back(), name.c_str(), AT_REMOVEDIR);
+    }
+}
+
+inline void FileTree::sparse(const std::string& relative, off_t size) const {
+    const int fd = ::open(at(relative).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) {
+        [[maybe_unused]] const int resized = ::ftruncate(fd, size);
+        ::close(fd);
+    }
+}
+
+inline void FileTree::written(const std::string& relative, const std::string& content) const {
+    const int fd = ::open(at(relative).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) {
+        [[maybe_unused]] const ssize_t count = ::write(fd, content.data(), content.size());
+        ::close(fd);
+    }
+}
+
+inline void FileTree::chain(const std::string& relative, const std::string& name, int depth) {
+    if (m_chain.empty())
+        m_chain = relative;
+    folder(relative);
+    int fd = ::open(at(relative).c_str(), O_RDONLY | O_DIRECTORY);
+    for (int level = 0; level < depth && fd >= 0; ++level) {
+        ::mkdirat(fd, name.c_str(), 0755);
+        const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = next;
+        const int file = ::openat(fd, "file", O_WRONLY | O_CREAT, 0644);
+        if (file >= 0)
+            ::close(file);
+    }
+    if (fd >= 0)
+        ::close(fd);
+}

@@ -1,5 +1,5 @@
-#include "FileTree.h"
-#include "WalkCalls.h"
+#include "platform/FileTree.h"
+#include "platform/WalkCalls.h"
 
 #include "platform/TreeWalker.h"
 
