@@ -117,12 +117,12 @@ TEST(StorageScanEngine, CountsAnUnreadableFolderOnceAndGoesOnWithItsSiblings) {
 }
 
 TEST(StorageScanEngine, KeepsNamesWithLineFeedsAndInvalidUtf8Exact) {
-    StorageTree tree;
+    FileTree tree;
     const std::vector<std::string> names = {"line\nfeed", "bad\xff", "bad\xfe", "caf\xc3\xa9"};
     for (size_t i = 0; i < names.size(); ++i)
         tree.sparse(names[i], off_t(1000 * (i + 1)));
 
-    const auto result = StorageScanEngine().scan(tree.rootPath(), 20, false);
+    const auto result = StorageScanEngine().scan(QString::fromStdString(tree.root()), 20, false);
     ASSERT_EQ(result.largestFiles.size(), 4);
     QSet<QString> distinct;
     for (size_t i = 0; i < names.size(); ++i) {

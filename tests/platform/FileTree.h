@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/TreeRemover.h"
+
 #include <QTemporaryDir>
 
 #include <string>
@@ -36,34 +38,12 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    std::string m_chain; // the top of a chain too deep for the temporary folder's own removal
 };
 
-// A chain is removed from its bottom up, holding one descriptor per level.
+// Removed with the program's own remover, which handles what the temporary folder's removal cannot: chains
+// deeper than a path can name and names that are not valid UTF-8.
 inline FileTree::~FileTree() {
-    if (m_chain.empty())
-        return;
-    std::vector<int> levels{::open(at(m_chain).c_str(), O_RDONLY | O_DIRECTORY)};
-    std::string name;
-    while (levels.back() >= 0) {
-        int next = -1;
-        for (const char* candidate : {"d0000000", "n"}) {
-            next = ::openat(levels.back(), candidate, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-            if (next >= 0) {
-                name = candidate;
-                break;
-            }
-        }
-        levels.push_back(next);
-    }
-    levels.pop_back();
-    while (!levels.empty()) {
-        ::unlinkat(levels.back(), "file", 0);
-        ::close(levels.back());
-        levels.pop_back();
-        if (!levels.empty())
-            ::unlinkat(levels.back(), name.c_str(), AT_REMOVEDIR);
-    }
+    TreeRemover(qEnvironmentVariable("HOME").toStdString()).removeFolder(root());
 }
 
 inline void FileTree::sparse(const std::string& relative, off_t size) const {
@@ -83,8 +63,6 @@ inline void FileTree::written(const std::string& relative, const std::string& co
 }
 
 inline void FileTree::chain(const std::string& relative, const std::string& name, int depth) {
-    if (m_chain.empty())
-        m_chain = relative;
     folder(relative);
     int fd = ::open(at(relative).c_str(), O_RDONLY | O_DIRECTORY);
     for (int level = 0; level < depth && fd >= 0; ++level) {
