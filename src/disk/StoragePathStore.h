@@ -41,7 +41,7 @@ public:
         return quint32(m_folders.size() - 1);
     }
     void addRun(quint64 firstEntry, quint32 folder) { m_runs.push_back({firstEntry, folder}); }
-    ChunkedArray<quint64>& members() { return m_members; }
+    ChunkedArray<quint32>& members() { return m_members; }
 
     std::string_view entryName(quint64 entry) const {
         const char* at = m_blocks[entry / blockSize].get() + entry % blockSize;
@@ -78,5 +78,5 @@ private:
     std::vector<FileRun> m_runs; // in ascending order of firstEntry
     std::vector<Folder> m_folders;
     std::string m_folderNames;
-    ChunkedArray<quint64> m_members;
+    ChunkedArray<quint32> m_members; // entries are 32-bit: the blocks of a store hold at most 4 GiB of names
 };

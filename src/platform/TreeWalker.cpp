@@ -18,7 +18,7 @@
 namespace {
 
 // One listing call fills this much; a folder with more entries is listed in several batches.
-constexpr size_t listingBufferSize = 64 * 1024;
+constexpr size_t listingBufferSize = 16 * 1024;
 constexpr int largestDescriptorBudget = 256;
 
 // A folder that has been met: what its subfolders need to open themselves relative to it. A folder keeps its
