@@ -53,6 +53,7 @@ private:
     void handle(const std::string& name);
     void enter(const std::string& name, const EntryStatus& status);
     void finishLevel();
+    void abandonLevel(int error);
     void finishItem(bool removed);
     bool ensureOpen(size_t level);
     bool list(int fd, std::vector<std::string>& names);
@@ -92,11 +93,11 @@ void Removal::run(int rootFd, const EntryStatus& root) {
             finishLevel();
             continue;
         }
-        const std::string name = level.names[level.next++];
         if (!ensureOpen(m_levels.size() - 1)) {
-            fail(name, errno);
+            abandonLevel(errno);
             continue;
         }
+        const std::string name = level.names[level.next++];
         if (m_levels.size() == 1)
             m_freedBeforeItem = m_report.freedBytes;
         handle(name);
@@ -186,6 +187,14 @@ void Removal::finishLevel() {
     }
     if (m_levels.size() == 1)
         finishItem(removed);
+}
+
+// The top folder could not be reopened (it was moved or replaced meanwhile): what it still holds stays.
+void Removal::abandonLevel(int error) {
+    fail({}, error);
+    m_levels.pop_back();
+    if (m_levels.size() == 1)
+        finishItem(false);
 }
 
 void Removal::finishItem(bool removed) {

@@ -244,13 +244,40 @@ TEST(TreeRemover, LeavesAnotherMountAloneAndGoesOnAfterAFailure) {
 
 TEST(TreeRemover, RemovesAChainDeeperThanAPathCanNameWithFewDescriptors) {
     RemovalTree fixture;
-    fixture.tree.chain("home/deep", "d0000000", 1000);
+    fixture.tree.chain("home/deep", "d0000000", 500); // 4,500 bytes of path below the root
     WalkCalls calls;
     const RemovalReport report = TreeRemover(fixture.home, calls).removeFolder(fixture.tree.at("home/deep"));
     EXPECT_TRUE(report.failures.empty());
-    EXPECT_EQ(report.removedEntries, 2001);
+    EXPECT_EQ(report.removedEntries, 1001);
     EXPECT_FALSE(exists(fixture.tree.at("home/deep")));
     EXPECT_LE(calls.mostOpen(), 40);
+    EXPECT_EQ(calls.open(), 0);
+}
+
+TEST(TreeRemover, NeverFollowsAFolderSwappedForALinkWhileItsDescriptorWasGivenUp) {
+    RemovalTree fixture;
+    FileTree& tree = fixture.tree;
+    tree.folder("home/zone");
+    tree.chain("home/zone/top", "n", 40);
+    WalkCalls calls;
+    bool swapped = false;
+    // At the bottom of the chain the top folders have given up their descriptors; coming back up, the remover
+    // must reopen them and find a link where the first one was.
+    calls.beforeRemove = [&](const char*) {
+        if (!swapped) {
+            swapped = true;
+            ::rename(tree.at("home/zone/top/n").c_str(), tree.at("moved").c_str());
+            tree.symlink(fixture.outside + "/folder", "home/zone/top/n");
+        }
+    };
+    const RemovalReport report = TreeRemover(fixture.home, calls).removeContents(tree.at("home/zone"));
+    EXPECT_TRUE(swapped);
+    ASSERT_FALSE(report.failures.empty());
+    for (const RemovalFailure& failure : report.failures)
+        EXPECT_TRUE(failure.error == ELOOP || failure.error == ENOTDIR) << failure.path << " " << failure.error;
+    EXPECT_TRUE(exists(fixture.outside + "/folder/kept"));
+    // The folders it could no longer reach stay where they were moved.
+    EXPECT_TRUE(exists(tree.at("moved/n")));
     EXPECT_EQ(calls.open(), 0);
 }
 
