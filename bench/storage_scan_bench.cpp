@@ -1,5 +1,7 @@
-// Times the storage scan engine against `du -sx` and `find -xdev -printf '%s\n'` over one folder, in the same run,
-// and measures the peak memory of a scan with the same-size groups on.
+// Times the storage scan engine against `du -sx`, `find -xdev -printf '%s\n'` and, when it is installed, the
+// parallel `gdu -n -p` over one folder, in the same run, and measures the peak memory of a scan with the same-size
+// groups on. The last two lines give the figures to watch: the time of a scan with groups against gdu's (median
+// of the per-round ratios) and the bytes of memory it takes per counted file.
 //
 //   storage_scan_bench [FOLDER] [RUNS]      (defaults: /usr, 5)
 //
@@ -92,13 +94,17 @@ int main(int argc, char** argv) {
     StorageScanResult grouped;
     const std::vector<std::string> du = {"du", "-sx", folder};
     const std::vector<std::string> find = {"find", folder, "-xdev", "-printf", "%s\n"};
+    const std::vector<std::string> gdu = {"gdu", "-n", "-p", folder};
+    const bool hasGdu = runCommand({"gdu", "--version"});
     bool toolsRan = true;
-    const std::vector<std::function<void()>> contenders = {
+    std::vector<std::function<void()>> contenders = {
         [&] { plain = engine.scan(root, 20, false); },
         [&] { grouped = engine.scan(root, 20, true); },
         [&] { toolsRan = runCommand(du) && toolsRan; },
         [&] { toolsRan = runCommand(find) && toolsRan; },
     };
+    if (hasGdu)
+        contenders.push_back([&] { toolsRan = runCommand(gdu) && toolsRan; });
     // Rounds take the contenders in turn, so a machine that slows down mid-run slows all of them alike.
     std::vector<std::vector<double>> seconds(contenders.size());
     for (int round = 0; round <= runs; ++round) {
@@ -109,8 +115,12 @@ int main(int argc, char** argv) {
         }
     }
     std::vector<double> ratioToDu;
-    for (int run = 0; run < runs; ++run)
+    std::vector<double> groupsToGdu;
+    for (int run = 0; run < runs; ++run) {
         ratioToDu.push_back(seconds[0][size_t(run)] / seconds[2][size_t(run)]);
+        if (hasGdu)
+            groupsToGdu.push_back(seconds[1][size_t(run)] / seconds[4][size_t(run)]);
+    }
     const double ours = median(seconds[0]);
     const double oursGroups = median(seconds[1]);
     const double duSeconds = median(seconds[2]);
@@ -129,13 +139,23 @@ int main(int argc, char** argv) {
     std::printf("engine, top 20 + groups: %8.3f s  %10.0f files/s\n", oursGroups, files / oursGroups);
     std::printf("du -sx:                  %8.3f s  %10.0f files/s\n", duSeconds, files / duSeconds);
     std::printf("find -xdev -printf:      %8.3f s  %10.0f files/s\n", findSeconds, files / findSeconds);
+    const double gduSeconds = hasGdu ? median(seconds[4]) : 0;
+    if (hasGdu)
+        std::printf("gdu -n -p:               %8.3f s  %10.0f files/s\n", gduSeconds, files / gduSeconds);
     std::printf("ratio ours/du: %.2f (median of per-round ratios %.2f)   ours+groups/du: %.2f   ours/find: %.2f\n",
                 ours / duSeconds, median(ratioToDu), oursGroups / duSeconds, ours / findSeconds);
+    if (hasGdu)
+        std::printf("ratio ours/gdu: %.2f   ours+groups/gdu: %.2f\n", ours / gduSeconds, oursGroups / gduSeconds);
+    const double bytesPerFile = peakKiB >= 0 ? double(peakKiB) * 1024.0 / files : -1;
     if (peakKiB >= 0)
-        std::printf("peak memory with groups: %.1f MiB, %.0f bytes per file (x 5,000,000 files = %.0f MiB)\n",
-                    double(peakKiB) / 1024.0, double(peakKiB) * 1024.0 / files,
-                    double(peakKiB) * 1024.0 / files * 5e6 / 1048576.0);
+        std::printf("peak memory with groups: %.1f MiB (x 5,000,000 files = %.0f MiB)\n", double(peakKiB) / 1024.0,
+                    bytesPerFile * 5e6 / 1048576.0);
     if (!toolsRan)
-        std::printf("note: du or find could not be run; their figures are not comparable\n");
+        std::printf("note: du, find or gdu could not be run; their figures are not comparable\n");
+    if (hasGdu)
+        std::printf("ratio groups/gdu: %.2f\n", median(groupsToGdu));
+    else
+        std::printf("ratio groups/gdu: n/a (gdu is not installed)\n");
+    std::printf("bytes per file with groups: %.1f\n", bytesPerFile);
     return 0;
 }

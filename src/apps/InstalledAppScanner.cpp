@@ -1,10 +1,13 @@
 #include "apps/InstalledAppScanner.h"
 
+#include "platform/TreeWalker.h"
+
 #include <QCollator>
 #include <QFile>
 #include <QSet>
 
 #include <algorithm>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -65,6 +68,33 @@ void walkFolder(int folderFd, const QByteArray& folderPath, Visit& visit, Enter&
     }
     closedir(folder);
 }
+
+// Adds up the logical sizes of the visible regular files; hidden folders are not entered.
+class FolderSizer : public WalkVisitor {
+public:
+    void begin(int workers) override { m_totals.assign(size_t(workers), {}); }
+    void visit(int worker, const WalkFolder&, std::span<WalkEntry> entries) override {
+        quint64& total = m_totals[size_t(worker)].bytes;
+        for (WalkEntry& entry : entries) {
+            if (isHidden(entry.name.data()))
+                entry.enter = false;
+            else if (entry.hasStatus && S_ISREG(entry.status.mode))
+                total += entry.status.size;
+        }
+    }
+    quint64 total() const {
+        quint64 sum = 0;
+        for (const Total& total : m_totals)
+            sum += total.bytes;
+        return sum;
+    }
+
+private:
+    struct alignas(64) Total {
+        quint64 bytes = 0;
+    };
+    std::vector<Total> m_totals;
+};
 
 QString nameOf(const QByteArray& path) {
     return QFile::decodeName(path.mid(path.lastIndexOf('/') + 1));
@@ -133,18 +163,9 @@ double bundleSizeGB(const QString& bundlePath) {
 }
 
 quint64 folderSizeBytes(const QString& folderPath) {
-    const QByteArray rootPath = QFile::encodeName(folderPath);
-    const int rootFd = openFolder(AT_FDCWD, rootPath.constData(), false);
-    if (rootFd < 0)
-        return 0;
-    quint64 total = 0;
-    auto visit = [&total](const struct stat& info, const QByteArray&) {
-        if (S_ISREG(info.st_mode) && info.st_size > 0)
-            total += quint64(info.st_size);
-    };
-    auto enter = [](const QByteArray&) { return true; };
-    walkFolder(rootFd, rootPath, visit, enter);
-    return total;
+    FolderSizer sizer;
+    TreeWalker().walk(QFile::encodeName(folderPath).toStdString(), sizer);
+    return sizer.total();
 }
 
 } // namespace InstalledAppScanner

@@ -1,45 +1,66 @@
 #pragma once
 
+#include "platform/ChunkedArray.h"
+
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// The names met by one scan, as a tree of folders in a byte arena. Each entry is
-// [uint32 parent folder][uint8 name length][name bytes] (a name is at most 255 bytes), so a file costs its own
-// name plus a few bytes, and a path is rebuilt from its folders only when it is read.
+// The paths of a scan's same-size groups. File names lie in blocks of bytes, each entry a length byte and the
+// name (a name is at most 255 bytes); the entries of one folder's files follow each other, so a run table finds a
+// file's folder without a parent field per file. Folders keep their parent and name in a table. The grouped
+// files are one array of entries in which each group is a span, and a path becomes text only when it is read.
 class StoragePathStore {
 public:
-    explicit StoragePathStore(std::string rootPath) : m_rootPath(std::move(rootPath)) { addFolder(0, {}); }
+    static constexpr size_t blockSize = size_t(1) << 18;
 
-    quint64 addEntry(quint32 parent, std::string_view name) {
-        const size_t needed = sizeof(quint32) + 1 + name.size();
-        // Fixed-size chunks: the arena grows without ever copying what it already holds.
-        if (m_chunks.empty() || m_used + needed > chunkSize) {
-            m_chunks.push_back(std::make_unique<char[]>(chunkSize));
-            m_used = 0;
-        }
-        const quint64 offset = quint64(m_chunks.size() - 1) * chunkSize + m_used;
-        char* at = m_chunks.back().get() + m_used;
-        std::memcpy(at, &parent, sizeof parent);
-        at[sizeof parent] = char(static_cast<unsigned char>(name.size()));
-        std::memcpy(at + sizeof parent + 1, name.data(), name.size());
-        m_used += needed;
-        return offset;
+    struct Folder {
+        quint32 parent; // 0 is the root, which is its own parent
+        quint32 nameLength;
+        quint64 nameOffset; // in folderNames
+    };
+    struct FileRun {
+        quint64 firstEntry; // entries from here up to the next run's first belong to `folder`
+        quint32 folder;
+    };
+
+    explicit StoragePathStore(std::string rootPath) : m_rootPath(std::move(rootPath)) {
+        m_folders.push_back({0, 0, 0});
     }
+
+    // Filling, by the scan that owns the store, before it is shared.
+    std::vector<std::unique_ptr<char[]>>& blocks() { return m_blocks; }
     quint32 addFolder(quint32 parent, std::string_view name) {
-        m_folders.push_back(addEntry(parent, name));
+        m_folders.push_back({parent, quint32(name.size()), quint64(m_folderNames.size())});
+        m_folderNames.append(name);
         return quint32(m_folders.size() - 1);
     }
+    void addRun(quint64 firstEntry, quint32 folder) { m_runs.push_back({firstEntry, folder}); }
+    ChunkedArray<quint32>& members() { return m_members; }
 
-    // The bytes of the path of an entry made by addEntry().
-    std::string path(quint64 entry) const {
-        std::vector<std::string_view> parts{name(entry)};
-        for (quint32 folder = parent(entry); folder != 0; folder = parent(m_folders[folder]))
-            parts.push_back(name(m_folders[folder]));
+    std::string_view entryName(quint64 entry) const {
+        const char* at = m_blocks[entry / blockSize].get() + entry % blockSize;
+        return {at + 1, static_cast<unsigned char>(at[0])};
+    }
+    std::string_view folderName(quint32 folder) const {
+        return std::string_view(m_folderNames).substr(m_folders[folder].nameOffset, m_folders[folder].nameLength);
+    }
+    quint32 folderParent(quint32 folder) const { return m_folders[folder].parent; }
+    size_t folderCount() const { return m_folders.size(); }
+
+    // The bytes of the path of a file entry.
+    std::string entryPath(quint64 entry) const {
+        const auto run = std::upper_bound(m_runs.begin(), m_runs.end(), entry,
+                                          [](quint64 value, const FileRun& r) { return value < r.firstEntry; });
+        std::vector<std::string_view> parts{entryName(entry)};
+        for (quint32 folder = run == m_runs.begin() ? 0 : std::prev(run)->folder; folder != 0;
+             folder = m_folders[folder].parent)
+            parts.push_back(folderName(folder));
         std::string result = m_rootPath;
         for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
             if (result.empty() || result.back() != '/')
@@ -48,25 +69,14 @@ public:
         }
         return result;
     }
-
-    void shrinkToFit() { m_folders.shrink_to_fit(); }
+    // The bytes of the path of the grouped file at `index`.
+    std::string memberPath(quint64 index) const { return entryPath(m_members[index]); }
 
 private:
-    static constexpr size_t chunkSize = size_t(1) << 20;
-
-    const char* entryBytes(quint64 entry) const { return m_chunks[entry / chunkSize].get() + entry % chunkSize; }
-    quint32 parent(quint64 entry) const {
-        quint32 value;
-        std::memcpy(&value, entryBytes(entry), sizeof value);
-        return value;
-    }
-    std::string_view name(quint64 entry) const {
-        const char* at = entryBytes(entry);
-        return {at + sizeof(quint32) + 1, static_cast<unsigned char>(at[sizeof(quint32)])};
-    }
-
     std::string m_rootPath;
-    std::vector<std::unique_ptr<char[]>> m_chunks;
-    size_t m_used = 0;
-    std::vector<quint64> m_folders; // entry of each folder; folder 0 is the root
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    std::vector<FileRun> m_runs; // in ascending order of firstEntry
+    std::vector<Folder> m_folders;
+    std::string m_folderNames;
+    ChunkedArray<quint32> m_members; // entries are 32-bit: the blocks of a store hold at most 4 GiB of names
 };

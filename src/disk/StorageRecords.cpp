@@ -2,6 +2,8 @@
 
 #include "disk/StoragePathStore.h"
 
+#include <algorithm>
+
 namespace {
 
 // Length of the valid UTF-8 sequence at `at`, or 0 when the bytes there are not one (overlong forms,
@@ -56,6 +58,18 @@ void appendUtf8(QByteArray& out, char32_t codePoint) {
 }
 
 constexpr char16_t escapeBase = 0xDC00;
+
+// UTF-16 puts the surrogates (code points from U+10000) below U+E000..U+FFFF; this lifts them above, so units
+// compare in code-point order.
+char16_t liftedUnit(char16_t unit) {
+    if (unit < 0xD800)
+        return unit;
+    return unit >= 0xE000 ? char16_t(unit - 0x800) : char16_t(unit + 0x2000);
+}
+
+bool needsComposition(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x300; });
+}
 
 } // namespace
 
@@ -112,27 +126,56 @@ QByteArray StoragePaths::toNative(const QString& path) {
 bool StoragePaths::codePointLess(const QString& a, const QString& b) {
     const qsizetype common = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < common; ++i) {
-        char16_t x = a[i].unicode();
-        char16_t y = b[i].unicode();
-        if (x == y)
-            continue;
-        // UTF-16 puts the surrogates (code points from U+10000) below U+E000..U+FFFF; lift them above.
-        if (x >= 0xD800 && y >= 0xD800) {
-            x = x >= 0xE000 ? char16_t(x - 0x800) : char16_t(x + 0x2000);
-            y = y >= 0xE000 ? char16_t(y - 0x800) : char16_t(y + 0x2000);
-        }
-        return x < y;
+        const char16_t x = a[i].unicode();
+        const char16_t y = b[i].unicode();
+        if (x != y)
+            return liftedUnit(x) < liftedUnit(y);
     }
     return a.size() < b.size();
 }
 
-StoragePathList::StoragePathList(std::shared_ptr<const StoragePathStore> store, std::vector<quint64> entries)
-    : m_store(std::move(store)), m_entries(std::move(entries)) {}
+bool StoragePaths::isPlainText(std::string_view bytes) {
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte < 0x80)
+            continue;
+        // A two-byte sequence for U+0080..U+02FF: lead 0xC2..0xCB, then one continuation byte.
+        if (byte < 0xC2 || byte > 0xCB || i + 1 >= bytes.size() ||
+            (static_cast<unsigned char>(bytes[i + 1]) & 0xC0) != 0x80)
+            return false;
+        ++i;
+    }
+    return true;
+}
+
+std::u16string StoragePaths::orderKey(std::string_view bytes) {
+    QString text = fromNative(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    if (needsComposition(text))
+        text = text.normalized(QString::NormalizationForm_C);
+    std::u16string key;
+    key.reserve(size_t(text.size()));
+    for (const QChar unit : std::as_const(text))
+        key.push_back(liftedUnit(unit.unicode()));
+    return key;
+}
+
+bool StoragePaths::nativeLess(std::string_view a, std::string_view b) {
+    if (!isPlainText(a) || !isPlainText(b)) {
+        const std::u16string keyA = orderKey(a);
+        const std::u16string keyB = orderKey(b);
+        if (keyA != keyB)
+            return keyA < keyB;
+    }
+    return a < b;
+}
+
+StoragePathList::StoragePathList(std::shared_ptr<const StoragePathStore> store, quint64 first, quint64 count)
+    : m_store(std::move(store)), m_first(first), m_count(count) {}
 
 QString StoragePathList::at(qsizetype index) const {
     if (!m_store)
         return m_plain.at(index);
-    return StoragePaths::fromNative(m_store->path(m_entries[size_t(index)]));
+    return StoragePaths::fromNative(m_store->memberPath(m_first + quint64(index)));
 }
 
 QStringList StoragePathList::first(qsizetype count) const {

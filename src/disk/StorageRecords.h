@@ -11,6 +11,8 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 // One mounted volume; `id` and `path` hold the same mount path.
@@ -48,9 +50,10 @@ class StoragePathList {
 public:
     StoragePathList() = default;
     StoragePathList(QStringList paths) : m_plain(std::move(paths)) {}
-    StoragePathList(std::shared_ptr<const StoragePathStore> store, std::vector<quint64> entries);
+    // The `count` grouped files of the store from its `first` one on.
+    StoragePathList(std::shared_ptr<const StoragePathStore> store, quint64 first, quint64 count);
 
-    qsizetype size() const { return m_store ? qsizetype(m_entries.size()) : m_plain.size(); }
+    qsizetype size() const { return m_store ? qsizetype(m_count) : m_plain.size(); }
     qsizetype count() const { return size(); }
     bool isEmpty() const { return size() == 0; }
     QString at(qsizetype index) const;
@@ -80,7 +83,8 @@ public:
 
 private:
     std::shared_ptr<const StoragePathStore> m_store;
-    std::vector<quint64> m_entries;
+    quint64 m_first = 0;
+    quint64 m_count = 0;
     QStringList m_plain;
 };
 
@@ -115,4 +119,11 @@ QString fromNative(QByteArrayView bytes);
 QByteArray toNative(const QString& path);
 // Ascending order by Unicode scalar values of the composed (NFC) form; true when a goes before b.
 bool codePointLess(const QString& a, const QString& b);
+
+// The same order on path bytes, with paths that compose to the same text ordered by their bytes, so that no two
+// different paths tie. Valid UTF-8 made of code points below U+0300 is already composed and sorts by its bytes.
+bool nativeLess(std::string_view a, std::string_view b);
+bool isPlainText(std::string_view bytes);
+// A key whose lexicographic order is codePointLess() on the composed text of `bytes`.
+std::u16string orderKey(std::string_view bytes);
 } // namespace StoragePaths

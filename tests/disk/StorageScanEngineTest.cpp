@@ -1,5 +1,8 @@
 #include "disk/StorageScanEngine.h"
 #include "disk/StorageTreeFixture.h"
+#include "platform/FileTree.h"
+#include "platform/ScanProgress.h"
+#include "platform/WalkCalls.h"
 
 #include <QSet>
 
@@ -10,6 +13,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <random>
 #include <vector>
 
 #include <dirent.h>
@@ -18,19 +23,6 @@ namespace {
 
 QString pathOf(const StorageTree& tree, const std::string& relative) {
     return StoragePaths::fromNative(QByteArray::fromStdString(tree.at(relative)));
-}
-
-// The names of a folder in the order readdir gives them: the order in which the walk meets its files.
-std::vector<std::string> listingOrder(const std::string& folder) {
-    std::vector<std::string> names;
-    DIR* stream = ::opendir(folder.c_str());
-    while (const dirent* entry = stream ? ::readdir(stream) : nullptr) {
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-            names.push_back(entry->d_name);
-    }
-    if (stream)
-        ::closedir(stream);
-    return names;
 }
 
 QStringList hitPaths(const QList<StorageFileHit>& hits) {
@@ -42,17 +34,18 @@ QStringList hitPaths(const QList<StorageFileHit>& hits) {
 
 } // namespace
 
-TEST(StorageScanEngine, KeepsTheLargestFilesWithTiesInTheOrderMet) {
+TEST(StorageScanEngine, KeepsTheLargestFilesWithTiesInPathOrder) {
     StorageTree tree;
-    // 81 files: the buffer is cut after the 81st. Sizes repeat every 7 files, so the 20th place is a tie.
+    // 81 files: each worker's buffer is cut after its 81st. Sizes repeat every 7 files, so the 20th place is a tie.
     std::map<std::string, quint64> sizes;
     for (int i = 0; i < 81; ++i) {
         const std::string name = "f" + std::to_string(i);
         sizes[name] = quint64(1000 + (i % 7) * 100000);
         tree.sparse(name, off_t(sizes[name]));
     }
-    const auto order = listingOrder(tree.root());
-    std::vector<std::string> expected = order;
+    std::vector<std::string> expected;
+    for (const auto& [name, size] : sizes)
+        expected.push_back(name); // in byte order, which is path order for these names
     std::stable_sort(expected.begin(), expected.end(),
                      [&](const std::string& a, const std::string& b) { return sizes[a] > sizes[b]; });
     expected.resize(20);
@@ -63,6 +56,7 @@ TEST(StorageScanEngine, KeepsTheLargestFilesWithTiesInTheOrderMet) {
         EXPECT_EQ(result.largestFiles[i].path, pathOf(tree, expected[size_t(i)])) << i;
         EXPECT_EQ(result.largestFiles[i].sizeBytes, sizes[expected[size_t(i)]]) << i;
     }
+    EXPECT_NE(result.largestFiles[0].id, result.largestFiles[1].id);
     EXPECT_EQ(result.scannedFilesCount, 81);
     EXPECT_EQ(result.inaccessibleItemsCount, 0);
     EXPECT_FALSE(result.isPartial);
@@ -100,9 +94,7 @@ TEST(StorageScanEngine, NeverFollowsOrCountsLinksAndCountsEachHardLinkPath) {
     const auto result = StorageScanEngine().scan(tree.rootPath(), 20, true);
     EXPECT_EQ(result.scannedFilesCount, 2);
     EXPECT_EQ(result.inaccessibleItemsCount, 0);
-    const QStringList paths = hitPaths(result.largestFiles);
-    EXPECT_TRUE(paths.contains(pathOf(tree, "a/big")));
-    EXPECT_TRUE(paths.contains(pathOf(tree, "a/big-again")));
+    EXPECT_EQ(hitPaths(result.largestFiles), QStringList({pathOf(tree, "a/big"), pathOf(tree, "a/big-again")}));
     ASSERT_EQ(result.duplicateGroups.size(), 1);
     EXPECT_EQ(result.duplicateGroups[0].files.toStringList(),
               QStringList({pathOf(tree, "a/big"), pathOf(tree, "a/big-again")}));
@@ -115,27 +107,22 @@ TEST(StorageScanEngine, CountsAnUnreadableFolderOnceAndGoesOnWithItsSiblings) {
     tree.sparse("before/one", 10);
     tree.sparse("locked/hidden", 10'000'000);
     tree.sparse("after/two", 20);
-    const StorageScanEngine engine([](int parentFd, const char* name) {
-        if (std::strcmp(name, "locked") == 0) {
-            errno = EACCES;
-            return -1;
-        }
-        return StorageScanEngine::openDirectory(parentFd, name);
-    });
+    WalkCalls calls;
+    calls.failOpen = [](const char* name) { return std::strcmp(name, "locked") == 0 ? EACCES : 0; };
 
-    const auto result = engine.scan(tree.rootPath(), 20, false);
+    const auto result = StorageScanEngine(calls).scan(tree.rootPath(), 20, false);
     EXPECT_EQ(result.inaccessibleItemsCount, 1);
     EXPECT_EQ(result.scannedFilesCount, 2);
     EXPECT_EQ(hitPaths(result.largestFiles), QStringList({pathOf(tree, "after/two"), pathOf(tree, "before/one")}));
 }
 
 TEST(StorageScanEngine, KeepsNamesWithLineFeedsAndInvalidUtf8Exact) {
-    StorageTree tree;
+    FileTree tree;
     const std::vector<std::string> names = {"line\nfeed", "bad\xff", "bad\xfe", "caf\xc3\xa9"};
     for (size_t i = 0; i < names.size(); ++i)
         tree.sparse(names[i], off_t(1000 * (i + 1)));
 
-    const auto result = StorageScanEngine().scan(tree.rootPath(), 20, false);
+    const auto result = StorageScanEngine().scan(QString::fromStdString(tree.root()), 20, false);
     ASSERT_EQ(result.largestFiles.size(), 4);
     QSet<QString> distinct;
     for (size_t i = 0; i < names.size(); ++i) {
@@ -151,8 +138,9 @@ TEST(StorageScanEngine, KeepsNamesWithLineFeedsAndInvalidUtf8Exact) {
 TEST(StorageScanEngine, AnEmptyOrMissingRootGivesAnEmptyResult) {
     StorageTree tree;
     tree.folder("empty");
-    for (const QString& root :
-         {tree.rootPath() + QStringLiteral("/empty"), tree.rootPath() + QStringLiteral("/nope")}) {
+    tree.sparse("plain", 10);
+    for (const QString& root : {tree.rootPath() + QStringLiteral("/empty"), tree.rootPath() + QStringLiteral("/nope"),
+                                tree.rootPath() + QStringLiteral("/plain"), QString()}) {
         int reports = 0;
         const auto result = StorageScanEngine().scan(root, 20, true, [&](double, const QString&) { ++reports; });
         EXPECT_TRUE(result.largestFiles.isEmpty());
@@ -163,19 +151,46 @@ TEST(StorageScanEngine, AnEmptyOrMissingRootGivesAnEmptyResult) {
     }
 }
 
-TEST(StorageScanEngine, ReportsProgressEveryHundredFiles) {
+TEST(StorageScanEngine, LeavesItsProgressInTheSlotInsteadOfCallingBackPerFile) {
     StorageTree tree;
-    for (int i = 0; i < 250; ++i)
-        tree.sparse("f" + std::to_string(i), 1);
+    for (int folder = 0; folder < 10; ++folder) {
+        tree.folder("d" + std::to_string(folder));
+        for (int i = 0; i < 100; ++i)
+            tree.sparse("d" + std::to_string(folder) + "/f" + std::to_string(i), 1);
+    }
+    ScanProgress progress;
+    const auto result = StorageScanEngine().scan(tree.rootPath(), 20, false, &progress);
+    const ScanProgress::Snapshot last = progress.read();
+    EXPECT_EQ(last.counted, 1000);
+    EXPECT_GE(last.version, 1u);
+    EXPECT_EQ(last.path.rfind(tree.root() + "/d", 0), 0u) << last.path;
+    EXPECT_EQ(::access(last.path.c_str(), F_OK), 0) << last.path;
+
+    // The call-based form hands on what the slot holds: far fewer calls than one per hundred files.
     std::vector<std::pair<double, QString>> reports;
     StorageScanEngine().scan(tree.rootPath(), 20, false,
                              [&](double fraction, const QString& path) { reports.emplace_back(fraction, path); });
-    ASSERT_EQ(reports.size(), 2u);
-    EXPECT_NEAR(reports[0].first, 0.336, 0.001);
-    EXPECT_NEAR(reports[1].first, std::log10(200.0) / 7 + 0.05, 1e-9);
-    const auto order = listingOrder(tree.root());
-    EXPECT_EQ(reports[0].second, pathOf(tree, order[99]));
-    EXPECT_EQ(reports[1].second, pathOf(tree, order[199]));
+    ASSERT_GE(reports.size(), 1u);
+    EXPECT_LT(reports.size(), 5u);
+    for (const auto& [fraction, path] : reports) {
+        EXPECT_GE(fraction, StorageScanEngine::progressFraction(1));
+        EXPECT_LE(fraction, StorageScanEngine::progressFraction(1000));
+        EXPECT_TRUE(path.startsWith(tree.rootPath() + QStringLiteral("/d"))) << path.toStdString();
+    }
+}
+
+TEST(StorageScanEngine, StopsWhenAskedWithAPartialResultAndNoGroups) {
+    StorageTree tree;
+    for (int folder = 0; folder < 30; ++folder) {
+        tree.folder("d" + std::to_string(folder));
+        tree.sparse("d" + std::to_string(folder) + "/f", 7);
+    }
+    std::stop_source stop;
+    stop.request_stop();
+    const auto result = StorageScanEngine().scan(tree.rootPath(), 20, true, nullptr, stop.get_token());
+    EXPECT_TRUE(result.isPartial);
+    EXPECT_TRUE(result.duplicateGroups.isEmpty());
+    EXPECT_LT(result.scannedFilesCount, 30);
 }
 
 TEST(StorageScanEngine, ProgressFractionGrowsWithTheLogarithmOfTheCount) {
@@ -185,20 +200,18 @@ TEST(StorageScanEngine, ProgressFractionGrowsWithTheLogarithmOfTheCount) {
         EXPECT_NEAR(StorageScanEngine::progressFraction(count), expected, 0.001) << count;
 }
 
-TEST(StorageScanEngine, WalksTreesDeeperThanTheDescriptorsItKeepsOpen) {
-    StorageTree tree;
-    std::string relative = "d0";
-    tree.folder(relative);
-    for (int depth = 1; depth < 90; ++depth) {
-        relative += "/d" + std::to_string(depth);
-        tree.folder(relative);
-    }
-    tree.sparse(relative + "/bottom", 123);
-    tree.symlink("../../..", relative + "/up");
+TEST(StorageScanEngine, CountsEveryFileOfAChainDeeperThanAPathCanName) {
+    FileTree tree;
+    tree.chain("top", "d0000000", 1000);
+    tree.symlink("../../..", "top/d0000000/up");
 
-    const auto result = StorageScanEngine().scan(tree.rootPath(), 20, false);
-    EXPECT_EQ(result.scannedFilesCount, 1);
+    const auto result = StorageScanEngine().scan(QString::fromStdString(tree.at("top")), 3, true);
+    EXPECT_EQ(result.scannedFilesCount, 1000);
     EXPECT_EQ(result.inaccessibleItemsCount, 0);
-    ASSERT_EQ(result.largestFiles.size(), 1);
-    EXPECT_EQ(result.largestFiles[0].path, pathOf(tree, relative + "/bottom"));
+    ASSERT_EQ(result.largestFiles.size(), 3);
+    // All empty: in path order "d0000000/" goes before "file", so the deepest file comes first.
+    std::string deepest = tree.at("top");
+    for (int level = 0; level < 1000; ++level)
+        deepest += "/d0000000";
+    EXPECT_EQ(StoragePaths::toNative(result.largestFiles[0].path).toStdString(), deepest + "/file");
 }
