@@ -28,8 +28,10 @@
 
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 class AppUpdateController;
+class ScanProgress;
 class QProcess;
 
 
@@ -183,7 +185,7 @@ public:
     void setStorageSort(StorageSortMode mode, bool ascending);
     void setStorageFindDuplicates(bool enabled);
     void beginStorageScan(const StorageDisk& disk);
-    void applyStorageScanProgress(double fraction, const QString& path);
+    void applyStorageScanProgress(double fraction, const QString& path, int readEvents = 1);
     void finishStorageScan(const StorageScanResult& result);
     void registerDriveReadEvents(int count);
     void startDriveAcousticsIfNeeded();
@@ -220,6 +222,8 @@ private:
     void applyUpdateScanResult(const UpdateScanResult& result, bool triggeredByAutoScan);
     void clearCheckingUpdatesFlag();
     void reportStartupEditFailure(const QString& status, const QString& error);
+    QCoro::Task<> readStorageScanProgress(TaskHandlePtr reader, std::shared_ptr<ScanProgress> progress,
+                                          std::shared_ptr<std::stop_source> stop);
 
     Platform m_platform;
     AppUpdateController* m_updater = nullptr;

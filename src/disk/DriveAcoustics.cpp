@@ -9,6 +9,9 @@ namespace {
 constexpr qint64 keptEventsMs = 1200;
 constexpr qint64 pacingWindowMs = 1000;
 constexpr qint64 fastestAtEvents = 45;
+// The pace cannot tell more events apart than this, so the window never holds more: its cost stays flat however
+// fast the drive reads.
+constexpr qsizetype keptEventsAtMost = 64;
 
 void dropEventsBefore(QList<QDateTime>& events, const QDateTime& cutoff) {
     events.removeIf([&](const QDateTime& stamp) { return stamp < cutoff; });
@@ -19,9 +22,12 @@ void ContentView::registerDriveReadEvents(int count) {
     if (count < 1)
         return;
     const QDateTime now = m_platform.now();
-    for (int i = 0; i < count; ++i)
-        m_storage.driveReadEventTimestamps.append(now);
-    dropEventsBefore(m_storage.driveReadEventTimestamps, now.addMSecs(-keptEventsMs));
+    QList<QDateTime>& events = m_storage.driveReadEventTimestamps;
+    for (int i = 0; i < std::min<qsizetype>(count, keptEventsAtMost); ++i)
+        events.append(now);
+    if (events.size() > keptEventsAtMost)
+        events.remove(0, events.size() - keptEventsAtMost);
+    dropEventsBefore(events, now.addMSecs(-keptEventsMs));
 }
 
 void ContentView::syncDriveAcoustics() {

@@ -3,6 +3,7 @@
 
 #include "disk/StorageScanEngine.h"
 #include "platform/BackgroundPools.h"
+#include "platform/ScanProgress.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -34,24 +35,40 @@ QCoro::Task<> ContentView::refreshStorageData() {
         co_return;
     }
     beginStorageScan(*disk);
-    const JobTicket ticket = m_jobs.start(QStringLiteral("storage.scan"));
-    // The walk can outlive the record (the window closes mid-scan): reports go to the application object and
-    // reach the record only while the scan is current.
-    auto work = [ticket, path = disk->path, findDuplicates = m_storage.storageFindDuplicates] {
-        return scanStorage(path, largestFilesWanted, findDuplicates, [ticket](double fraction, const QString& file) {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [ticket, fraction, file] {
-                    if (auto* record = ticket.owner<ContentView>(); record && record->storage().isScanningStorage)
-                        record->applyStorageScanProgress(fraction, file);
-                },
-                Qt::QueuedConnection);
-        });
+    // The walkers leave their newest count and path in one slot, read here about 20 times a second; a record
+    // going away cancels the reader, which stops the walk.
+    auto progress = std::make_shared<ScanProgress>();
+    auto stop = std::make_shared<std::stop_source>();
+    const TaskHandlePtr reader = newTaskHandle();
+    readStorageScanProgress(reader, progress, stop);
+    auto work = [progress, stop, path = disk->path, findDuplicates = m_storage.storageFindDuplicates] {
+        return StorageScanEngine().scan(path, largestFilesWanted, findDuplicates, progress.get(), stop->get_token());
     };
-    auto job = BackgroundJobs::run(ticket, BackgroundPools::userInitiated(), std::move(work));
+    auto job = m_jobs.run(QStringLiteral("storage.scan"), BackgroundPools::userInitiated(), std::move(work));
     const std::optional<StorageScanResult> result = co_await std::move(job);
-    if (result)
-        finishStorageScan(*result);
+    if (!result)
+        co_return;
+    reader->cancel();
+    finishStorageScan(*result);
+}
+
+QCoro::Task<> ContentView::readStorageScanProgress(TaskHandlePtr reader, std::shared_ptr<ScanProgress> progress,
+                                                   std::shared_ptr<std::stop_source> stop) {
+    using namespace std::chrono_literals;
+    qint64 counted = 0;
+    quint64 pathVersion = 0;
+    while (co_await reader->sleep(50ms)) {
+        const ScanProgress::Snapshot now = progress->read();
+        if (now.counted == counted && now.version == pathVersion)
+            continue;
+        // One drive read event per hundred files, as the noise has always been paced.
+        const int events = int(now.counted / 100 - counted / 100);
+        counted = now.counted;
+        pathVersion = now.version;
+        applyStorageScanProgress(StorageScanEngine::progressFraction(counted),
+                                 StoragePaths::fromNative(QByteArrayView(now.path.data(), qsizetype(now.path.size()))), events);
+    }
+    stop->request_stop();
 }
 
 void ContentView::beginStorageScan(const StorageDisk& disk) {
@@ -67,12 +84,13 @@ void ContentView::beginStorageScan(const StorageDisk& disk) {
     markChanged(StateArea::storage);
 }
 
-void ContentView::applyStorageScanProgress(double fraction, const QString& path) {
+void ContentView::applyStorageScanProgress(double fraction, const QString& path, int readEvents) {
     const double p = std::isnan(fraction) ? 0.0 : std::clamp(fraction, 0.0, progressCeilingWhileScanning);
     m_storage.storageScanProgress = std::max(m_storage.storageScanProgress, p);
     m_storage.storageClusterProgress = std::max(m_storage.storageClusterProgress, p);
-    m_storage.storageCurrentPath = path;
-    registerDriveReadEvents(1);
+    if (!path.isEmpty())
+        m_storage.storageCurrentPath = path;
+    registerDriveReadEvents(readEvents);
     markChanged(StateArea::storage);
 }
 
