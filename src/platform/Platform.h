@@ -16,6 +16,7 @@ class FileRevealer;
 class LoginItem;
 class NetworkAccess;
 class SoundPlayer;
+class TelemetryProbes;
 class Trash;
 class UrlOpener;
 class WindowSystem;
@@ -37,6 +38,9 @@ struct Platform {
     std::shared_ptr<CredentialStore> credentials;
     std::shared_ptr<LoginItem> loginItem;
     std::shared_ptr<NetworkAccess> network;
+    // The machine's readings for the samplers and the health score; empty: the record picks the backend this
+    // machine has.
+    std::shared_ptr<TelemetryProbes> telemetryProbes;
 
     // The services of this machine that need no window: the application adds the sound player, the tray item
     // and its window system.
