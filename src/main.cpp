@@ -1,5 +1,4 @@
 #include "app/SingleInstance.h"
-#include "app/WindowKeeper.h"
 #include "app/views/TidewrightApp.h"
 
 #include <QApplication>
@@ -12,7 +11,7 @@ int main(int argc, char** argv) {
     if (instance.notifyRunningInstance())
         return 0;   // the running instance shows its window
     TidewrightApp app;
-    instance.listen([] { WindowKeeper::shared().showMainWindow(); });
+    instance.listen([&app] { app.showMainWindow(); });
     app.showWindow();
     return QApplication::exec();
 }

@@ -27,22 +27,27 @@ QString timeOfDay(const QDateTime& now) {
 
 void ContentView::appendSystemLog(const QString& message) {
     const QDateTime now = m_platform.now();
-    m_systemLogs.prepend(QLatin1Char('[') + timeOfDay(now) + QStringLiteral("] ") + message);
-    if (m_systemLogs.size() > maxLogLines)
-        m_systemLogs.resize(maxLogLines);
-    m_matrixLastActionTime = double(referenceDate.msecsTo(now)) / 1000.0;
-    markChanged();
+    m_shell.systemLogs.prepend(QLatin1Char('[') + timeOfDay(now) + QStringLiteral("] ") + message);
+    if (m_shell.systemLogs.size() > maxLogLines)
+        m_shell.systemLogs.resize(maxLogLines);
+    m_shell.matrixLastActionTime = double(referenceDate.msecsTo(now)) / 1000.0;
+    markChanged(StateArea::shell);
 }
 
 void ContentView::addMissionEvent(const QString& title, const QString& detail, MissionEvent::Level level) {
-    m_missionEvents.prepend(MissionEvent{QUuid::createUuid(), m_platform.now(), title, detail, level});
-    if (m_missionEvents.size() > maxMissionEvents)
-        m_missionEvents.resize(maxMissionEvents);
-    markChanged();
+    m_shell.missionEvents.prepend(MissionEvent{QUuid::createUuid(), m_platform.now(), title, detail, level});
+    if (m_shell.missionEvents.size() > maxMissionEvents)
+        m_shell.missionEvents.resize(maxMissionEvents);
+    markChanged(StateArea::shell);
+}
+
+void ContentView::reportError(const QString& errorText) {
+    m_shell.lastErrorText = errorText;
+    appendSystemLog(QStringLiteral("ERREUR : ") + errorText);
 }
 
 void ContentView::postRetroNotification(const QString& title, const QString& body) {
-    if (!retroNotificationsEnabled())
+    if (!setting(Settings::retroNotificationsEnabled) || !m_platform.notifier)
         return;
     const QString identifier =
         QStringLiteral("tidewright.retro.") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
@@ -51,7 +56,7 @@ void ContentView::postRetroNotification(const QString& title, const QString& bod
 }
 
 QCoro::Task<> ContentView::refreshNotificationAuthorization() {
-    if (!retroNotificationsEnabled())
+    if (!setting(Settings::retroNotificationsEnabled) || !m_platform.notifier)
         co_return;
     auto notifier = m_platform.notifier;
     const auto status = co_await notifier->authorizationStatus();

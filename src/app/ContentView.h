@@ -1,40 +1,43 @@
 #pragma once
 
 #include "app/ControlTheme.h"
-#include "app/MissionEvent.h"
-#include "app/SidebarSection.h"
-#include "apps/InstalledApp.h"
-#include "apps/PermissionCheck.h"
-#include "apps/StartupItem.h"
-#include "disk/CleaningRecords.h"
-#include "disk/MalwareFinding.h"
-#include "disk/StorageRecords.h"
+#include "app/MenuBarStatusController.h"
+#include "app/SettingsState.h"
+#include "app/Settings.h"
+#include "app/ShellState.h"
+#include "app/StateArea.h"
+#include "app/RetroSound.h"
+#include "app/WindowKeeper.h"
+#include "apps/AppsState.h"
+#include "apps/StartupState.h"
+#include "console/ConsoleState.h"
+#include "disk/CleaningState.h"
+#include "disk/DeepSearchState.h"
+#include "disk/StorageState.h"
+#include "platform/BackgroundJobs.h"
 #include "platform/Platform.h"
 #include "platform/TaskHandle.h"
-#include "telemetry/MacHealthSignals.h"
-#include "updates/UpdateRecords.h"
+#include "telemetry/TelemetryState.h"
+#include "updates/UpdatesState.h"
 
 #include <QCoroTask>
 #include <QDateTime>
-#include <QHash>
-#include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
-#include <QStringList>
 #include <QUuid>
 
-#include <map>
 #include <memory>
 #include <optional>
-#include <set>
 
 class AppUpdateController;
 class QProcess;
 
-// The main window's state record. Every property is a plain member, grouped by the area that writes it; the
-// operations of each area are defined in that area's folder. State changes on the main thread only; after a
-// change call markChanged(), and the record emits one coalesced changed() per event-loop turn.
+
+// The main window's state record. It holds one state struct per area; views and other areas read them through the
+// const accessors, and only the area's own operations (defined in the area's folder) write them. State changes on
+// the main thread only: an operation marks the areas it changed, and the record emits one coalesced
+// changed(areas) per event-loop turn. Background work goes through the job helper, so a result reaches the
+// record only while it exists and no newer job of the same kind has started.
 class ContentView final : public QObject {
     Q_OBJECT
 public:
@@ -42,156 +45,44 @@ public:
     ~ContentView() override;
 
     const Platform& platform() const { return m_platform; }
-    void markChanged();
+    AppUpdateController* updater() const { return m_updater; }
+    WindowKeeper& windowKeeper() { return m_windowKeeper; }
+    MenuBarStatusController& menuBar() { return m_menuBar; }
 
-    // ---------------------------------------------------------------- shell
-    AppUpdateController* updater = nullptr;
-    SidebarSection selectedSection() const { return m_selectedSection; }
-    const QList<MissionEvent>& missionEvents() const { return m_missionEvents; }
-    const QStringList& systemLogs() const { return m_systemLogs; }
-    double matrixLastActionTime() const { return m_matrixLastActionTime; }
-    bool showHelpPanel = true;
-    bool cockpitUserScrolling = false;
-    QString settingsStatus;
-    QString floppyDumpExportText;
-    QString floppyDumpImportText;
-    bool showingDonationPanel = false;
-    QString openAIAPIKey;   // lives in the credential store, never in the defaults file
+    // ---------------------------------------------------------------- state, read-only outside its area
+    const ShellState& shell() const { return m_shell; }
+    const SettingsState& settingsState() const { return m_settings; }
+    const UpdatesState& updates() const { return m_updates; }
+    const AppsState& apps() const { return m_apps; }
+    const StartupState& startup() const { return m_startup; }
+    const StorageState& storage() const { return m_storage; }
+    const DeepSearchState& deepSearch() const { return m_deepSearch; }
+    const CleaningState& cleaning() const { return m_cleaning; }
+    const TelemetryState& telemetry() const { return m_telemetry; }
+    const ConsoleState& console() const { return m_console; }
 
-    // Defaults-backed properties: reads fall back to the default, writes store at once.
-    QString selectedThemeRaw() const;
-    void setSelectedThemeRaw(const QString& value);
-    QString startupScanHistoryRaw() const;
-    void setStartupScanHistoryRaw(const QString& value);
-    bool launchAtLogin() const;
-    void setLaunchAtLogin(bool value);
-    bool hideDockIcon() const;
-    void setHideDockIcon(bool value);
-    bool showMenuBarIcon() const;
-    void setShowMenuBarIcon(bool value);
-    bool autoUpdateScanEnabled() const;
-    void setAutoUpdateScanEnabled(bool value);
-    qint64 autoUpdateScanIntervalMinutes() const;
-    void setAutoUpdateScanIntervalMinutes(qint64 value);
-    bool useChatGPTForEliza() const;
-    void setUseChatGPTForEliza(bool value);
-    QString openAIModel() const;
-    void setOpenAIModel(const QString& value);
-    bool retroNotificationsEnabled() const;
-    void setRetroNotificationsEnabled(bool value);
-    QString menuBarPendingUpdatesJSON() const;
-    void setMenuBarPendingUpdatesJSON(const QString& value);
-    QString malwareSignaturesJSON() const;
-    bool soundMuted() const;
-    void setSoundMuted(bool value);
+    // Shorthands the frame reads often.
+    SidebarSection selectedSection() const { return m_shell.selectedSection; }
+    const QList<MissionEvent>& missionEvents() const { return m_shell.missionEvents; }
+    const QStringList& systemLogs() const { return m_shell.systemLogs; }
 
-    QColor themeColor() const { return ControlThemes::accentFor(selectedThemeRaw()); }
-
-    // ---------------------------------------------------------------- applications, startup, permissions
-    qint64 startupItemsEnabled = 17;
-    double appFootprintGB = 206.4;
-    QList<InstalledApp> installedApps;
-    QString uninstallSearch;
-    bool isLoadingInstalledApps = false;
-    QSet<QUuid> selectedAppIDs;
-    QList<QUuid> pendingUninstallIDs;
-    QSet<QUuid> shreddingAppIDs;
-    QHash<QUuid, double> shreddingSweepByID;
-    bool isUninstallingSelection = false;
-    QString uninstallStatus;
-    QHash<QUuid, QList<AppFileEntry>> selectedAppFilesByID;
-    QSet<QUuid> loadingFilesForAppIDs;
-    QHash<QUuid, double> fileScanProgressByAppID;
-    QSet<QUuid> fileScanTimedOutByAppID;
-    std::optional<QUuid> selectedAppForDeepScanID;
-    QHash<QUuid, QList<LiveScanRow>> liveScanRowsByAppID;
-    QList<StartupItem> startupItems;
-    bool isLoadingStartupItems = false;
-    QString startupStatus;
-    const QList<PermissionCheck>& permissionChecks() const { return m_permissionChecks; }
-    bool adminSessionEnabled = false;
-    QString adminSessionStatus;
-    QString lastErrorText = QStringLiteral("Aucune");
-    bool isBatchResidualScanRunning = false;
-    QString startupAverageText = QStringLiteral("N/A (historique insuffisant)");
-    // One startup-scan duration per local day (the day's last scan), stored as JSON in startupScanHistoryRaw.
-    struct StartupScanSample {
-        QString dayKey;   // the instant the local day began, ISO 8601 in UTC
-        double durationSeconds = 0;
-    };
-
-    // ---------------------------------------------------------------- software updates
-    QList<UpdateSource> updateSources;
-    QList<UpdateCandidate> updateCatalog;
-    bool isCheckingUpdates = false;
-    double updateScanProgress = 0;
-    QString lastUpdateCheckSummary;
+    // Long-lived loops (null while not running).
     const TaskHandlePtr& autoUpdateScanTask() const { return m_autoUpdateScanTask; }
+    const TaskHandlePtr& driveAcousticsTask() const { return m_driveAcousticsTask; }
 
-    // ---------------------------------------------------------------- storage, deep search, cleaning
-    QString storageStatus;
-    QList<StorageDisk> storageDisks;
-    std::optional<QString> selectedStorageDiskID;
-    QList<StorageFileHit> storageLargestFiles;
-    QList<StorageCluster> storageClusters;
-    bool isScanningStorage = false;
-    double storageScanProgress = 0;
-    double storageClusterProgress = 0;
-    StorageSortMode storageSortMode = StorageSortMode::size;
-    bool storageSortAscending = false;
-    QString storageCurrentPath = QStringLiteral("-");
-    bool storageFindDuplicates = false;
-    QList<StorageDuplicateGroup> storageDuplicateGroups;
-    QList<QDateTime> storagePanicTapTimestamps;
-    TaskHandlePtr driveAcousticsTask;
-    QList<QDateTime> driveReadEventTimestamps;
-    QList<CleaningTarget> cleaningTargets;
-    bool isScanningCleaning = false;
-    bool isCleaningNow = false;
-    QString cleaningStatus;
-    quint64 cleaningLastFreedBytes = 0;
-    double cleaningProgress = 0;
-    QString cleaningCurrentTargetTitle = QStringLiteral("-");
-    QString cleaningCurrentPath = QStringLiteral("-");
-    std::map<CleaningTargetKind, CleaningRunState> cleaningRunStateByKind;
-    QStringList cleaningDeletedFilesLog;
-    std::set<CleaningTargetKind> cleaningSelectedKinds;
-    QString malwareStatus;
-    bool isScanningMalware = false;
-    double malwareScanProgress = 0;
-    QString malwareCurrentPath = QStringLiteral("-");
-    QString deepFileSearchQuery;
-    std::optional<QString> selectedMalwareDiskID;
-    QList<MalwareFinding> malwareFindings;
-    QHash<QUuid, QDateTime> detectionPulseByID;
+    // ---------------------------------------------------------------- settings (stored at once)
+    bool setting(const BoolSetting& setting) const { return Settings::read(*m_platform.defaults, setting); }
+    qint64 setting(const IntegerSetting& setting) const { return Settings::read(*m_platform.defaults, setting); }
+    QString setting(const TextSetting& setting) const { return Settings::read(*m_platform.defaults, setting); }
+    void setSetting(const BoolSetting& setting, bool value);
+    void setSetting(const IntegerSetting& setting, qint64 value);
+    void setSetting(const TextSetting& setting, const QString& value);
 
-    // ---------------------------------------------------------------- telemetry
-    qint64 healthScore = 72;
-    double cacheToCleanGB = 14.6;
-    MacHealthSignals healthSignals;
-    double memoryUsagePercent = 0;
-    QList<double> memoryUsageHistory;
-    TaskHandlePtr memorySamplerTask;
-    QList<double> cpuLoadHistory;
-    QList<double> diskWriteHistoryMBps;
-    QList<double> diskReadHistoryMBps;
-    QString thermalStatusText = QStringLiteral("N/A");
-    QString diskActivityText = QStringLiteral("Mode léger (désactivé)");
-    QString batteryStatusText = QStringLiteral("N/A");
-    QStringList topProcesses;
-    QStringList heaviestFolders;
-    TaskHandlePtr telemetrySamplerTask;
-
-    // ---------------------------------------------------------------- console
-    QString cliInput;
-    QStringList cliHistory = {QStringLiteral("CLI prête. Tape `help`.")};
-    bool cliElizaMode = false;
-    bool cliMatrixFullscreen = false;
-    bool isFormatPanicActive() const { return m_isFormatPanicActive; }
-    bool isFormatPanicRevealSafe() const { return m_isFormatPanicRevealSafe; }
-    qint64 formatPanicCountdown() const { return m_formatPanicCountdown; }
-    bool formatPanicFlashOn() const { return m_formatPanicFlashOn; }
-    const TaskHandlePtr& formatPanicTask() const { return m_formatPanicTask; }
+    QString selectedThemeRaw() const { return setting(Settings::theme); }
+    void setSelectedThemeRaw(const QString& value) { setSetting(Settings::theme, value); }
+    bool soundMuted() const { return setting(Settings::soundMuted); }
+    bool hideDockIcon() const { return setting(Settings::hideDockIcon); }
+    QColor themeColor() const { return ControlThemes::accentFor(selectedThemeRaw()); }
 
     // ================================================================ operations
     // Lifecycle of the root view.
@@ -205,6 +96,7 @@ public:
     void addMissionEvent(const QString& title, const QString& detail, MissionEvent::Level level);
     void postRetroNotification(const QString& title, const QString& body);
     QCoro::Task<> refreshNotificationAuthorization();
+    void reportError(const QString& errorText);   // the cockpit's "last error"
 
     // Sections and display helpers.
     void selectSection(SidebarSection section);
@@ -239,8 +131,9 @@ public:
     QCoro::Task<> loadAppFiles(QUuid appID);
     void prepareAppFileScan(QUuid appID, const InstalledApp& app);
     QCoro::Task<> runAppFileScanProgressTicker(QUuid appID, TaskHandlePtr handle);
-    QCoro::Task<ResidualScanResult> performResidualScanWithTimeout(QUuid appID, InstalledApp app,
-                                                                   std::chrono::milliseconds timeLimit);
+    // Empty when the scan's result was dropped (the application was no longer listed, or the record is gone).
+    QCoro::Task<std::optional<ResidualScanResult>> performResidualScanWithTimeout(QUuid appID, InstalledApp app,
+                                                                                  std::chrono::milliseconds timeLimit);
     void appendLiveScanRow(QUuid appID, const QString& path, bool isResidual);
     void finishAppFileScan(QUuid appID, const QList<AppFileEntry>& files, bool timedOut);
     QCoro::Task<> runBatchResidualScan();
@@ -253,6 +146,11 @@ public:
     QCoro::Task<> performStartupItemToggle(StartupItem item, bool enabled);
     void removeStartupItem(const QUuid& id);
     QCoro::Task<> performStartupItemRemoval(StartupItem item);
+    // One startup-scan duration per local day (the day's last scan), stored as JSON under the history setting.
+    struct StartupScanSample {
+        QString dayKey;   // the instant the local day began, ISO 8601 in UTC
+        double durationSeconds = 0;
+    };
     QList<StartupScanSample> loadStartupScanHistory() const;
     void saveStartupScanHistory(const QList<StartupScanSample>& samples);
     void recordStartupScanSample(double durationSeconds);
@@ -281,6 +179,9 @@ public:
     static StorageScanResult scanStorage(const QString& path, int topFileCount, bool findDuplicates,
                                          const std::function<void(double, const QString&)>& progress);
     void refreshStorageDataAction();
+    void selectStorageDisk(const QString& diskID);
+    void setStorageSort(StorageSortMode mode, bool ascending);
+    void setStorageFindDuplicates(bool enabled);
     void beginStorageScan(const StorageDisk& disk);
     void applyStorageScanProgress(double fraction, const QString& path);
     void finishStorageScan(const StorageScanResult& result);
@@ -299,35 +200,53 @@ public:
 
     // Console.
     QStringList liveActivityLines() const;
+    void setCliInput(const QString& text);
     void submitCLIInput();
 
 Q_SIGNALS:
-    void changed();
+    void changed(StateAreas areas);
 
 private:
+    friend struct RecordTestAccess;   // tests seed state through it (tests/support)
+
+    void markChanged(StateAreas areas);
     void runChangeHooks();
+    void play(RetroSound sound);
+    // A loop handle the record cancels when it goes away, so no loop outlives it.
+    TaskHandlePtr newTaskHandle();
     // Steps of the update scan; `pauseOwner` lets a cancelled automatic loop cut the closing pause short.
     QCoro::Task<> runUpdateScan(bool triggeredByAutoScan, TaskHandlePtr pauseOwner);
     QCoro::Task<> runUpdateScanProgressTicker(TaskHandlePtr ticker);
     void applyUpdateScanResult(const UpdateScanResult& result, bool triggeredByAutoScan);
     void clearCheckingUpdatesFlag();
-
+    void reportStartupEditFailure(const QString& status, const QString& error);
 
     Platform m_platform;
-    bool m_changePending = false;
+    AppUpdateController* m_updater = nullptr;
+    BackgroundJobs m_jobs{this};
+    WindowKeeper m_windowKeeper;
+    MenuBarStatusController m_menuBar;
+    StateAreas m_pendingAreas;
     bool m_observedScanningStorage = false;
     bool m_observedCleaningNow = false;
+    bool m_bootAnnounced = false;
 
-    SidebarSection m_selectedSection = SidebarSection::dashboard;
-    QList<MissionEvent> m_missionEvents;
-    QStringList m_systemLogs;
-    double m_matrixLastActionTime = 0;
+    ShellState m_shell;
+    SettingsState m_settings;
+    UpdatesState m_updates;
+    AppsState m_apps;
+    StartupState m_startup;
+    StorageState m_storage;
+    DeepSearchState m_deepSearch;
+    CleaningState m_cleaning;
+    TelemetryState m_telemetry;
+    ConsoleState m_console;
+
     std::unique_ptr<QObject> m_keyMonitor;
     TaskHandlePtr m_autoUpdateScanTask;
-    QList<PermissionCheck> m_permissionChecks;
-    bool m_isFormatPanicActive = false;
-    bool m_isFormatPanicRevealSafe = false;
-    qint64 m_formatPanicCountdown = 5;
-    bool m_formatPanicFlashOn = false;
+    TaskHandlePtr m_driveAcousticsTask;
+    TaskHandlePtr m_memorySamplerTask;
+    TaskHandlePtr m_telemetrySamplerTask;
     TaskHandlePtr m_formatPanicTask;
+    std::vector<std::weak_ptr<TaskHandle>> m_loops;
 };

@@ -1,11 +1,9 @@
 #include "app/ContentView.h"
 
-#include "app/WindowKeeper.h"
-
 #include <QMetaObject>
 
 void ContentView::applyDockIconVisibility(bool hidden) {
-    auto& keeper = WindowKeeper::shared();
+    WindowKeeper& keeper = m_windowKeeper;
     const ActivationPolicy target = hidden ? ActivationPolicy::accessory : ActivationPolicy::regular;
     if (keeper.activationPolicy() == target)
         return;

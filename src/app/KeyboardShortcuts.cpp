@@ -26,7 +26,7 @@ bool ContentView::handleKeyDown(int key) {
     } else if (const auto section = sectionForKey(key)) {
         selectSection(*section);
     } else if (key == Qt::Key_U) {
-        if (!isCheckingUpdates)
+        if (!m_updates.isCheckingUpdates)
             performUpdateScan(false);
     } else if (key == Qt::Key_R) {
         runSectionMainAction();
@@ -39,14 +39,14 @@ bool ContentView::handleKeyDown(int key) {
 }
 
 void ContentView::toggleHelpPanel() {
-    showHelpPanel = !showHelpPanel;
-    appendSystemLog(QStringLiteral("AIDE: ") + (showHelpPanel ? QStringLiteral("OUI") : QStringLiteral("NON")));
-    markChanged();
+    m_shell.showHelpPanel = !m_shell.showHelpPanel;
+    appendSystemLog(QStringLiteral("AIDE: ") + (m_shell.showHelpPanel ? QStringLiteral("OUI") : QStringLiteral("NON")));
+    markChanged(StateArea::shell);
 }
 
 void ContentView::runSectionMainAction() {
     // The tasks run on their own; the key handler does not wait for them.
-    switch (m_selectedSection) {
+    switch (m_shell.selectedSection) {
     case SidebarSection::dashboard:
     case SidebarSection::uninstaller:
         refreshInstalledApps();
@@ -70,7 +70,7 @@ void ContentView::runSectionMainAction() {
         refreshPermissionChecks();
         break;
     case SidebarSection::options:
-        applyDockIconVisibility(hideDockIcon());
+        applyDockIconVisibility(setting(Settings::hideDockIcon));
         break;
     }
 }

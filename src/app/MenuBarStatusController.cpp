@@ -1,10 +1,5 @@
 #include "app/MenuBarStatusController.h"
 
-MenuBarStatusController& MenuBarStatusController::shared() {
-    static MenuBarStatusController controller;
-    return controller;
-}
-
 void MenuBarStatusController::setTrayHostFactory(TrayHostFactory factory) {
     m_factory = std::move(factory);
 }

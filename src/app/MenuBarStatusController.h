@@ -14,9 +14,8 @@
 class MenuBarStatusController {
 public:
     MenuBarStatusController() = default;
-    static MenuBarStatusController& shared();
 
-    // Registered by the application object; without a factory (or a tray) there is no item.
+    // Handed by the state record from the platform; without a factory (or a tray) there is no item.
     void setTrayHostFactory(TrayHostFactory factory);
     void setActions(TrayActions actions);
 

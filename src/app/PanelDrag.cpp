@@ -2,15 +2,15 @@
 
 // The samplers pause while the user drags the dashboard, so its graphs do not jump under the pointer.
 void ContentView::handlePanelDragChanged() {
-    if (m_selectedSection != SidebarSection::dashboard || cockpitUserScrolling)
+    if (m_shell.selectedSection != SidebarSection::dashboard || m_shell.cockpitUserScrolling)
         return;
-    cockpitUserScrolling = true;
-    markChanged();
+    m_shell.cockpitUserScrolling = true;
+    markChanged(StateArea::shell);
 }
 
 void ContentView::handlePanelDragEnded() {
-    if (!cockpitUserScrolling)
+    if (!m_shell.cockpitUserScrolling)
         return;
-    cockpitUserScrolling = false;
-    markChanged();
+    m_shell.cockpitUserScrolling = false;
+    markChanged(StateArea::shell);
 }

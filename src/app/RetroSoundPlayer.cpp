@@ -1,6 +1,7 @@
 #include "app/RetroSoundPlayer.h"
 
 #include "app/DriveNoiseRecording.h"
+#include "app/Settings.h"
 #include "platform/DefaultsStore.h"
 #include "platform/SdlAudioOutput.h"
 
@@ -17,7 +18,6 @@
 #endif
 
 namespace {
-const QString mutedKey = QStringLiteral("retro.soundMuted");
 
 bool onMainThread() {
     const QCoreApplication* app = QCoreApplication::instance();
@@ -28,17 +28,6 @@ bool applicationHasFocus() {
     return qGuiApp && QGuiApplication::applicationState() == Qt::ApplicationActive;
 }
 } // namespace
-
-RetroSoundPlayer& RetroSoundPlayer::shared() {
-    // Never released: the output thread may still be pulling while static objects go away.
-    static RetroSoundPlayer* player = [] {
-        auto* created = new RetroSoundPlayer;
-        if (const QCoreApplication* app = QCoreApplication::instance())
-            created->moveToThread(app->thread());
-        return created;
-    }();
-    return *player;
-}
 
 RetroSoundPlayer::RetroSoundPlayer(std::unique_ptr<AudioOutput> output, QObject* parent)
     : QObject(parent), m_defaults(std::make_shared<SettingsDefaultsStore>()), m_isActive(&applicationHasFocus),
@@ -103,7 +92,7 @@ void RetroSoundPlayer::play(RetroSound sound) {
 }
 
 bool RetroSoundPlayer::isMuted() const {
-    return m_defaults->boolValue(mutedKey, false);
+    return Settings::read(*m_defaults, Settings::soundMuted);
 }
 
 bool RetroSoundPlayer::isProgramActive() const {

@@ -2,6 +2,7 @@
 
 #include "app/RetroSound.h"
 #include "app/RetroSoundSynth.h"
+#include "app/SoundPlayer.h"
 
 #include <QObject>
 #include <QString>
@@ -14,24 +15,22 @@
 class AudioOutput;
 class DefaultsStore;
 
-// Every sound of the program goes through the one shared player: effects queue one after another and the
-// output's thread drains them; the disk noise is a recording mixed on top of the queue. Callers never wait
-// and never learn whether a sound played. Nothing plays while muted ("retro.soundMuted") or while the program
-// is not the active one.
-class RetroSoundPlayer final : public QObject {
+// Every sound of the program goes through the one player the application makes: effects queue one after another
+// and the output's thread drains them; the disk noise is a recording mixed on top of the queue. Callers never wait
+// and never learn whether a sound played. Nothing plays while muted (the sound setting) or while the program is
+// not the active one.
+class RetroSoundPlayer final : public QObject, public SoundPlayer {
 public:
     static constexpr qsizetype queueLimit = 132300; // 3 s at 44,100 Hz
     static constexpr float driveNoiseVolume = 0.42f;
     static constexpr int maxDriveScratchPlayers = 3;
-
-    static RetroSoundPlayer& shared();
 
     // With no output given, the SDL output is made at the first start.
     explicit RetroSoundPlayer(std::unique_ptr<AudioOutput> output = nullptr, QObject* parent = nullptr);
     ~RetroSoundPlayer() override;
 
     // Fire and forget; from another thread the request is handed to the main thread.
-    void play(RetroSound sound);
+    void play(RetroSound sound) override;
 
     // The services the player reads; the application hands its own at start, tests hand fakes.
     void setDefaults(std::shared_ptr<DefaultsStore> defaults);

@@ -1,28 +1,25 @@
 // What happens when the window's root view is shown and when it goes away.
 #include "app/ContentView.h"
 
-#include "app/MenuBarStatusController.h"
-#include "app/RetroSoundPlayer.h"
-#include "app/WindowKeeper.h"
-
 #include <QTimer>
 
 void ContentView::handleAppear() {
-    RetroSoundPlayer::shared();
-    m_platform.defaults->setValue(QStringLiteral("retro.soundMuted"), soundMuted());
-    auto& menuBar = MenuBarStatusController::shared();
-    menuBar.setVisible(showMenuBarIcon());
-    menuBar.updatePendingUpdates(menuBarPendingUpdatesJSON());
+    // The sound player reads the stored flag directly: it is present from the first appearance on.
+    Settings::write(*m_platform.defaults, Settings::soundMuted, soundMuted());
+    m_menuBar.setVisible(setting(Settings::showMenuBarIcon));
+    m_menuBar.updatePendingUpdates(setting(Settings::menuBarPendingUpdatesJSON));
     QTimer::singleShot(300, this, [this] { runBootSequence(); });
 }
 
 void ContentView::runBootSequence() {
-    if (m_systemLogs.isEmpty()) {
+    // Once, on the first appearance: the first refreshes have logged their start lines by now.
+    if (!m_bootAnnounced) {
+        m_bootAnnounced = true;
         appendSystemLog(QStringLiteral("SYSTEM PRÊT"));
-        RetroSoundPlayer::shared().play(RetroSound::boot);
+        play(RetroSound::boot);
     }
-    WindowKeeper::shared().captureMainWindow();
-    applyDockIconVisibility(hideDockIcon());
+    m_windowKeeper.captureMainWindow();
+    applyDockIconVisibility(setting(Settings::hideDockIcon));
     refreshStartupAverageText();
     installKeyMonitor();
     startMemorySampler();
@@ -37,21 +34,19 @@ void ContentView::startInitialRefreshes() {
     refreshStartupItems();
     refreshPermissionChecks();
     refreshStorageDisks();
-    adminSessionEnabled = false;   // placeholder: needs the administrator session, which is off at launch
+    m_startup.adminSessionEnabled = false;   // the administrator session is off at launch
+    markChanged(StateArea::startup);
     refreshCleaningTargets();
     refreshHealthScoreFromSystem();
 }
 
 void ContentView::handleDisappear() {
     removeKeyMonitor();
-    for (TaskHandlePtr* task : {&memorySamplerTask, &telemetrySamplerTask}) {
-        if (*task)
-            (*task)->cancel();
-        task->reset();
-    }
+    cancelTask(m_memorySamplerTask);
+    cancelTask(m_telemetrySamplerTask);
     cancelAutoUpdateScanTask();
-    if (m_formatPanicTask)
-        m_formatPanicTask->cancel();
+    if (const TaskHandlePtr panic = m_formatPanicTask)
+        panic->cancel();
     stopDriveAcoustics();
-    markChanged();
+    markChanged(StateArea::shell);
 }

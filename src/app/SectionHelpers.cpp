@@ -1,7 +1,6 @@
 // Section switching and the small display helpers every area shares.
 #include "app/ContentView.h"
 
-#include "app/RetroSoundPlayer.h"
 #include "platform/BundleInfo.h"
 
 #include <QTimeZone>
@@ -9,18 +8,21 @@
 #include <cmath>
 
 void ContentView::selectSection(SidebarSection section) {
-    const SidebarSection previous = m_selectedSection;
-    m_selectedSection = section;
+    const SidebarSection previous = m_shell.selectedSection;
+    m_shell.selectedSection = section;
     if (previous == section)
         return;
-    RetroSoundPlayer::shared().play(RetroSound::navigate);
-    if (section == SidebarSection::storage)
-        storageClusterProgress = 0;
-    markChanged();
+    play(RetroSound::navigate);
+    StateAreas changed = StateArea::shell;
+    if (section == SidebarSection::storage) {
+        m_storage.storageClusterProgress = 0;
+        changed |= StateArea::storage;
+    }
+    markChanged(changed);
 }
 
 std::pair<QString, QString> ContentView::sidebarRowTexts(SidebarSection section) const {
-    const QString marker = section == m_selectedSection ? QStringLiteral(">") : QStringLiteral(" ");
+    const QString marker = section == m_shell.selectedSection ? QStringLiteral(">") : QStringLiteral(" ");
     return {marker, SidebarSections::title(section).toUpper()};
 }
 
@@ -40,9 +42,10 @@ QString ContentView::spinnerGlyph(const QDateTime& date) {
 }
 
 int ContentView::activeBackgroundTaskCount() const {
-    return int(isCheckingUpdates) + int(isLoadingInstalledApps) + int(isLoadingStartupItems) +
-           int(isScanningStorage) + int(isScanningMalware) + int(isScanningCleaning || isCleaningNow) +
-           int(!loadingFilesForAppIDs.isEmpty()) + int(isBatchResidualScanRunning);
+    return int(m_updates.isCheckingUpdates) + int(m_apps.isLoadingInstalledApps) +
+           int(m_startup.isLoadingStartupItems) + int(m_storage.isScanningStorage) +
+           int(m_deepSearch.isScanningMalware) + int(m_cleaning.isScanningCleaning || m_cleaning.isCleaningNow) +
+           int(!m_apps.loadingFilesForAppIDs.isEmpty()) + int(m_apps.isBatchResidualScanRunning);
 }
 
 QString ContentView::appVersionText() {

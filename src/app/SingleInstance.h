@@ -9,14 +9,24 @@ class QLocalServer;
 
 // One running program per user: a second launch asks the first to show its window, then exits. The first
 // instance listens on a local socket that only its user can reach and that understands only that one request.
+// Each side checks that the other runs as the same user, so another user's server can never make a launch exit
+// and another user's request is never obeyed.
 class SingleInstance final : public QObject {
     Q_OBJECT
 public:
     explicit SingleInstance(QString serverName = defaultServerName(), QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // Under $XDG_RUNTIME_DIR (the user's own folder) when there is one, else a per-user name in the temp folder.
+    // Under $XDG_RUNTIME_DIR (the user's own folder) when there is one, else in a folder of the user's own in the
+    // temp folder; empty when that folder is not safely the user's, and the program then runs without the check.
     static QString defaultServerName();
+
+    // The folder, created with mode 0700 when absent; empty unless it is a real folder (not a link) that the user
+    // owns and that nobody else may enter.
+    static QString privateFolder(const QString& path);
+
+    // True when the process at the other end of a connected local socket runs as this user.
+    static bool peerIsThisUser(qintptr socketDescriptor);
 
     // True when another instance answered and was asked to show its window.
     bool notifyRunningInstance(int timeoutMs = 1000);

@@ -1,13 +1,9 @@
 #include "app/WindowKeeper.h"
 
+#include "app/Settings.h"
 #include "platform/DefaultsStore.h"
 
 #include <QTimer>
-
-WindowKeeper& WindowKeeper::shared() {
-    static WindowKeeper keeper;
-    return keeper;
-}
 
 void WindowKeeper::setWindowSystem(std::shared_ptr<WindowSystem> system) {
     m_system = std::move(system);
@@ -15,6 +11,10 @@ void WindowKeeper::setWindowSystem(std::shared_ptr<WindowSystem> system) {
 
 void WindowKeeper::setDefaults(std::shared_ptr<DefaultsStore> defaults) {
     m_defaults = std::move(defaults);
+}
+
+void WindowKeeper::setTrayItemCheck(std::function<bool()> trayItemShown) {
+    m_trayItemShown = std::move(trayItemShown);
 }
 
 void WindowKeeper::captureMainWindow() {
@@ -30,12 +30,17 @@ void WindowKeeper::captureMainWindow() {
 WindowKeeper::CloseDecision WindowKeeper::windowShouldClose(WindowHost* window) {
     if (!window || window != m_mainWindow)
         return CloseDecision::close;
-    window->orderOut();
+    const bool dockIconHidden = m_defaults && Settings::read(*m_defaults, Settings::hideDockIcon);
+    const bool trayItemShown = m_trayItemShown && m_trayItemShown();
+    if (!trayItemShown && !dockIconHidden)
+        window->miniaturize();
+    else
+        window->orderOut();
     return CloseDecision::hide;
 }
 
 void WindowKeeper::showMainWindow() {
-    const bool hideDockIcon = m_defaults && m_defaults->boolValue(QStringLiteral("settings.hideDockIcon"), false);
+    const bool hideDockIcon = m_defaults && Settings::read(*m_defaults, Settings::hideDockIcon);
     if (m_policy != ActivationPolicy::regular)
         setActivationPolicy(ActivationPolicy::regular);
     if (!m_system)

@@ -5,11 +5,12 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class DefaultsStore;
 
-// Keeps the program alive after its window is closed: once it has captured the main window, a close request
+// Owned by the state record. Keeps the program alive after its window is closed: once it has captured the main window, a close request
 // hides that window instead, and showMainWindow() brings it back. It also holds the taskbar (dock icon) policy.
 class WindowKeeper final : public QObject {
     Q_OBJECT
@@ -17,15 +18,18 @@ public:
     enum class CloseDecision { hide, close };
 
     WindowKeeper() = default;
-    static WindowKeeper& shared();
 
-    // Registered by the application object once the widgets exist; tests hand a fake.
+    // The record hands the platform's window system; tests hand a fake.
     void setWindowSystem(std::shared_ptr<WindowSystem> system);
     void setDefaults(std::shared_ptr<DefaultsStore> defaults);
+    // Whether a tray item is on screen: without one (and with the taskbar entry kept), a close minimizes the
+    // window, so the taskbar entry stays the way back to it.
+    void setTrayItemCheck(std::function<bool()> trayItemShown);
 
     void captureMainWindow();
     void showMainWindow();
-    // The window's close request: hides the captured window, lets any other window close.
+    // The window's close request: hides (or minimizes, see setTrayItemCheck) the captured window, lets any other
+    // window close.
     CloseDecision windowShouldClose(WindowHost* window);
 
     bool didCapture() const { return m_didCapture; }
@@ -39,6 +43,7 @@ public:
 private:
     std::shared_ptr<WindowSystem> m_system;
     std::shared_ptr<DefaultsStore> m_defaults;
+    std::function<bool()> m_trayItemShown;
     QPointer<WindowHost> m_mainWindow;
     bool m_didCapture = false;
     ActivationPolicy m_policy = ActivationPolicy::regular;

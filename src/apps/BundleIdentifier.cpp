@@ -1,43 +1,27 @@
 #include "apps/BundleIdentifier.h"
 
-#include <QFile>
+#include "platform/PropertyList.h"
+#include "platform/RegularFile.h"
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cstdlib>
-#include <memory>
-
-#include <sys/stat.h>
 
 namespace {
 
 // Far above any real Info.plist; a larger file is not one.
 constexpr qint64 maximumInfoPlistBytes = 8 * 1024 * 1024;
 
-std::optional<QByteArray> readSmallRegularFile(const QString& path) {
-    struct stat info {};
-    // stat, not lstat: a bundle may link its Info.plist, but a FIFO or device would block or never end.
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        info.st_size > maximumInfoPlistBytes)
-        return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.read(maximumInfoPlistBytes);
-}
-
 } // namespace
 
 std::optional<QString> readBundleIdentifier(const QString& bundlePath) {
-    const auto data = readSmallRegularFile(bundlePath + QStringLiteral("/Contents/Info.plist"));
-    if (!data || data->isEmpty())
+    const auto data = RegularFile::read(bundlePath + QStringLiteral("/Contents/Info.plist"), maximumInfoPlistBytes);
+    if (!data)
         return std::nullopt;
-    plist_t root = nullptr;
-    plist_from_memory(data->constData(), uint32_t(data->size()), &root);
-    if (root == nullptr)
-        return std::nullopt;
-    const std::unique_ptr<void, void (*)(plist_t)> owner(root, plist_free);
-    if (plist_get_node_type(root) != PLIST_DICT)
+    const PropertyList::Node owner = PropertyList::parse(*data);
+    plist_t root = owner.get();
+    if (root == nullptr || plist_get_node_type(root) != PLIST_DICT)
         return std::nullopt;
     plist_t node = plist_dict_get_item(root, "CFBundleIdentifier");
     if (node == nullptr || plist_get_node_type(node) != PLIST_STRING)
@@ -51,20 +35,17 @@ std::optional<QString> readBundleIdentifier(const QString& bundlePath) {
     return identifier;
 }
 
-bool isReverseDnsIdentifier(const QString& identifier) {
-    const QStringList labels = identifier.split(QLatin1Char('.'));
-    if (labels.size() < 2)
+bool isUsableAsPathComponent(const QString& identifier) {
+    return !identifier.isEmpty() && identifier != QLatin1String(".") && identifier != QLatin1String("..") &&
+           !identifier.contains(QLatin1Char('/')) && !identifier.contains(QChar(u'\0'));
+}
+
+bool isSpotlightQueryIdentifier(const QString& identifier) {
+    if (!isUsableAsPathComponent(identifier))
         return false;
-    for (const QString& label : labels) {
-        if (label.isEmpty())
-            return false;
-        for (const QChar c : label) {
-            const char16_t u = c.unicode();
-            const bool allowed =
-                (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'-';
-            if (!allowed)
-                return false;
-        }
-    }
-    return true;
+    return std::all_of(identifier.begin(), identifier.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'.' ||
+               u == u'-' || u == u'_';
+    });
 }

@@ -3,32 +3,28 @@
 #include "apps/InstalledAppScanner.h"
 #include "platform/BackgroundPools.h"
 
-#include <QCoroFuture>
-#include <QPointer>
-#include <QtConcurrent>
-
 using namespace std::chrono_literals;
 
 QCoro::Task<> ContentView::refreshInstalledApps() {
+    // One inventory at a time: a second request while one runs is ignored.
+    if (m_apps.isLoadingInstalledApps)
+        co_return;
     appendSystemLog(QStringLiteral("APPS: inventaire lancé"));
-    isLoadingInstalledApps = true;
-    uninstallStatus = QStringLiteral("Inventaire des applications...");
-    markChanged();
+    m_apps.isLoadingInstalledApps = true;
+    m_apps.uninstallStatus = QStringLiteral("Inventaire des applications...");
+    markChanged(StateArea::apps);
 
     // The animation starts on a later turn of the event loop, once this refresh is waiting for its walk.
-    auto dots = std::make_shared<TaskHandle>();
+    const TaskHandlePtr dots = newTaskHandle();
     QMetaObject::invokeMethod(
         this, [this, dots] { runInstalledAppsSearchDots(dots); }, Qt::QueuedConnection);
 
-    QPointer<ContentView> self(this);
-    // Named locals: g++ 12 destroys a capturing lambda built inside a co_await expression twice.
     auto walk = [layout = m_platform.layout] { return InstalledAppScanner::scan(layout); };
-    QFuture<QList<InstalledApp>> inventory = QtConcurrent::run(&BackgroundPools::utility(), walk);
-    const QList<InstalledApp> apps = co_await inventory;
+    auto job = m_jobs.run(QStringLiteral("apps.inventory"), BackgroundPools::utility(), std::move(walk));
+    const std::optional<QList<InstalledApp>> apps = co_await std::move(job);
     dots->cancel();
-    if (!self)
-        co_return;
-    applyInstalledApps(apps);
+    if (apps)
+        applyInstalledApps(*apps);
 }
 
 void ContentView::refreshInstalledAppsAction() {
@@ -38,35 +34,35 @@ void ContentView::refreshInstalledAppsAction() {
 QCoro::Task<> ContentView::runInstalledAppsSearchDots(TaskHandlePtr handle) {
     static const QString texts[] = {QStringLiteral("Recherche des apps."), QStringLiteral("Recherche des apps.."),
                                     QStringLiteral("Recherche des apps...")};
-    QPointer<ContentView> self(this);
     for (int i = 0; !handle->isCancelled(); ++i) {
-        if (isLoadingInstalledApps) {
-            uninstallStatus = texts[i % 3];
-            markChanged();
+        if (m_apps.isLoadingInstalledApps) {
+            m_apps.uninstallStatus = texts[i % 3];
+            markChanged(StateArea::apps);
         }
         co_await handle->sleep(280ms);
-        if (!self)
-            co_return;
     }
 }
 
 void ContentView::applyInstalledApps(const QList<InstalledApp>& apps) {
-    installedApps = apps;
-    selectedAppIDs.clear();
-    selectedAppForDeepScanID.reset();
-    selectedAppFilesByID.clear();
-    loadingFilesForAppIDs.clear();
-    fileScanProgressByAppID.clear();
-    fileScanTimedOutByAppID.clear();
-    liveScanRowsByAppID.clear();
-    shreddingAppIDs.clear();
-    shreddingSweepByID.clear();
-    isUninstallingSelection = false;
-    appFootprintGB = 0;
+    // Residual scans still running describe applications of the previous list: their results are dropped.
+    m_jobs.supersede(QStringLiteral("apps.residual."));
+    AppsState& state = m_apps;
+    state.installedApps = apps;
+    state.selectedAppIDs.clear();
+    state.selectedAppForDeepScanID.reset();
+    state.selectedAppFilesByID.clear();
+    state.loadingFilesForAppIDs.clear();
+    state.fileScanProgressByAppID.clear();
+    state.fileScanTimedOutByAppID.clear();
+    state.liveScanRowsByAppID.clear();
+    state.shreddingAppIDs.clear();
+    state.shreddingSweepByID.clear();
+    state.isUninstallingSelection = false;
+    state.appFootprintGB = 0;
     for (const InstalledApp& app : apps)
-        appFootprintGB += app.sizeGB;
-    isLoadingInstalledApps = false;
-    uninstallStatus = QString::number(apps.size()) + QStringLiteral(" applications détectées");
+        state.appFootprintGB += app.sizeGB;
+    state.isLoadingInstalledApps = false;
+    state.uninstallStatus = QString::number(apps.size()) + QStringLiteral(" applications détectées");
     appendSystemLog(QStringLiteral("APPS: ") + QString::number(apps.size()) + QStringLiteral(" détectées"));
-    markChanged();
+    markChanged(StateArea::apps);
 }

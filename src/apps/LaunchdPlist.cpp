@@ -1,25 +1,18 @@
 #include "apps/LaunchdPlist.h"
 
+#include "platform/PropertyList.h"
+
 #include <plist/plist.h>
 
 #include <cstdlib>
-#include <limits>
-#include <memory>
 
 namespace {
 
-struct PlistFree {
-    void operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
-};
-using PlistPtr = std::unique_ptr<void, PlistFree>;
+using PlistPtr = PropertyList::Node;
 
 PlistPtr parseDictionary(const QByteArray& data) {
-    if (data.isEmpty() || quint64(data.size()) > std::numeric_limits<uint32_t>::max())
-        return nullptr;
-    plist_t root = nullptr;
-    plist_from_memory(data.constData(), uint32_t(data.size()), &root);
-    PlistPtr owned(root);
-    if (!owned || plist_get_node_type(root) != PLIST_DICT)
+    PlistPtr owned = PropertyList::parse(data);
+    if (!owned || plist_get_node_type(owned.get()) != PLIST_DICT)
         return nullptr;
     return owned;
 }

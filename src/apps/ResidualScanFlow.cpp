@@ -6,7 +6,6 @@
 #include "platform/BackgroundPools.h"
 
 #include <QCoreApplication>
-#include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -20,11 +19,10 @@ namespace {
 constexpr qsizetype maximumLiveRows = 300;
 constexpr int batchWidth = 3;
 
-// Shared by one scan's waiting operation, its worker and its time limit, for the life of that scan.
+// Shared by one scan's worker and its time limit, for the life of that scan.
 struct ScanControl {
     std::mutex lock;
     bool stopRequested = false; // raised by the time limit, read by the scanner
-    bool resumed = false;       // the result has been handed back
 };
 
 struct BatchWindow {
@@ -38,17 +36,15 @@ ResidualScanSettings settingsFor(const ContentView& view, const InstalledApp& ap
     settings.libraryFolder = layout.userPath(layout.userLibraryRelative);
     settings.mdfind = layout.mdfind;
     settings.spotlightLimit = layout.spotlightQueryLimit;
-    for (const InstalledApp& other : view.installedApps) {
+    for (const InstalledApp& other : view.apps().installedApps) {
         if (other.id != app.id && other.path != app.path)
             settings.otherBundlePaths.append(other.path);
     }
     return settings;
 }
 
-// Rows and the result travel through one queue to the main thread, in the order the worker posts them, so
-// every row of a scan is applied before its result. The view may be gone by the time a post arrives.
-template <typename Job> void postToMainThread(Job job) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(job), Qt::QueuedConnection);
+QString residualJobKind(QUuid appID) {
+    return QStringLiteral("apps.residual.") + appID.toString(QUuid::WithoutBraces);
 }
 
 QCoro::Task<> runBatchChild(ContentView* view, QUuid appID, std::shared_ptr<BatchWindow> window) {
@@ -61,141 +57,137 @@ QCoro::Task<> runBatchChild(ContentView* view, QUuid appID, std::shared_ptr<Batc
 
 void ContentView::toggleAppSelection(const InstalledApp& app) {
     const QUuid id = app.id;
-    if (selectedAppIDs.contains(id)) {
-        selectedAppIDs.remove(id);
-        selectedAppFilesByID.remove(id);
-        fileScanProgressByAppID.remove(id);
-        liveScanRowsByAppID.remove(id);
-        loadingFilesForAppIDs.remove(id);
-        fileScanTimedOutByAppID.remove(id);
-        if (selectedAppForDeepScanID == id) {
-            selectedAppForDeepScanID.reset();
-            if (!selectedAppIDs.isEmpty())
-                selectedAppForDeepScanID = *selectedAppIDs.cbegin();
+    AppsState& state = m_apps;
+    if (state.selectedAppIDs.contains(id)) {
+        state.selectedAppIDs.remove(id);
+        state.selectedAppFilesByID.remove(id);
+        state.fileScanProgressByAppID.remove(id);
+        state.liveScanRowsByAppID.remove(id);
+        state.loadingFilesForAppIDs.remove(id);
+        state.fileScanTimedOutByAppID.remove(id);
+        if (state.selectedAppForDeepScanID == id) {
+            state.selectedAppForDeepScanID.reset();
+            if (!state.selectedAppIDs.isEmpty())
+                state.selectedAppForDeepScanID = *state.selectedAppIDs.cbegin();
         }
-        markChanged();
+        markChanged(StateArea::apps);
         return;
     }
-    selectedAppIDs.insert(id);
-    selectedAppForDeepScanID = id;
-    markChanged();
+    state.selectedAppIDs.insert(id);
+    state.selectedAppForDeepScanID = id;
+    markChanged(StateArea::apps);
     loadAppFiles(id);
 }
 
 QCoro::Task<> ContentView::loadAppFiles(QUuid appID) {
-    const auto found = std::find_if(installedApps.cbegin(), installedApps.cend(),
+    const auto found = std::find_if(m_apps.installedApps.cbegin(), m_apps.installedApps.cend(),
                                     [&appID](const InstalledApp& app) { return app.id == appID; });
-    if (found == installedApps.cend())
+    if (found == m_apps.installedApps.cend())
         co_return;
     const InstalledApp app = *found;
     prepareAppFileScan(appID, app);
-    auto ticker = std::make_shared<TaskHandle>();
+    const TaskHandlePtr ticker = newTaskHandle();
     QMetaObject::invokeMethod(
         this, [this, appID, ticker] { runAppFileScanProgressTicker(appID, ticker); }, Qt::QueuedConnection);
-    const ResidualScanResult result =
-        co_await performResidualScanWithTimeout(appID, app, m_platform.layout.residualScanLimit);
+    auto scan = performResidualScanWithTimeout(appID, app, m_platform.layout.residualScanLimit);
+    const std::optional<ResidualScanResult> result = co_await std::move(scan);
     ticker->cancel();
-    finishAppFileScan(appID, result.files, result.timedOut);
+    if (result)
+        finishAppFileScan(appID, result->files, result->timedOut);
 }
 
 void ContentView::prepareAppFileScan(QUuid appID, const InstalledApp& app) {
-    loadingFilesForAppIDs.insert(appID);
-    fileScanProgressByAppID[appID] = 0.02;
-    fileScanTimedOutByAppID.remove(appID);
-    liveScanRowsByAppID[appID] = {LiveScanRow{QUuid::createUuid(), app.path, false}};
-    markChanged();
+    m_apps.loadingFilesForAppIDs.insert(appID);
+    m_apps.fileScanProgressByAppID[appID] = 0.02;
+    m_apps.fileScanTimedOutByAppID.remove(appID);
+    m_apps.liveScanRowsByAppID[appID] = {LiveScanRow{QUuid::createUuid(), app.path, false}};
+    markChanged(StateArea::apps);
 }
 
 QCoro::Task<> ContentView::runAppFileScanProgressTicker(QUuid appID, TaskHandlePtr handle) {
-    QPointer<ContentView> self(this);
     double p = 0.04;
     while (!handle->isCancelled()) {
-        if (loadingFilesForAppIDs.contains(appID)) {
-            fileScanProgressByAppID[appID] = std::min(p, 0.99);
-            markChanged();
+        if (m_apps.loadingFilesForAppIDs.contains(appID)) {
+            m_apps.fileScanProgressByAppID[appID] = std::min(p, 0.99);
+            markChanged(StateArea::apps);
         }
         co_await handle->sleep(160ms);
-        if (!self)
-            co_return;
         p = std::min(p + 0.018, 0.99);
     }
 }
 
-QCoro::Task<ResidualScanResult> ContentView::performResidualScanWithTimeout(QUuid appID, InstalledApp app,
-                                                                            std::chrono::milliseconds timeLimit) {
+QCoro::Task<std::optional<ResidualScanResult>>
+ContentView::performResidualScanWithTimeout(QUuid appID, InstalledApp app, std::chrono::milliseconds timeLimit) {
+    const JobTicket ticket = m_jobs.start(residualJobKind(appID));
     auto control = std::make_shared<ScanControl>();
-    auto delivered = std::make_shared<MainThreadWake>();
-    auto result = std::make_shared<ResidualScanResult>();
-    const QPointer<ContentView> self(this);
-
-    ResidualScanner::RowCallback onRow = [self, appID](const QString& path, bool isResidual) {
-        postToMainThread([self, appID, path, isResidual] {
-            if (self)
-                self->appendLiveScanRow(appID, path, isResidual);
-        });
+    // Rows travel through the main thread's queue in the order the worker posts them, and the result follows the
+    // last of them, so every row of a scan is applied before its result. A row of a dropped scan is not applied.
+    ResidualScanner::RowCallback onRow = [ticket, appID](const QString& path, bool isResidual) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [ticket, appID, path, isResidual] {
+                if (auto* record = ticket.owner<ContentView>())
+                    record->appendLiveScanRow(appID, path, isResidual);
+            },
+            Qt::QueuedConnection);
     };
-    const ResidualScanSettings settings = settingsFor(*this, app);
-    BackgroundPools::userInitiated().start([app, settings, onRow, control, delivered, result, self] {
+    auto scan = [app, settings = settingsFor(*this, app), onRow, control] {
         const QList<AppFileEntry> files =
             ResidualScanner::scan(app, settings, onRow, control->lock, control->stopRequested);
         const std::lock_guard guard(control->lock);
-        const bool timedOut = control->stopRequested;
-        if (control->resumed)
-            return;
-        control->resumed = true;
-        postToMainThread([files, timedOut, delivered, result, self] {
-            if (!self)
-                return; // the waiting operation belonged to a view that is gone; leave it asleep
-            *result = ResidualScanResult{files, timedOut};
-            delivered->wake();
-        });
-    });
+        return ResidualScanResult{files, control->stopRequested};
+    };
     // Raising the flag after the scan ended changes nothing, so the limit is never cancelled.
     QTimer::singleShot(timeLimit, Qt::PreciseTimer, [control] {
         const std::lock_guard guard(control->lock);
         control->stopRequested = true;
     });
-    co_await delivered->wait();
-    co_return *result;
+    auto job = BackgroundJobs::run(ticket, BackgroundPools::userInitiated(), std::move(scan));
+    co_return co_await std::move(job);
 }
 
 void ContentView::appendLiveScanRow(QUuid appID, const QString& path, bool isResidual) {
-    QList<LiveScanRow>& rows = liveScanRowsByAppID[appID];
+    QList<LiveScanRow>& rows = m_apps.liveScanRowsByAppID[appID];
     rows.append(LiveScanRow{QUuid::createUuid(), path, isResidual});
     if (rows.size() > maximumLiveRows)
         rows.remove(0, rows.size() - maximumLiveRows);
-    if (loadingFilesForAppIDs.contains(appID))
-        fileScanProgressByAppID[appID] = std::min(fileScanProgressByAppID.value(appID, 0.0) + 0.0035, 0.99);
-    markChanged();
+    if (m_apps.loadingFilesForAppIDs.contains(appID))
+        m_apps.fileScanProgressByAppID[appID] =
+            std::min(m_apps.fileScanProgressByAppID.value(appID, 0.0) + 0.0035, 0.99);
+    markChanged(StateArea::apps);
 }
 
 void ContentView::finishAppFileScan(QUuid appID, const QList<AppFileEntry>& files, bool timedOut) {
-    selectedAppFilesByID[appID] = files;
-    loadingFilesForAppIDs.remove(appID);
-    fileScanProgressByAppID[appID] = 1.0;
+    m_apps.selectedAppFilesByID[appID] = files;
+    m_apps.loadingFilesForAppIDs.remove(appID);
+    m_apps.fileScanProgressByAppID[appID] = 1.0;
     if (timedOut)
-        fileScanTimedOutByAppID.insert(appID);
-    markChanged();
+        m_apps.fileScanTimedOutByAppID.insert(appID);
+    markChanged(StateArea::apps);
 }
 
 QCoro::Task<> ContentView::runBatchResidualScan() {
-    const QList<QUuid> ids(selectedAppIDs.cbegin(), selectedAppIDs.cend());
+    const QList<QUuid> ids(m_apps.selectedAppIDs.cbegin(), m_apps.selectedAppIDs.cend());
     if (ids.isEmpty())
         co_return;
-    isBatchResidualScanRunning = true;
+    const JobTicket batch = m_jobs.watch();
+    m_apps.isBatchResidualScanRunning = true;
     appendSystemLog(QStringLiteral("RESIDUS: scan lot lancé (") + QString::number(ids.size()) + QLatin1Char(')'));
-    markChanged();
+    markChanged(StateArea::apps);
     co_await scanResidualsForApps(ids);
-    isBatchResidualScanRunning = false;
+    if (!batch.isCurrent())
+        co_return;   // the record is gone
+    m_apps.isBatchResidualScanRunning = false;
     appendSystemLog(QStringLiteral("RESIDUS: scan lot terminé"));
-    markChanged();
+    markChanged(StateArea::apps);
 }
 
 QCoro::Task<> ContentView::scanResidualsForApps(QList<QUuid> ids) {
+    const JobTicket alive = m_jobs.watch();
     auto window = std::make_shared<BatchWindow>();
     qsizetype next = 0;
     while (true) {
-        while (window->inFlight < batchWidth && next < ids.size()) {
+        while (alive.isCurrent() && window->inFlight < batchWidth && next < ids.size()) {
             ++window->inFlight;
             runBatchChild(this, ids[next++], window);
         }

@@ -15,11 +15,6 @@
 
 namespace {
 
-bool usableAsOneComponent(const QString& value) {
-    return !value.isEmpty() && value != QLatin1String(".") && value != QLatin1String("..") &&
-           !value.contains(QLatin1Char('/'));
-}
-
 bool existsFollowingLinks(const QString& path) {
     struct stat info {};
     return ::stat(QFile::encodeName(path).constData(), &info) == 0;
@@ -107,9 +102,10 @@ QList<AppFileEntry> scan(const InstalledApp& app, const ResidualScanSettings& se
             return gatherer.sorted();
         gatherer.keep(candidate);
     }
-    if (stopRequested() || !identifier || !isReverseDnsIdentifier(*identifier))
+    if (stopRequested() || !identifier || !isSpotlightQueryIdentifier(*identifier))
         return gatherer.sorted();
 
+    const QString home = settings.homeFolder.isEmpty() ? QFileInfo(settings.libraryFolder).path() : settings.homeFolder;
     const QStringList queries = {QStringLiteral("kMDItemCFBundleIdentifier == '%1'").arg(*identifier),
                                  QStringLiteral("kMDItemWhereFroms == '%1'").arg(*identifier)};
     for (const QString& query : queries) {
@@ -120,9 +116,10 @@ QList<AppFileEntry> scan(const InstalledApp& app, const ResidualScanSettings& se
         for (const QString& result : results) {
             if (stopRequested())
                 return gatherer.sorted();
-            if (!result.startsWith(QLatin1Char('/')) || insideAnotherBundle(result, settings.otherBundlePaths))
+            const auto path = spotlightResultPath(result, home, app.path);
+            if (!path || insideAnotherBundle(*path, settings.otherBundlePaths))
                 continue;
-            gatherer.keep(result);
+            gatherer.keep(*path);
         }
     }
     return gatherer.sorted();
@@ -131,7 +128,7 @@ QList<AppFileEntry> scan(const InstalledApp& app, const ResidualScanSettings& se
 QStringList candidatePaths(const QString& appName, const std::optional<QString>& bundleIdentifier,
                            const QString& libraryFolder) {
     QStringList relative;
-    if (bundleIdentifier && isReverseDnsIdentifier(*bundleIdentifier)) {
+    if (bundleIdentifier && isUsableAsPathComponent(*bundleIdentifier)) {
         const QString& b = *bundleIdentifier;
         relative << QStringLiteral("Caches/") + b << QStringLiteral("Caches/") + b + QStringLiteral(".binarycookies")
                  << QStringLiteral("Preferences/") + b + QStringLiteral(".plist") << QStringLiteral("Preferences/") + b
@@ -144,7 +141,7 @@ QStringList candidatePaths(const QString& appName, const std::optional<QString>&
                  << QStringLiteral("Saved Application State/") + b + QStringLiteral(".savedState")
                  << QStringLiteral("LaunchAgents/") + b + QStringLiteral(".plist");
     }
-    if (usableAsOneComponent(appName)) {
+    if (isUsableAsPathComponent(appName)) {
         const QString& n = appName;
         relative << QStringLiteral("Application Support/") + n << QStringLiteral("Caches/") + n
                  << QStringLiteral("Logs/") + n << QStringLiteral("Preferences/") + n + QStringLiteral(".plist")
@@ -156,6 +153,19 @@ QStringList candidatePaths(const QString& appName, const std::optional<QString>&
     return paths;
 }
 
+std::optional<QString> spotlightResultPath(const QString& result, const QString& homeFolder, const QString& appPath) {
+    if (!result.startsWith(QLatin1Char('/')) || result.split(QLatin1Char('/')).contains(QStringLiteral("..")))
+        return std::nullopt;
+    const QString path = QDir::cleanPath(result);
+    // Letter case is ignored as the file systems the program was designed for ignore it.
+    const QString key = path.toLower();
+    const QString home = QDir::cleanPath(homeFolder).toLower();
+    const bool homeOrAbove = key == QLatin1String("/") || key == home || home.startsWith(key + QLatin1Char('/'));
+    if (homeOrAbove || key == QDir::cleanPath(appPath).toLower())
+        return std::nullopt;
+    return path;
+}
+
 QStringList runToolLines(const QString& executable, const QStringList& arguments, std::chrono::milliseconds timeout) {
     const QFileInfo tool(executable);
     if (!tool.isFile() || !tool.isExecutable())
@@ -164,7 +174,7 @@ QStringList runToolLines(const QString& executable, const QStringList& arguments
     options.timeout = timeout;
     options.discardStandardError = true;
     const ChildProcessResult run = runChildProcess(executable, arguments, options);
-    if (!run.started || run.timedOut)
+    if (!run.started || run.timedOut || run.outputCut)
         return {};
     QStringList records;
     for (const QByteArray& record : run.standardOutput.split('\0')) {

@@ -96,6 +96,9 @@ std::optional<StartupEditError> removeJob(const SystemLayout& layout, const QStr
     if (const QString* refused = std::get_if<QString>(&location))
         return refusal(*refused);
     const StartupFiles::FolderEntry entry(std::get<Location>(location).folder, std::get<Location>(location).name);
+    // A folder that cannot be opened as itself (a link, most often) is refused before launchctl is asked anything.
+    if (const int error = entry.folderError(); error != 0 && error != ENOENT)
+        return deletionError(error);
     if (entry.isDirectory())
         return refusal(QStringLiteral("N'est pas un fichier"));
     runLaunchctl(layout, plistPath, QStringLiteral("unload"));

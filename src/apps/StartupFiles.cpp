@@ -1,5 +1,7 @@
 #include "apps/StartupFiles.h"
 
+#include "platform/RegularFile.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -12,32 +14,6 @@
 #include <algorithm>
 
 namespace {
-
-std::optional<QByteArray> readOpenRegularFile(int fd) {
-    struct stat info {};
-    if (fd < 0)
-        return std::nullopt;
-    std::optional<QByteArray> result;
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= StartupFiles::maxPlistBytes) {
-        QByteArray data;
-        char buffer[16384];
-        bool failed = false;
-        while (data.size() <= StartupFiles::maxPlistBytes) {
-            const ssize_t count = ::read(fd, buffer, sizeof buffer);
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count < 0)
-                failed = true;
-            if (count <= 0)
-                break;
-            data.append(buffer, qsizetype(count));
-        }
-        if (!failed && data.size() <= StartupFiles::maxPlistBytes)
-            result = data;
-    }
-    ::close(fd);
-    return result;
-}
 
 int writeAll(int fd, const QByteArray& data) {
     qsizetype written = 0;
@@ -56,11 +32,20 @@ int writeAll(int fd, const QByteArray& data) {
 
 namespace StartupFiles {
 
+int openFolder(const QString& path) {
+    // A launchd folder replaced by a symbolic link would send every read, edit and removal to the link's target.
+    return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
 QStringList visibleEntries(const QString& folder) {
     QStringList names;
-    DIR* directory = ::opendir(QFile::encodeName(folder).constData());
-    if (!directory)
+    const int fd = openFolder(folder);
+    DIR* directory = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!directory) {
+        if (fd >= 0)
+            ::close(fd);
         return names;
+    }
     while (const dirent* entry = ::readdir(directory)) {
         if (entry->d_name[0] != '.')
             names.append(QFile::decodeName(entry->d_name));
@@ -71,13 +56,8 @@ QStringList visibleEntries(const QString& folder) {
     return names;
 }
 
-std::optional<QByteArray> readRegularFile(const QString& path) {
-    // O_NONBLOCK: opening a FIFO named like a plist must not hang the scan.
-    return readOpenRegularFile(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-}
-
 FolderEntry::FolderEntry(const QString& folder, const QString& name) : m_name(QFile::encodeName(name)) {
-    m_folder = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    m_folder = openFolder(folder);
     if (m_folder < 0)
         m_folderError = errno;
 }
@@ -94,9 +74,7 @@ bool FolderEntry::isDirectory() const {
 }
 
 std::optional<QByteArray> FolderEntry::readRegularFile() const {
-    if (m_folder < 0)
-        return std::nullopt;
-    return readOpenRegularFile(::openat(m_folder, m_name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    return RegularFile::readAt(m_folder, m_name, maxPlistBytes);
 }
 
 int FolderEntry::replaceAtomically(const QByteArray& data) const {

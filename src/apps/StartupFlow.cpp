@@ -2,13 +2,9 @@
 // disabling and removal of one item. The file and launchctl work runs on the background pools.
 #include "app/ContentView.h"
 
-#include "app/RetroSoundPlayer.h"
 #include "apps/StartupScanner.h"
 #include "platform/BackgroundPools.h"
 
-#include <QCoroFuture>
-#include <QPointer>
-#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -27,55 +23,53 @@ const StartupItem* findItem(const QList<StartupItem>& items, const QUuid& id) {
 } // namespace
 
 QCoro::Task<> ContentView::refreshStartupItems() {
+    // One scan at a time: a second request while one runs is ignored.
+    if (m_startup.isLoadingStartupItems)
+        co_return;
     const QDateTime startedAt = m_platform.now();
     appendSystemLog(QStringLiteral("DÉMARRAGE: inventaire lancé"));
-    isLoadingStartupItems = true;
-    startupStatus = QStringLiteral("Analyse des LaunchAgents/Daemons...");
+    m_startup.isLoadingStartupItems = true;
+    m_startup.startupStatus = QStringLiteral("Analyse des LaunchAgents/Daemons...");
     addMissionEvent(QStringLiteral("Scan démarrage lancé"), QStringLiteral("Inventaire des services"),
                     MissionEvent::Level::info);
-    RetroSoundPlayer::shared().play(RetroSound::scanStart);
-    markChanged();
+    play(RetroSound::scanStart);
+    markChanged(StateArea::startup);
 
-    const SystemLayout layout = m_platform.layout;
-    const QPointer<ContentView> self(this);
-    // Named locals: g++ 12 destroys temporaries of a co_await expression twice.
-    auto scan = [layout] { return StartupScanner::scan(layout); };
-    QFuture<QList<StartupItem>> scanned = QtConcurrent::run(&BackgroundPools::utility(), scan);
-    const QList<StartupItem> items = co_await scanned;
-    if (self)
-        applyStartupScan(items, startedAt);
+    auto scan = [layout = m_platform.layout] { return StartupScanner::scan(layout); };
+    auto job = m_jobs.run(QStringLiteral("startup.scan"), BackgroundPools::utility(), std::move(scan));
+    const std::optional<QList<StartupItem>> items = co_await std::move(job);
+    if (items)
+        applyStartupScan(*items, startedAt);
 }
 
 void ContentView::applyStartupScan(const QList<StartupItem>& items, const QDateTime& startedAt) {
     const qint64 count = items.size();
-    startupItems = items;
-    startupItemsEnabled = enabledCount(items);
-    isLoadingStartupItems = false;
-    startupStatus = QStringLiteral("%1 élément(s) détecté(s), %2 actif(s)").arg(count).arg(startupItemsEnabled);
+    m_startup.startupItems = items;
+    m_startup.startupItemsEnabled = enabledCount(items);
+    m_startup.isLoadingStartupItems = false;
+    m_startup.startupStatus =
+        QStringLiteral("%1 élément(s) détecté(s), %2 actif(s)").arg(count).arg(m_startup.startupItemsEnabled);
     addMissionEvent(QStringLiteral("Scan démarrage terminé"), QStringLiteral("%1 élément(s) non-système").arg(count),
                     MissionEvent::Level::info);
     appendSystemLog(QStringLiteral("DÉMARRAGE: %1 détectés").arg(count));
     recordStartupScanSample(double(startedAt.msecsTo(m_platform.now())) / 1000.0);
-    RetroSoundPlayer::shared().play(RetroSound::success);
-    markChanged();
+    play(RetroSound::success);
+    markChanged(StateArea::startup);
 }
 
-namespace {
-void reportEditFailure(ContentView& record, const QString& status, const QString& error) {
-    record.startupStatus = status;
-    record.lastErrorText = error;
-    record.appendSystemLog(QStringLiteral("ERREUR : ") + error);
-    record.markChanged();
+void ContentView::reportStartupEditFailure(const QString& status, const QString& error) {
+    m_startup.startupStatus = status;
+    reportError(error);
+    markChanged(StateArea::startup);
 }
-} // namespace
 
 void ContentView::setStartupItem(const QUuid& id, bool enabled) {
-    const StartupItem* item = findItem(startupItems, id);
+    const StartupItem* item = findItem(m_startup.startupItems, id);
     if (!item)
         return;
-    startupStatus = (enabled ? QStringLiteral("Activation de ") : QStringLiteral("Désactivation de ")) + item->name +
-                    QStringLiteral("...");
-    markChanged();
+    m_startup.startupStatus = (enabled ? QStringLiteral("Activation de ") : QStringLiteral("Désactivation de ")) + item->name +
+                              QStringLiteral("...");
+    markChanged(StateArea::startup);
     performStartupItemToggle(*item, enabled);
 }
 
@@ -89,35 +83,35 @@ QCoro::Task<> ContentView::performStartupItemToggle(StartupItem item, bool enabl
         StartupScanner::runLaunchctl(layout, path, enabled ? QStringLiteral("load") : QStringLiteral("unload"));
         return std::nullopt;
     };
-    const QPointer<ContentView> self(this);
-    QFuture<std::optional<StartupEditError>> outcome = QtConcurrent::run(&BackgroundPools::userInitiated(), job);
-    const std::optional<StartupEditError> error = co_await outcome;
-    if (!self)
-        co_return;
-    if (error) {
-        reportEditFailure(*this,
-                          QStringLiteral("Échec mise à jour ") + item.name + QStringLiteral(": ") + error->description,
-                          QStringLiteral("Startup ") + item.name + QStringLiteral(": ") + error->description);
+    // Edits of different items run side by side; each result is applied while the record exists.
+    auto edit = BackgroundJobs::run(m_jobs.watch(), BackgroundPools::userInitiated(), std::move(job));
+    const std::optional<std::optional<StartupEditError>> outcome = co_await std::move(edit);
+    if (!outcome)
+        co_return;   // the record is gone
+    if (const std::optional<StartupEditError>& error = *outcome) {
+        reportStartupEditFailure(
+            QStringLiteral("Échec mise à jour ") + item.name + QStringLiteral(": ") + error->description,
+            QStringLiteral("Startup ") + item.name + QStringLiteral(": ") + error->description);
         co_return;
     }
     // The list may have been replaced by a rescan meanwhile; then no record carries this id any more.
-    for (StartupItem& current : startupItems) {
+    for (StartupItem& current : m_startup.startupItems) {
         if (current.id == item.id) {
             current.enabled = enabled;
             break;
         }
     }
-    startupItemsEnabled = enabledCount(startupItems);
-    startupStatus = item.name + (enabled ? QStringLiteral(" activé") : QStringLiteral(" désactivé"));
-    markChanged();
+    m_startup.startupItemsEnabled = enabledCount(m_startup.startupItems);
+    m_startup.startupStatus = item.name + (enabled ? QStringLiteral(" activé") : QStringLiteral(" désactivé"));
+    markChanged(StateArea::startup);
 }
 
 void ContentView::removeStartupItem(const QUuid& id) {
-    const StartupItem* item = findItem(startupItems, id);
+    const StartupItem* item = findItem(m_startup.startupItems, id);
     if (!item)
         return;
-    startupStatus = QStringLiteral("Suppression de ") + item->name + QStringLiteral("...");
-    markChanged();
+    m_startup.startupStatus = QStringLiteral("Suppression de ") + item->name + QStringLiteral("...");
+    markChanged(StateArea::startup);
     performStartupItemRemoval(*item);
 }
 
@@ -125,19 +119,18 @@ QCoro::Task<> ContentView::performStartupItemRemoval(StartupItem item) {
     const SystemLayout layout = m_platform.layout;
     const QString path = item.path;
     auto job = [layout, path] { return StartupScanner::removeJob(layout, path); };
-    const QPointer<ContentView> self(this);
-    QFuture<std::optional<StartupEditError>> outcome = QtConcurrent::run(&BackgroundPools::userInitiated(), job);
-    const std::optional<StartupEditError> error = co_await outcome;
-    if (!self)
-        co_return;
-    if (error) {
-        reportEditFailure(
-            *this, QStringLiteral("Échec suppression ") + item.name + QStringLiteral(": ") + error->description,
+    auto removal = BackgroundJobs::run(m_jobs.watch(), BackgroundPools::userInitiated(), std::move(job));
+    const std::optional<std::optional<StartupEditError>> outcome = co_await std::move(removal);
+    if (!outcome)
+        co_return;   // the record is gone
+    if (const std::optional<StartupEditError>& error = *outcome) {
+        reportStartupEditFailure(
+            QStringLiteral("Échec suppression ") + item.name + QStringLiteral(": ") + error->description,
             QStringLiteral("Suppression startup ") + item.name + QStringLiteral(": ") + error->description);
         co_return;
     }
-    startupItems.removeIf([&item](const StartupItem& current) { return current.id == item.id; });
-    startupItemsEnabled = enabledCount(startupItems);
-    startupStatus = item.name + QStringLiteral(" supprimé du démarrage");
-    markChanged();
+    m_startup.startupItems.removeIf([&item](const StartupItem& current) { return current.id == item.id; });
+    m_startup.startupItemsEnabled = enabledCount(m_startup.startupItems);
+    m_startup.startupStatus = item.name + QStringLiteral(" supprimé du démarrage");
+    markChanged(StateArea::startup);
 }

@@ -59,11 +59,12 @@ bool isOnOrAfter(const QString& key, const QDateTime& start) {
 } // namespace
 
 QList<ContentView::StartupScanSample> ContentView::loadStartupScanHistory() const {
-    const std::string text = startupScanHistoryRaw().toStdString();
+    const std::string text = setting(Settings::startupScanHistory).toStdString();
     const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
     if (!json.is_array())
         return {};
-    // One bad element loses the whole history rather than keeping a partly understood one.
+    // An element of the wrong shape loses the whole history rather than keeping a partly understood one; a
+    // negative duration (a clock step, not a scan) drops that sample alone.
     QList<StartupScanSample> samples;
     for (const auto& element : json) {
         if (!element.is_object())
@@ -74,7 +75,7 @@ QList<ContentView::StartupScanSample> ContentView::loadStartupScanHistory() cons
             return {};
         const double seconds = duration->get<double>();
         if (!isStorableDuration(seconds))
-            return {};
+            continue;
         samples.append(StartupScanSample{QString::fromStdString(key->get<std::string>()), seconds});
     }
     return samples;
@@ -96,7 +97,7 @@ void ContentView::saveStartupScanHistory(const QList<StartupScanSample>& samples
     } catch (const nlohmann::json::exception&) {
         return; // a key that is not valid UTF-8: keep the stored history as it is
     }
-    setStartupScanHistoryRaw(QString::fromStdString(text));
+    setSetting(Settings::startupScanHistory, QString::fromStdString(text));
 }
 
 void ContentView::recordStartupScanSample(double durationSeconds) {
@@ -120,8 +121,8 @@ void ContentView::recordStartupScanSample(double durationSeconds) {
 void ContentView::refreshStartupAverageText() {
     const QDateTime from = dayStart(m_platform.now(), averagedDaysBeforeToday);
     if (!from.isValid()) {
-        startupAverageText = QStringLiteral("N/A");
-        markChanged();
+        m_startup.startupAverageText = QStringLiteral("N/A");
+        markChanged(StateArea::startup);
         return;
     }
     double total = 0;
@@ -133,9 +134,9 @@ void ContentView::refreshStartupAverageText() {
         }
     }
     // QString::number always writes a '.' decimal point, whatever the user's locale.
-    startupAverageText =
+    m_startup.startupAverageText =
         count == 0
             ? QStringLiteral("N/A (historique insuffisant)")
             : QStringLiteral("%1s (%2 relevés/7j)").arg(QString::number(total / double(count), 'f', 2)).arg(count);
-    markChanged();
+    markChanged(StateArea::startup);
 }

@@ -18,9 +18,9 @@ struct ScannedEntry {
     QString program;
 };
 
-ScannedEntry readEntry(const QString& path, const QString& baseName) {
+ScannedEntry readEntry(const QString& folder, const QString& fileName, const QString& baseName) {
     ScannedEntry entry{baseName, true, QString()};
-    const auto data = StartupFiles::readRegularFile(path);
+    const auto data = StartupFiles::FolderEntry(folder, fileName).readRegularFile();
     const auto job = data ? LaunchdPlist::readJob(*data) : std::nullopt;
     if (!job)
         return entry;
@@ -72,7 +72,7 @@ QList<StartupItem> scan(const SystemLayout& layout) {
             seenPaths.insert(pathKey);
 
             const QString baseName = fileName.chopped(plistSuffix.size());
-            const ScannedEntry entry = readEntry(path, baseName);
+            const ScannedEntry entry = readEntry(folder.path, fileName, baseName);
             if (isApples(path, entry))
                 continue;
             StartupItem item;

@@ -32,6 +32,12 @@ std::optional<CleaningTargetKind> fromRawValue(const QString& raw) {
     return caseForRawValue(all, raw, rawValue);
 }
 
+std::set<CleaningTargetKind> selectedAtStart() {
+    std::set<CleaningTargetKind> kinds(all.begin(), all.end());
+    kinds.erase(CleaningTargetKind::xcodeArchives);
+    return kinds;
+}
+
 } // namespace CleaningTargetKinds
 
 namespace CleaningRunStates {

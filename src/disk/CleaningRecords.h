@@ -4,6 +4,7 @@
 
 #include <array>
 #include <optional>
+#include <set>
 
 enum class CleaningTargetKind {
     userCaches,
@@ -24,6 +25,7 @@ inline constexpr std::array<CleaningTargetKind, 8> all = {
 
 QString rawValue(CleaningTargetKind kind);                          // the case name
 std::optional<CleaningTargetKind> fromRawValue(const QString& raw); // exact, case-sensitive
+std::set<CleaningTargetKind> selectedAtStart();                     // every zone but the Xcode archives
 } // namespace CleaningTargetKinds
 
 // One measured cleaning zone; only sizeBytes changes once the zone is built.

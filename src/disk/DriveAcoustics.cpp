@@ -1,9 +1,6 @@
 // The disk noise that plays while a storage scan or a cleaning run is active, paced by their read events.
 #include "app/ContentView.h"
 
-#include "app/RetroSoundPlayer.h"
-
-#include <QPointer>
 
 #include <algorithm>
 #include <chrono>
@@ -23,31 +20,29 @@ void ContentView::registerDriveReadEvents(int count) {
         return;
     const QDateTime now = m_platform.now();
     for (int i = 0; i < count; ++i)
-        driveReadEventTimestamps.append(now);
-    dropEventsBefore(driveReadEventTimestamps, now.addMSecs(-keptEventsMs));
+        m_storage.driveReadEventTimestamps.append(now);
+    dropEventsBefore(m_storage.driveReadEventTimestamps, now.addMSecs(-keptEventsMs));
 }
 
 void ContentView::syncDriveAcoustics() {
-    if (isScanningStorage || isCleaningNow)
+    if (m_storage.isScanningStorage || m_cleaning.isCleaningNow)
         startDriveAcousticsIfNeeded();
     else
         stopDriveAcoustics();
 }
 
 void ContentView::startDriveAcousticsIfNeeded() {
-    if (driveAcousticsTask)
+    if (m_driveAcousticsTask)
         return;
     // The handle is stored before the loop starts: a loop that ends on its first pass then clears it itself.
-    auto handle = std::make_shared<TaskHandle>();
-    driveAcousticsTask = handle;
+    const TaskHandlePtr handle = newTaskHandle();
+    m_driveAcousticsTask = handle;
     driveAcousticsLoop(handle);
 }
 
 void ContentView::stopDriveAcoustics() {
-    if (driveAcousticsTask)
-        driveAcousticsTask->cancel();
-    driveAcousticsTask.reset();
-    driveReadEventTimestamps.clear();
+    cancelTask(m_driveAcousticsTask);
+    m_storage.driveReadEventTimestamps.clear();
 }
 
 double ContentView::driveNoiseIntervalSeconds(qint64 recentEvents) {
@@ -55,24 +50,20 @@ double ContentView::driveNoiseIntervalSeconds(qint64 recentEvents) {
 }
 
 double ContentView::driveAcousticsPassInterval() {
-    dropEventsBefore(driveReadEventTimestamps, m_platform.now().addMSecs(-pacingWindowMs));
-    return driveNoiseIntervalSeconds(driveReadEventTimestamps.size());
+    dropEventsBefore(m_storage.driveReadEventTimestamps, m_platform.now().addMSecs(-pacingWindowMs));
+    return driveNoiseIntervalSeconds(m_storage.driveReadEventTimestamps.size());
 }
 
 QCoro::Task<> ContentView::driveAcousticsLoop(TaskHandlePtr handle) {
-    // A record destroyed during a pause (the window closed without stopping the noise) ends the loop on waking.
-    const QPointer<ContentView> self(this);
-    while (!handle->isCancelled() && (isScanningStorage || isCleaningNow)) {
+    // The record cancels the handle when it goes away, so the loop always wakes to a live record.
+    while (!handle->isCancelled() && (m_storage.isScanningStorage || m_cleaning.isCleaningNow)) {
         const double interval = driveAcousticsPassInterval();
-        RetroSoundPlayer::shared().play(RetroSound::driveSeek);
+        play(RetroSound::driveSeek);
         const auto pause = std::chrono::milliseconds(qRound64(interval * 1000.0));
-        const bool slept = co_await handle->sleep(pause);
-        if (!self)
-            co_return;
-        if (!slept)
+        if (!co_await handle->sleep(pause))
             break;
     }
     // A loop cancelled late must not clear the handle of the loop that replaced it.
-    if (driveAcousticsTask && driveAcousticsTask->generation() == handle->generation())
-        driveAcousticsTask.reset();
+    if (m_driveAcousticsTask && m_driveAcousticsTask->generation() == handle->generation())
+        m_driveAcousticsTask.reset();
 }

@@ -26,7 +26,7 @@ bool ContentView::diskOrdering(const StorageDisk& first, const StorageDisk& seco
 }
 
 bool ContentView::largestFileOrdering(const StorageFileHit& first, const StorageFileHit& second) const {
-    const bool ascending = storageSortAscending;
+    const bool ascending = m_storage.storageSortAscending;
     const auto bySize = [&]() -> std::optional<bool> {
         if (first.sizeBytes == second.sizeBytes)
             return std::nullopt;
@@ -38,8 +38,8 @@ bool ContentView::largestFileOrdering(const StorageFileHit& first, const Storage
             return std::nullopt;
         return ascending ? order < 0 : order > 0;
     };
-    const auto primary = storageSortMode == StorageSortMode::size ? bySize() : byPath();
+    const auto primary = m_storage.storageSortMode == StorageSortMode::size ? bySize() : byPath();
     if (primary)
         return *primary;
-    return (storageSortMode == StorageSortMode::size ? byPath() : bySize()).value_or(false);
+    return (m_storage.storageSortMode == StorageSortMode::size ? byPath() : bySize()).value_or(false);
 }

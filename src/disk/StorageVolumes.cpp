@@ -1,9 +1,7 @@
 #include "app/ContentView.h"
 
-#include "disk/MountedVolume.h"
 
 #include <QSet>
-#include <QStorageInfo>
 
 #include <algorithm>
 
@@ -28,21 +26,6 @@ bool listed(const QList<StorageDisk>& disks, const std::optional<QString>& id) {
 
 } // namespace
 
-QList<MountedVolume> systemMountedVolumes() {
-    QList<MountedVolume> volumes;
-    for (const QStorageInfo& info : QStorageInfo::mountedVolumes()) {
-        MountedVolume volume;
-        volume.path = info.rootPath();
-        volume.valuesReadable = info.isValid() && info.isReady();
-        if (!info.name().isEmpty())
-            volume.name = info.name();
-        volume.totalBytes = info.bytesTotal();
-        volume.availableBytes = info.bytesAvailable();
-        volumes.append(volume);
-    }
-    return volumes;
-}
-
 QList<StorageDisk> ContentView::loadMountedDisks() const {
     QList<StorageDisk> disks;
     QSet<QString> seenPaths;
@@ -66,30 +49,33 @@ QList<StorageDisk> ContentView::loadMountedDisks() const {
 }
 
 void ContentView::refreshStorageDisks() {
-    storageDisks = loadMountedDisks();
-    storageClusters.clear();
-    for (const StorageDisk& disk : std::as_const(storageDisks))
-        storageClusters.append(
+    StorageState& state = m_storage;
+    state.storageDisks = loadMountedDisks();
+    state.storageClusters.clear();
+    for (const StorageDisk& disk : std::as_const(state.storageDisks))
+        state.storageClusters.append(
             StorageCluster{QUuid::createUuid(), disk.name, disk.path, disk.totalBytes, disk.usedBytes()});
 
     const std::optional<QString> firstDisk =
-        storageDisks.isEmpty() ? std::nullopt : std::optional<QString>(storageDisks.first().id);
-    if (!listed(storageDisks, selectedStorageDiskID))
-        selectedStorageDiskID = firstDisk;
-    if (!listed(storageDisks, selectedMalwareDiskID))
-        selectedMalwareDiskID = listed(storageDisks, selectedStorageDiskID) ? selectedStorageDiskID : firstDisk;
+        state.storageDisks.isEmpty() ? std::nullopt : std::optional<QString>(state.storageDisks.first().id);
+    if (!listed(state.storageDisks, state.selectedStorageDiskID))
+        state.selectedStorageDiskID = firstDisk;
+    // The deep search's disk follows the mounts too; it belongs to that area's state.
+    std::optional<QString>& searchDisk = m_deepSearch.selectedMalwareDiskID;
+    if (!listed(state.storageDisks, searchDisk))
+        searchDisk = listed(state.storageDisks, state.selectedStorageDiskID) ? state.selectedStorageDiskID : firstDisk;
 
-    if (storageLargestFiles.isEmpty())
-        storageStatus = storageDisks.isEmpty() ? QStringLiteral("Aucun disque détecté")
-                                               : QStringLiteral("Choisir un disque puis lancer le scan");
-    markChanged();
+    if (state.storageLargestFiles.isEmpty())
+        state.storageStatus = state.storageDisks.isEmpty() ? QStringLiteral("Aucun disque détecté")
+                                                           : QStringLiteral("Choisir un disque puis lancer le scan");
+    markChanged(StateArea::storage | StateArea::deepSearch);
 }
 
 std::optional<StorageDisk> ContentView::selectedStorageDisk() const {
-    if (!selectedStorageDiskID)
+    if (!m_storage.selectedStorageDiskID)
         return std::nullopt;
-    for (const StorageDisk& disk : storageDisks) {
-        if (disk.id == *selectedStorageDiskID)
+    for (const StorageDisk& disk : m_storage.storageDisks) {
+        if (disk.id == *m_storage.selectedStorageDiskID)
             return disk;
     }
     return std::nullopt;

@@ -2,6 +2,62 @@
 
 #include <QProcess>
 
+#include <algorithm>
+
+#include <signal.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Short enough that a stream flooding at pipe speed passes its cap by little before it is noticed.
+constexpr std::chrono::milliseconds collectStep{10};
+
+void signalGroup(qint64 leader, int signal) {
+    if (leader > 0)
+        ::kill(-pid_t(leader), signal);
+}
+
+// Moves what QProcess has buffered into the result; true when a stream passed the cap (it is then cut to it).
+bool collect(QProcess& process, ChildProcessResult& result, qint64 cap, bool keepStandardError) {
+    result.standardOutput += process.readAllStandardOutput();
+    if (keepStandardError)
+        result.standardError += process.readAllStandardError();
+    bool passed = false;
+    for (QByteArray* stream : {&result.standardOutput, &result.standardError}) {
+        if (stream->size() > cap) {
+            stream->truncate(qsizetype(std::max<qint64>(cap, 0)));
+            passed = true;
+        }
+    }
+    return passed;
+}
+
+// waitForReadyRead keeps reading both pipes into QProcess's buffers, so a chatty child never blocks; it returns
+// as soon as standard output grew, so the buffers are emptied in small steps. Once the child has closed its
+// standard output it answers at once, and the step falls back to waiting for the end.
+void waitStep(QProcess& process, std::chrono::milliseconds step) {
+    const auto start = Clock::now();
+    if (process.waitForReadyRead(int(step.count())) || process.state() == QProcess::NotRunning)
+        return;
+    if (Clock::now() - start < std::chrono::milliseconds{1})
+        process.waitForFinished(int(step.count()));
+}
+
+// Ends the whole group: a polite signal, the grace, then the kill for whatever still runs, and the reap.
+void stopGroup(QProcess& process, qint64 leader, std::chrono::milliseconds grace) {
+    signalGroup(leader, SIGTERM);
+    process.waitForFinished(int(grace.count()));
+    signalGroup(leader, SIGKILL);
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(-1);
+    }
+}
+
+} // namespace
+
 ChildProcessResult runChildProcess(const QString& program, const QStringList& arguments,
                                    const ChildProcessOptions& options) {
     ChildProcessResult result;
@@ -13,24 +69,48 @@ ChildProcessResult runChildProcess(const QString& program, const QStringList& ar
         process.setStandardErrorFile(QProcess::nullDevice());
     if (!options.workingDirectory.isEmpty())
         process.setWorkingDirectory(options.workingDirectory);
+    process.setChildProcessModifier([] { ::setsid(); });
     process.start();
     if (!process.waitForStarted(5000))
         return result;
     result.started = true;
+    const qint64 leader = process.processId();
 
-    // waitForFinished keeps reading both pipes into QProcess's buffers, so a chatty child never blocks.
-    if (!process.waitForFinished(int(options.timeout.count()))) {
-        result.timedOut = true;
-        process.terminate();
-        if (!process.waitForFinished(int(options.killGrace.count()))) {
-            process.kill();
-            process.waitForFinished(-1);
+    const auto deadline = Clock::now() + options.timeout;
+    while (process.state() != QProcess::NotRunning) {
+        const auto now = Clock::now();
+        if (now >= deadline) {
+            result.timedOut = true;
+            break;
+        }
+        const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+        waitStep(process, std::min(remaining, collectStep));
+        if (collect(process, result, options.outputCap, !options.discardStandardError)) {
+            result.outputCut = true;
+            break;
         }
     }
-    result.crashed = !result.timedOut && process.exitStatus() == QProcess::CrashExit;
+    if (result.timedOut || result.outputCut)
+        stopGroup(process, leader, options.killGrace);
+    if (collect(process, result, options.outputCap, !options.discardStandardError))
+        result.outputCut = true;
+    const bool stopped = result.timedOut || result.outputCut;
+    result.crashed = !stopped && process.exitStatus() == QProcess::CrashExit;
     result.exitCode = process.exitCode();
-    result.standardOutput = process.readAllStandardOutput();
-    if (!options.discardStandardError)
-        result.standardError = process.readAllStandardError();
     return result;
+}
+
+bool waitForExit(QProcess& process, std::chrono::milliseconds timeout) {
+    constexpr std::chrono::milliseconds step{50};
+    const auto deadline = Clock::now() + timeout;
+    // A thread without an event loop only learns that the child ended inside waitForFinished, so the polling
+    // sleep is a bounded waitForFinished: it also returns as soon as the child ends.
+    while (process.state() != QProcess::NotRunning) {
+        const auto now = Clock::now();
+        if (now >= deadline)
+            break;
+        const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+        process.waitForFinished(int(std::clamp(remaining, std::chrono::milliseconds{1}, step).count()));
+    }
+    return process.state() == QProcess::NotRunning;
 }

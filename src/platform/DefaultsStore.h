@@ -6,8 +6,6 @@
 #include <memory>
 #include <optional>
 
-class QSettings;
-
 // The user-defaults store: typed reads that fall back to the caller's default when a key is absent or holds
 // something of the wrong kind (a hand-edited or corrupt file never breaks a read).
 class DefaultsStore {
@@ -24,17 +22,24 @@ public:
     QString stringValue(const QString& key, const QString& fallback) const;
 };
 
-// INI file under $XDG_CONFIG_HOME/Tidewright/ (or an explicit path for tests).
+// A plain-text INI file under $XDG_CONFIG_HOME/Tidewright/ (or an explicit path for tests): one "key=value" line
+// per key under "[General]", every value stored as text (toString()), line breaks and backslashes escaped.
+// Nothing in the file is ever decoded as a typed value: Qt's "@Variant(...)" blobs, which a hostile file can nest
+// deep enough to crash the decoder, read as absent. Unknown or malformed lines are ignored. Each change rewrites
+// the file atomically. Stores of the same file in one process share what they read and write.
 class SettingsDefaultsStore final : public DefaultsStore {
 public:
     SettingsDefaultsStore();
     explicit SettingsDefaultsStore(const QString& filePath);
     ~SettingsDefaultsStore() override;
 
+    // A QString, or nothing.
     std::optional<QVariant> value(const QString& key) const override;
     void setValue(const QString& key, const QVariant& value) override;
     void remove(const QString& key) override;
 
+    class File;
+
 private:
-    std::unique_ptr<QSettings> m_settings;
+    std::shared_ptr<File> m_file;
 };

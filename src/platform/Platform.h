@@ -1,23 +1,44 @@
 #pragma once
 
-#include "disk/MountedVolume.h"
 #include "platform/DefaultsStore.h"
+#include "platform/MountedVolume.h"
 #include "platform/Notifier.h"
 #include "platform/SystemLayout.h"
+#include "platform/TrayHost.h"
 
 #include <QDateTime>
 
 #include <functional>
 #include <memory>
 
+class CredentialStore;
+class FileRevealer;
+class LoginItem;
+class NetworkAccess;
+class SoundPlayer;
+class Trash;
+class UrlOpener;
+class WindowSystem;
+
 // The operating-system services the state record uses, handed to it at construction so tests can hand fakes.
+// A service left empty is absent: the record does without it (no sound, no tray item, no window to keep...).
 struct Platform {
     SystemLayout layout;
     std::shared_ptr<DefaultsStore> defaults;
-    std::shared_ptr<Notifier> notifier;
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
     std::function<QList<MountedVolume>()> mountedVolumes = systemMountedVolumes;
+    std::shared_ptr<Notifier> notifier;
+    std::shared_ptr<SoundPlayer> sound;
+    TrayHostFactory tray;
+    std::shared_ptr<WindowSystem> windowSystem;
+    std::shared_ptr<UrlOpener> urlOpener;
+    std::shared_ptr<FileRevealer> fileRevealer;
+    std::shared_ptr<Trash> trash;
+    std::shared_ptr<CredentialStore> credentials;
+    std::shared_ptr<LoginItem> loginItem;
+    std::shared_ptr<NetworkAccess> network;
 
-    // The services of this machine.
+    // The services of this machine that need no window: the application adds the sound player, the tray item
+    // and its window system.
     static Platform real();
 };

@@ -18,6 +18,7 @@ public:
     virtual bool isMinimized() const = 0;
     virtual bool isKeyWindow() const = 0; // visible and holding the keyboard focus
     virtual void orderOut() = 0;          // hide without closing
+    virtual void miniaturize() = 0;       // minimize to the taskbar
     virtual void deminiaturize() = 0;
     virtual void makeKeyAndOrderFront() = 0;
     virtual void setSkipTaskbar(bool skip) = 0;

@@ -38,6 +38,27 @@ QStringList splitIntoWords(const QString& text) {
     return words;
 }
 
+const char* const msupdateMarkers[] = {"Applications", "Company Portal", "Microsoft"};
+
+bool isAsciiLetterOrDigit(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9');
+}
+
+// The entry shape of the newer AutoUpdate listings: an application id of letters and digits, two or more blanks,
+// then the update's title ("ONMC15  OneNote Update 16.12.0 (18041000)"), which names no marker word.
+bool isApplicationIdEntry(const QString& trimmed) {
+    qsizetype at = 0;
+    while (at < trimmed.size() && isAsciiLetterOrDigit(trimmed.at(at)))
+        ++at;
+    if (at == 0)
+        return false;
+    const qsizetype idEnd = at;
+    while (at < trimmed.size() && isBlank(trimmed.at(at)))
+        ++at;
+    return at - idEnd >= 2 && at < trimmed.size();
+}
+
 UpdateCandidate makeCandidate(const QString& name, UpdatePlatform platform, const QString& currentVersion,
                               const QString& latestVersion, UpdatePriority priority) {
     UpdateCandidate candidate;
@@ -136,11 +157,12 @@ QList<UpdateCandidate> UpdateScanner::parseSoftwareUpdateList(const QString& tex
 
 std::optional<UpdateCandidate> UpdateScanner::parseMsupdateLine(const QString& line) {
     const QString trimmed = trimBlanks(line);
-    for (const char* marker : {"Applications", "Company Portal", "Microsoft"}) {
-        if (trimmed.contains(QLatin1String(marker)))
-            return unversionedCandidate(trimmed, UpdatePlatform::microsoftAutoUpdate, UpdatePriority::medium);
-    }
-    return std::nullopt;
+    const bool named = std::any_of(std::begin(msupdateMarkers), std::end(msupdateMarkers),
+                                   [&trimmed](const char* marker) { return trimmed.contains(QLatin1String(marker)); });
+    const bool listed = !line.isEmpty() && isBlank(line.front()) && isApplicationIdEntry(trimmed);
+    if (!named && !listed)
+        return std::nullopt;
+    return unversionedCandidate(trimmed, UpdatePlatform::microsoftAutoUpdate, UpdatePriority::medium);
 }
 
 std::optional<UpdateCandidate> UpdateScanner::parseRemoteUpdateManagerLine(const QString& line) {
@@ -151,6 +173,13 @@ std::optional<UpdateCandidate> UpdateScanner::parseRemoteUpdateManagerLine(const
         if (trimmed.contains(QLatin1String(header)))
             return std::nullopt;
     }
+    // The tool's own banner, section headers and rulers.
+    for (const char* banner : {"remoteupdatemanager", "updates are applicable", "no new"}) {
+        if (trimmed.contains(QLatin1String(banner), Qt::CaseInsensitive))
+            return std::nullopt;
+    }
+    if (std::all_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c == QLatin1Char('*'); }))
+        return std::nullopt;
     return unversionedCandidate(trimmed, UpdatePlatform::adobeCreativeCloud, UpdatePriority::high);
 }
 

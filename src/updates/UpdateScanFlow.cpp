@@ -2,17 +2,12 @@
 // automatic scan loop.
 #include "app/ContentView.h"
 
-#include "app/MenuBarStatusController.h"
-#include "app/RetroSoundPlayer.h"
 #include "platform/BackgroundPools.h"
 #include "updates/PendingUpdatesList.h"
 #include "updates/UpdateScanner.h"
 
-#include <QCoroFuture>
 #include <QLocale>
 #include <QMetaObject>
-#include <QPointer>
-#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -25,10 +20,6 @@ constexpr double tickerStart = 0.08;
 constexpr double tickerStep = 0.035;
 constexpr double tickerCeiling = 0.92;
 constexpr auto closingPause = 350ms;
-
-// One week at most: a huge stored value can neither overflow the sleep nor turn the loop into back-to-back scans.
-constexpr qint64 minimumIntervalMinutes = 1;
-constexpr qint64 maximumIntervalMinutes = 10080;
 
 QString summaryDate(const QDateTime& now) {
     const QLocale locale;
@@ -43,131 +34,118 @@ QCoro::Task<> ContentView::updateScanAction() {
 }
 
 QCoro::Task<> ContentView::performUpdateScan(bool triggeredByAutoScan) {
-    auto pauseOwner = std::make_shared<TaskHandle>();
-    co_await runUpdateScan(triggeredByAutoScan, pauseOwner);
+    co_await runUpdateScan(triggeredByAutoScan, newTaskHandle());
 }
 
 QCoro::Task<> ContentView::runUpdateScan(bool triggeredByAutoScan, TaskHandlePtr pauseOwner) {
     // Tested and set before the first suspension, so two requests can never both get past here.
-    if (isCheckingUpdates)
+    if (m_updates.isCheckingUpdates)
         co_return;
     appendSystemLog(QStringLiteral("MISES À JOUR : scan lancé"));
-    isCheckingUpdates = true;
-    updateScanProgress = 0.03;
-    lastUpdateCheckSummary = QStringLiteral("Analyse des plateformes en cours...");
+    m_updates.isCheckingUpdates = true;
+    m_updates.updateScanProgress = 0.03;
+    m_updates.lastUpdateCheckSummary = QStringLiteral("Analyse des plateformes en cours...");
     addMissionEvent(QStringLiteral("Scan des mises à jour lancé"), QStringLiteral("Recherche en tâche de fond"),
                     MissionEvent::Level::info);
-    RetroSoundPlayer::shared().play(RetroSound::scanStart);
-    markChanged();
+    play(RetroSound::scanStart);
+    markChanged(StateArea::updates);
 
-    auto ticker = std::make_shared<TaskHandle>();
+    const TaskHandlePtr ticker = newTaskHandle();
     runUpdateScanProgressTicker(ticker);
 
-    QPointer<ContentView> self(this);
-    // Named before the co_await: g++ 12 destroys a capturing temporary inside a co_await expression twice.
-    QFuture<UpdateScanResult> scan = QtConcurrent::run(
-        &BackgroundPools::utility(), [scanner = UpdateScanner(m_platform.layout)] { return scanner.scan(); });
-    const UpdateScanResult result = co_await scan;
+    auto scan = [scanner = UpdateScanner(m_platform.layout)] { return scanner.scan(); };
+    auto job = m_jobs.run(QStringLiteral("updates.scan"), BackgroundPools::utility(), std::move(scan));
+    const std::optional<UpdateScanResult> result = co_await std::move(job);
     ticker->cancel();
-    if (!self)
-        co_return;
-    applyUpdateScanResult(result, triggeredByAutoScan);
+    if (!result)
+        co_return;   // the record is gone
+    applyUpdateScanResult(*result, triggeredByAutoScan);
 
+    // A record going away cancels the pause from its destructor, while it still exists; the queued clear is then
+    // dropped with it.
     co_await pauseOwner->sleep(closingPause);
-    if (!self)
-        co_return;
     QMetaObject::invokeMethod(
         this, [this] { clearCheckingUpdatesFlag(); }, Qt::QueuedConnection);
 }
 
 QCoro::Task<> ContentView::runUpdateScanProgressTicker(TaskHandlePtr ticker) {
-    QPointer<ContentView> self(this);
     // Starts on the next event-loop turn, as a task of its own, so the scan's opening 0.03 is shown first.
-    co_await ticker->sleep(0ms);
-    if (ticker->isCancelled() || !self)
+    if (!co_await ticker->sleep(0ms))
         co_return;
     double progress = tickerStart;
     while (!ticker->isCancelled()) {
-        updateScanProgress = progress;
-        markChanged();
-        co_await ticker->sleep(tickerInterval);
-        if (ticker->isCancelled() || !self)
+        m_updates.updateScanProgress = progress;
+        markChanged(StateArea::updates);
+        if (!co_await ticker->sleep(tickerInterval))
             co_return;
         progress = std::min(progress + tickerStep, tickerCeiling);
     }
 }
 
 void ContentView::applyUpdateScanResult(const UpdateScanResult& result, bool triggeredByAutoScan) {
-    updateCatalog = result.candidates;
-    updateSources = result.sources;
+    m_updates.updateCatalog = result.candidates;
+    m_updates.updateSources = result.sources;
     storePendingUpdatesForMenuBar();
 
-    const auto pending = std::count_if(updateCatalog.cbegin(), updateCatalog.cend(),
+    const auto pending = std::count_if(m_updates.updateCatalog.cbegin(), m_updates.updateCatalog.cend(),
                                        [](const UpdateCandidate& candidate) { return candidate.needsUpdate; });
     const QString count = QString::number(pending);
-    lastUpdateCheckSummary = QStringLiteral("Dernier scan: ") + summaryDate(m_platform.now()) + QStringLiteral(" • ") +
+    m_updates.lastUpdateCheckSummary = QStringLiteral("Dernier scan: ") + summaryDate(m_platform.now()) + QStringLiteral(" • ") +
                              count + QStringLiteral(" mise(s) à jour détectée(s)");
-    updateScanProgress = 1.0;
+    m_updates.updateScanProgress = 1.0;
     addMissionEvent(QStringLiteral("Scan des mises à jour terminé"),
                     count + QStringLiteral(" appli(s) à mettre à jour"),
                     pending > 0 ? MissionEvent::Level::warning : MissionEvent::Level::success);
     appendSystemLog(QStringLiteral("MISES À JOUR : ") + count + QStringLiteral(" mise(s) à jour"));
-    RetroSoundPlayer::shared().play(pending > 0 ? RetroSound::alert : RetroSound::success);
+    play(pending > 0 ? RetroSound::alert : RetroSound::success);
     if (triggeredByAutoScan && pending > 0)
         postRetroNotification(QStringLiteral("M-AJ FOND / ALERT"),
                               QStringLiteral("SCAN AUTO: ") + count +
                                   QStringLiteral(" MAJ DETECTEE(S). OUVRIR SECTION MISES A JOUR."));
-    markChanged();
+    markChanged(StateArea::updates);
 }
 
 void ContentView::clearCheckingUpdatesFlag() {
-    isCheckingUpdates = false;
-    markChanged();
+    m_updates.isCheckingUpdates = false;
+    markChanged(StateArea::updates);
 }
 
 void ContentView::storePendingUpdatesForMenuBar() {
     QList<MenuBarPendingUpdate> pending;
-    for (const UpdateCandidate& candidate : updateCatalog) {
+    for (const UpdateCandidate& candidate : m_updates.updateCatalog) {
         if (candidate.needsUpdate)
             pending.append(PendingUpdatesList::fromCandidate(candidate));
     }
     const std::optional<QString> json = PendingUpdatesList::encode(pending);
     if (!json)
         return;
-    setMenuBarPendingUpdatesJSON(*json);
-    MenuBarStatusController::shared().updatePendingUpdates(*json);
+    setSetting(Settings::menuBarPendingUpdatesJSON, *json);
+    m_menuBar.updatePendingUpdates(*json);
 }
 
 void ContentView::configureAutoUpdateScanTask() {
-    if (!autoUpdateScanEnabled()) {
+    if (!setting(Settings::autoUpdateScanEnabled)) {
         cancelAutoUpdateScanTask();
         return;
     }
     if (m_autoUpdateScanTask)
         return;
-    m_autoUpdateScanTask = std::make_shared<TaskHandle>();
+    m_autoUpdateScanTask = newTaskHandle();
     autoUpdateScanLoop(m_autoUpdateScanTask);
 }
 
 QCoro::Task<> ContentView::autoUpdateScanLoop(TaskHandlePtr handle) {
-    QPointer<ContentView> self(this);
+    // The record cancels the handle when it goes away, so every wake below finds the record alive.
     while (!handle->isCancelled()) {
         // Read afresh every pass so a changed interval reaches a running loop after its current sleep.
-        const qint64 minutes =
-            std::clamp(autoUpdateScanIntervalMinutes(), minimumIntervalMinutes, maximumIntervalMinutes);
-        co_await handle->sleepCountingSuspend(minutes * m_platform.layout.autoUpdateScanMinute);
-        if (handle->isCancelled() || !self)
+        const qint64 minutes = setting(Settings::autoUpdateScanIntervalMinutes);
+        if (!co_await handle->sleepCountingSuspend(minutes * m_platform.layout.autoUpdateScanMinute))
             co_return;
-        if (autoUpdateScanEnabled() && !isCheckingUpdates) {
+        if (setting(Settings::autoUpdateScanEnabled) && !m_updates.isCheckingUpdates)
             co_await runUpdateScan(true, handle);
-            if (!self)
-                co_return;
-        }
     }
 }
 
 void ContentView::cancelAutoUpdateScanTask() {
-    if (m_autoUpdateScanTask)
-        m_autoUpdateScanTask->cancel();
-    m_autoUpdateScanTask.reset();
+    cancelTask(m_autoUpdateScanTask);
 }

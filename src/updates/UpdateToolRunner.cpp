@@ -23,7 +23,8 @@ UpdateToolResult UpdateScanner::runTool(const QString& path, const QStringList& 
     options.timeout = timeout;
     options.killGrace = killGrace;
     const ChildProcessResult run = runChildProcess(path, arguments, options);
-    if (!run.started || run.timedOut)
+    // A listing cut at the output cap is not a listing: half of it would read as a wrong answer.
+    if (!run.started || run.timedOut || run.outputCut)
         return UpdateToolResult::failed();
 
     // fromUtf8 puts U+FFFD in place of bad sequences, so a garbled listing still decodes.

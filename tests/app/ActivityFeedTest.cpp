@@ -34,7 +34,7 @@ TEST_F(ActivityFeed, LogLinesCarryTheTimeOfDayNewestFirstAndKeepEighty) {
     EXPECT_EQ(record->systemLogs().last(), QStringLiteral("[14:05:09] ligne 2"));
     // Seconds since 1 January 2001 UTC, the reference the glyph rain carries.
     const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc());
-    EXPECT_DOUBLE_EQ(record->matrixLastActionTime(), double(reference.secsTo(clock)));
+    EXPECT_DOUBLE_EQ(record->shell().matrixLastActionTime, double(reference.secsTo(clock)));
 }
 
 TEST_F(ActivityFeed, LogTimeFollowsTheLocaleClockWithSeconds) {
@@ -87,7 +87,7 @@ TEST_F(ActivityFeed, RetroNotificationsFollowTheSwitch) {
                     .hasMatch())
         << request.identifier.toStdString();
 
-    record->setRetroNotificationsEnabled(false);
+    record->setSetting(Settings::retroNotificationsEnabled, false);
     record->postRetroNotification(QStringLiteral("x"), QStringLiteral("y"));
     EXPECT_EQ(fakes.notifier->posted.size(), 1);
 }
@@ -112,7 +112,7 @@ TEST_F(ActivityFeed, AuthorizationIsAskedOnlyWhileUndecidedAndLoggedOnlyWhenGran
         fakes.notifier->status = c.status;
         fakes.notifier->grants = c.grants;
         auto record = makeRecord();
-        record->setRetroNotificationsEnabled(c.enabled);
+        record->setSetting(Settings::retroNotificationsEnabled, c.enabled);
         record->refreshNotificationAuthorization();
         EXPECT_EQ(fakes.notifier->authorizationRequests, c.expectedRequests);
         EXPECT_EQ(record->systemLogs().contains(QStringLiteral("[14:05:09] NOTIF: autorisation accordée")),

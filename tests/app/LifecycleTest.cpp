@@ -1,5 +1,6 @@
 #include "app/ContentView.h"
 #include "app/MenuBarStatusController.h"
+#include "support/RecordTestAccess.h"
 #include "support/TestPlatform.h"
 
 #include <QEventLoop>
@@ -17,9 +18,9 @@ TEST(Lifecycle, AppearFeedsTheMenuBarAndBootsOnceAfterAShortDelay) {
 
     record.handleAppear();
     EXPECT_EQ(fakes.defaults->entries.value(QStringLiteral("retro.soundMuted")).toBool(), false);
-    EXPECT_FALSE(MenuBarStatusController::shared().isVisible());
-    ASSERT_EQ(MenuBarStatusController::shared().pendingUpdates().size(), 1);
-    EXPECT_EQ(MenuBarStatusController::shared().pendingUpdates().first().name, QStringLiteral("wget"));
+    EXPECT_FALSE(record.menuBar().isVisible());
+    ASSERT_EQ(record.menuBar().pendingUpdates().size(), 1);
+    EXPECT_EQ(record.menuBar().pendingUpdates().first().name, QStringLiteral("wget"));
     EXPECT_TRUE(record.systemLogs().isEmpty());
 
     ASSERT_TRUE(waitUntil([&] { return !record.systemLogs().isEmpty(); }, 2000));
@@ -41,13 +42,13 @@ TEST(Lifecycle, AppearFeedsTheMenuBarAndBootsOnceAfterAShortDelay) {
 TEST(Lifecycle, SelectingASectionResetsTheClusterMapOnlyWhenEnteringStorage) {
     TestPlatform fakes;
     ContentView record(fakes.platform());
-    record.storageClusterProgress = 0.7;
+    RecordTestAccess::storage(record).storageClusterProgress = 0.7;
     record.selectSection(SidebarSection::storage);
     EXPECT_EQ(record.selectedSection(), SidebarSection::storage);
-    EXPECT_EQ(record.storageClusterProgress, 0.0);
-    record.storageClusterProgress = 0.4;
+    EXPECT_EQ(record.storage().storageClusterProgress, 0.0);
+    RecordTestAccess::storage(record).storageClusterProgress = 0.4;
     record.selectSection(SidebarSection::storage);
-    EXPECT_EQ(record.storageClusterProgress, 0.4);
+    EXPECT_EQ(record.storage().storageClusterProgress, 0.4);
 
     const auto [marker, title] = record.sidebarRowTexts(SidebarSection::storage);
     EXPECT_EQ(marker, QStringLiteral(">"));
@@ -58,13 +59,13 @@ TEST(Lifecycle, SelectingASectionResetsTheClusterMapOnlyWhenEnteringStorage) {
 TEST(Lifecycle, BackgroundCountMergesCleaningAndResidualScans) {
     TestPlatform fakes;
     ContentView record(fakes.platform());
-    record.isScanningCleaning = true;
-    record.isCleaningNow = true;
-    record.loadingFilesForAppIDs = {QUuid::createUuid(), QUuid::createUuid(), QUuid::createUuid()};
-    record.isUninstallingSelection = true;
+    RecordTestAccess::cleaning(record).isScanningCleaning = true;
+    RecordTestAccess::cleaning(record).isCleaningNow = true;
+    RecordTestAccess::apps(record).loadingFilesForAppIDs = {QUuid::createUuid(), QUuid::createUuid(), QUuid::createUuid()};
+    RecordTestAccess::apps(record).isUninstallingSelection = true;
     EXPECT_EQ(record.activeBackgroundTaskCount(), 2);
-    record.isCheckingUpdates = record.isLoadingInstalledApps = record.isLoadingStartupItems = true;
-    record.isScanningStorage = record.isScanningMalware = record.isBatchResidualScanRunning = true;
+    RecordTestAccess::updates(record).isCheckingUpdates = RecordTestAccess::apps(record).isLoadingInstalledApps = RecordTestAccess::startup(record).isLoadingStartupItems = true;
+    RecordTestAccess::storage(record).isScanningStorage = RecordTestAccess::deepSearch(record).isScanningMalware = RecordTestAccess::apps(record).isBatchResidualScanRunning = true;
     EXPECT_EQ(record.activeBackgroundTaskCount(), 8);
 }
 
@@ -73,4 +74,15 @@ TEST(Sections, RawValuesAreExactAndTitlesComeFromTheStringTable) {
     EXPECT_FALSE(SidebarSections::fromRawValue(QStringLiteral("Malware")).has_value());
     EXPECT_FALSE(SidebarSections::fromRawValue(QString()).has_value());
     EXPECT_EQ(SidebarSections::title(SidebarSection::dashboard), QStringLiteral("Cockpit"));
+}
+
+TEST(Lifecycle, TheFirstStartAnnouncesTheBootThoughTheRefreshesLoggedFirst) {
+    TestPlatform fakes;
+    ContentView record(fakes.platform());
+    record.handleAppear();
+    record.startInitialRefreshes();   // as the window does on its first showing
+    EXPECT_FALSE(record.systemLogs().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !record.systemLogs().filter(QStringLiteral("SYSTEM PRÊT")).isEmpty(); }, 2000));
+    EXPECT_TRUE(fakes.sound->played.contains(RetroSound::boot));
+    record.handleDisappear();
 }

@@ -9,17 +9,17 @@ TEST(RecordDefaults, AFreshAccountReadsTheDefaultsWithoutWritingThem) {
     TestPlatform fakes;
     ContentView record(fakes.platform());
     EXPECT_EQ(record.selectedThemeRaw(), QStringLiteral("green"));
-    EXPECT_EQ(record.startupScanHistoryRaw(), QStringLiteral("[]"));
-    EXPECT_FALSE(record.launchAtLogin());
-    EXPECT_FALSE(record.hideDockIcon());
-    EXPECT_TRUE(record.showMenuBarIcon());
-    EXPECT_FALSE(record.autoUpdateScanEnabled());
-    EXPECT_EQ(record.autoUpdateScanIntervalMinutes(), 120);
-    EXPECT_FALSE(record.useChatGPTForEliza());
-    EXPECT_EQ(record.openAIModel(), QStringLiteral("gpt-4o-mini"));
-    EXPECT_TRUE(record.retroNotificationsEnabled());
-    EXPECT_EQ(record.menuBarPendingUpdatesJSON(), QStringLiteral("[]"));
-    EXPECT_EQ(record.malwareSignaturesJSON(), QString());
+    EXPECT_EQ(record.setting(Settings::startupScanHistory), QStringLiteral("[]"));
+    EXPECT_FALSE(record.setting(Settings::launchAtLogin));
+    EXPECT_FALSE(record.setting(Settings::hideDockIcon));
+    EXPECT_TRUE(record.setting(Settings::showMenuBarIcon));
+    EXPECT_FALSE(record.setting(Settings::autoUpdateScanEnabled));
+    EXPECT_EQ(record.setting(Settings::autoUpdateScanIntervalMinutes), 120);
+    EXPECT_FALSE(record.setting(Settings::useChatGPTForEliza));
+    EXPECT_EQ(record.setting(Settings::openAIModel), QStringLiteral("gpt-4o-mini"));
+    EXPECT_TRUE(record.setting(Settings::retroNotificationsEnabled));
+    EXPECT_EQ(record.setting(Settings::menuBarPendingUpdatesJSON), QStringLiteral("[]"));
+    EXPECT_EQ(record.setting(Settings::malwareSignaturesJSON), QString());
     EXPECT_FALSE(record.soundMuted());
     EXPECT_TRUE(fakes.defaults->entries.isEmpty());
 }
@@ -28,11 +28,11 @@ TEST(RecordDefaults, InitialViewStateMatchesAFirstLaunch) {
     TestPlatform fakes;
     ContentView record(fakes.platform());
     EXPECT_EQ(record.selectedSection(), SidebarSection::dashboard);
-    EXPECT_EQ(record.cliHistory, QStringList{QStringLiteral("CLI prête. Tape `help`.")});
-    EXPECT_EQ(record.lastErrorText, QStringLiteral("Aucune"));
-    EXPECT_EQ(record.healthScore, 72);
-    EXPECT_EQ(record.cleaningSelectedKinds.size(), 7u);
-    EXPECT_FALSE(record.cleaningSelectedKinds.contains(CleaningTargetKind::xcodeArchives));
+    EXPECT_EQ(record.console().cliHistory, QStringList{QStringLiteral("CLI prête. Tape `help`.")});
+    EXPECT_EQ(record.shell().lastErrorText, QStringLiteral("Aucune"));
+    EXPECT_EQ(record.telemetry().healthScore, 72);
+    EXPECT_EQ(record.cleaning().cleaningSelectedKinds.size(), 7u);
+    EXPECT_FALSE(record.cleaning().cleaningSelectedKinds.contains(CleaningTargetKind::xcodeArchives));
     EXPECT_EQ(record.activeBackgroundTaskCount(), 0);
     EXPECT_TRUE(record.systemLogs().isEmpty());
 }
@@ -45,9 +45,9 @@ TEST(RecordDefaults, TheSettingsFileSurvivesARestartAndCorruptValuesFallBack) {
         platform.defaults = std::make_shared<SettingsDefaultsStore>(path);
         ContentView record(platform);
         record.setSelectedThemeRaw(QStringLiteral("cyan"));
-        record.setAutoUpdateScanIntervalMinutes(45);
-        record.setSoundMuted(true);
-        record.setShowMenuBarIcon(false);
+        record.setSetting(Settings::autoUpdateScanIntervalMinutes, 45);
+        record.setSetting(Settings::soundMuted, true);
+        record.setSetting(Settings::showMenuBarIcon, false);
         platform.defaults->setValue(QStringLiteral("settings.launchAtLogin"), QStringLiteral("peut-être"));
         platform.defaults->setValue(QStringLiteral("settings.openai.model"), QStringLiteral("gpt-x"));
     }
@@ -57,22 +57,47 @@ TEST(RecordDefaults, TheSettingsFileSurvivesARestartAndCorruptValuesFallBack) {
     ContentView record(platform);
     EXPECT_EQ(record.selectedThemeRaw(), QStringLiteral("cyan"));
     EXPECT_TRUE(record.soundMuted());
-    EXPECT_FALSE(record.showMenuBarIcon());
-    EXPECT_FALSE(record.launchAtLogin());
-    EXPECT_EQ(record.autoUpdateScanIntervalMinutes(), 120);
-    EXPECT_EQ(record.openAIModel(), QStringLiteral("gpt-x"));
+    EXPECT_FALSE(record.setting(Settings::showMenuBarIcon));
+    EXPECT_FALSE(record.setting(Settings::launchAtLogin));
+    EXPECT_EQ(record.setting(Settings::autoUpdateScanIntervalMinutes), 120);
+    EXPECT_EQ(record.setting(Settings::openAIModel), QStringLiteral("gpt-x"));
 }
 
 TEST(RecordDefaults, ChangesAreCoalescedIntoOneSignalPerTurn) {
     TestPlatform fakes;
     ContentView record(fakes.platform());
     int signals = 0;
-    QObject::connect(&record, &ContentView::changed, [&] { ++signals; });
+    StateAreas seen;
+    QObject::connect(&record, &ContentView::changed, [&](StateAreas areas) {
+        ++signals;
+        seen = areas;
+    });
     record.appendSystemLog(QStringLiteral("a"));
     record.appendSystemLog(QStringLiteral("b"));
-    record.selectSection(SidebarSection::options);
+    record.selectSection(SidebarSection::storage);
+    record.setSetting(Settings::theme, QStringLiteral("amber"));
     EXPECT_EQ(signals, 0);
     ASSERT_TRUE(waitUntil([&] { return signals > 0; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(signals, 1);
+    EXPECT_EQ(seen, StateArea::shell | StateArea::storage | StateArea::settings);
+
+    record.toggleHelpPanel();
+    ASSERT_TRUE(waitUntil([&] { return signals == 2; }));
+    EXPECT_EQ(seen, StateAreas(StateArea::shell)) << "each turn names only its own changes";
+}
+
+TEST(RecordDefaults, IntegerSettingsReadAndWriteWithinTheirRange) {
+    TestPlatform fakes;
+    ContentView record(fakes.platform());
+    const QString key = QString::fromLatin1(Settings::autoUpdateScanIntervalMinutes.key);
+    const std::pair<QVariant, qint64> stored[] = {
+        {QStringLiteral("0"), 1}, {QStringLiteral("-30"), 1}, {QStringLiteral("7"), 7},
+        {QStringLiteral("99999999999"), 10080}, {QStringLiteral("x"), 120}};
+    for (const auto& [value, read] : stored) {
+        fakes.defaults->setValue(key, value);
+        EXPECT_EQ(record.setting(Settings::autoUpdateScanIntervalMinutes), read) << value.toString().toStdString();
+    }
+    record.setSetting(Settings::autoUpdateScanIntervalMinutes, -5);
+    EXPECT_EQ(fakes.defaults->entries.value(key).toLongLong(), 1);
 }

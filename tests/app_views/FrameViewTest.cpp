@@ -10,6 +10,7 @@
 #include "app/views/SectionFrame.h"
 #include "app/views/SectionHeader.h"
 #include "app/views/SidebarRow.h"
+#include "support/RecordTestAccess.h"
 #include "support/TestPlatform.h"
 #include "updates/AppUpdateController.h"
 
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -135,15 +137,48 @@ TEST_F(FrameViewTest, CommandFieldEditsTheRecordAndHistoryShowsPlainText) {
     QLineEdit* field = column->commandField()->lineEdit();
     field->setFocus();
     field->insert(QStringLiteral("<b>ls</b>")); // typed input, as the user would type it
-    EXPECT_EQ(record.cliInput, QStringLiteral("<b>ls</b>"));
+    EXPECT_EQ(record.console().cliInput, QStringLiteral("<b>ls</b>"));
 
-    record.cliInput.clear();
-    record.cliHistory.append(QStringLiteral("> <i>not markup</i> & more"));
-    record.markChanged();
+    RecordTestAccess::console(record).cliInput.clear();
+    RecordTestAccess::console(record).cliHistory.append(QStringLiteral("> <i>not markup</i> & more"));
+    RecordTestAccess::markChanged(record, StateArea::console);
     flush();
     EXPECT_TRUE(field->text().isEmpty());
     EXPECT_TRUE(column->historyBox()->shownText().endsWith(QStringLiteral("> <i>not markup</i> & more")));
     EXPECT_EQ(column->historyBox()->findChild<QLabel*>()->textFormat(), Qt::PlainText);
+}
+
+TEST_F(FrameViewTest, KeysWorkFromTheStartAndTheCommandFieldGivesThemBack) {
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(waitUntil([this] { return QGuiApplication::focusWindow() == window.windowHandle(); }, 2000));
+    ASSERT_TRUE(waitUntil([this] { return record.hasKeyMonitor(); }, 2000)); // installed by the boot sequence
+    QLineEdit* field = find<LeftColumn>()->commandField()->lineEdit();
+    EXPECT_FALSE(field->hasFocus()) << "the window opens with the focus on no text field";
+
+    QTest::keyClick(window.windowHandle(), Qt::Key_5);
+    EXPECT_EQ(record.selectedSection(), SidebarSection::storage);
+
+    QTest::mouseClick(field, Qt::LeftButton);
+    ASSERT_TRUE(field->hasFocus());
+    QTest::keyClicks(field, QStringLiteral("2"));
+    EXPECT_EQ(field->text(), QStringLiteral("2"));
+    EXPECT_EQ(record.selectedSection(), SidebarSection::storage);
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_FALSE(field->hasFocus());
+    QTest::keyClick(window.windowHandle(), Qt::Key_2);
+    EXPECT_EQ(record.selectedSection(), SidebarSection::updates);
+
+    // A click on a sidebar row takes the keys out of the field too.
+    QTest::mouseClick(field, Qt::LeftButton);
+    ASSERT_TRUE(field->hasFocus());
+    auto* row = window.findChild<SidebarRow*>(SidebarSections::rawValue(SidebarSection::startup));
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(row, Qt::LeftButton);
+    EXPECT_FALSE(field->hasFocus());
+    EXPECT_EQ(record.selectedSection(), SidebarSection::startup);
+    QTest::keyClick(window.windowHandle(), Qt::Key_9);
+    EXPECT_EQ(record.selectedSection(), SidebarSection::options);
 }
 
 TEST_F(FrameViewTest, DragOnTheDashboardMarksScrollingUntilReleased) {
@@ -154,14 +189,14 @@ TEST_F(FrameViewTest, DragOnTheDashboardMarksScrollingUntilReleased) {
     };
     send(QEvent::MouseButtonPress, {50, 50}, Qt::LeftButton);
     send(QEvent::MouseMove, {50, 60}, Qt::LeftButton);
-    EXPECT_TRUE(record.cockpitUserScrolling);
+    EXPECT_TRUE(record.shell().cockpitUserScrolling);
     record.selectSection(SidebarSection::updates); // the drag ends after the section changed
     send(QEvent::MouseButtonRelease, {50, 60}, Qt::NoButton);
-    EXPECT_FALSE(record.cockpitUserScrolling);
+    EXPECT_FALSE(record.shell().cockpitUserScrolling);
 
     send(QEvent::MouseButtonPress, {50, 50}, Qt::LeftButton);
     send(QEvent::MouseMove, {50, 70}, Qt::LeftButton);
-    EXPECT_FALSE(record.cockpitUserScrolling); // not on the dashboard
+    EXPECT_FALSE(record.shell().cockpitUserScrolling); // not on the dashboard
     send(QEvent::MouseButtonRelease, {50, 70}, Qt::NoButton);
 }
 
@@ -170,7 +205,7 @@ TEST_F(FrameViewTest, DragOnTheDashboardMarksScrollingUntilReleased) {
 namespace {
 
 TEST_F(FrameViewTest, ClosingHidesTheWindowOnlyOnceTheKeeperCapturedIt) {
-    auto& keeper = WindowKeeper::shared();
+    WindowKeeper& keeper = record.windowKeeper();
     ASSERT_FALSE(keeper.didCapture());
     auto system = std::make_shared<QtWindowSystem>([] {});
     system->addWindow(&window);
@@ -180,14 +215,19 @@ TEST_F(FrameViewTest, ClosingHidesTheWindowOnlyOnceTheKeeperCapturedIt) {
     // covered with fakes.)
     keeper.captureMainWindow();
     ASSERT_TRUE(keeper.didCapture());
+    // No tray item here and the taskbar entry is kept: the window goes to the taskbar, the way back to it.
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(window.isMinimized());
+    keeper.showMainWindow();
+    EXPECT_FALSE(window.isMinimized());
+
+    record.setSetting(Settings::hideDockIcon, true);
     EXPECT_FALSE(window.close()); // refused: the window is only hidden
     EXPECT_FALSE(window.isVisible());
 
     system->applyActivationPolicy(ActivationPolicy::accessory); // no taskbar hint offscreen; nothing breaks
     keeper.showMainWindow();
     EXPECT_TRUE(window.isVisible());
-    keeper.setWindowSystem(nullptr);
-    keeper.setActivationPolicy(ActivationPolicy::regular);
 }
 
 } // namespace

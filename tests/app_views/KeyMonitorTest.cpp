@@ -1,4 +1,5 @@
 #include "app/ContentView.h"
+#include "support/RecordTestAccess.h"
 #include "support/TestPlatform.h"
 
 #include <QApplication>
@@ -96,16 +97,16 @@ TEST_F(KeyMonitorTest, DigitsSelectSectionsWithOrWithoutModifiers) {
 }
 
 TEST_F(KeyMonitorTest, HelpKeysToggleOncePerPressAndLogTheNewState) {
-    ASSERT_TRUE(record.showHelpPanel);
+    ASSERT_TRUE(record.shell().showHelpPanel);
     const Delivery f1 = press(Qt::Key_F1);
     EXPECT_TRUE(f1.overrideClaimed);
     EXPECT_FALSE(f1.reachedWidget);
-    EXPECT_FALSE(record.showHelpPanel);
+    EXPECT_FALSE(record.shell().showHelpPanel);
     ASSERT_EQ(record.systemLogs().size(), 1);
     EXPECT_TRUE(record.systemLogs().first().endsWith(QStringLiteral("] AIDE: NON")));
 
     press(Qt::Key_Question, Qt::ShiftModifier, QStringLiteral("?"));
-    EXPECT_TRUE(record.showHelpPanel);
+    EXPECT_TRUE(record.shell().showHelpPanel);
     ASSERT_EQ(record.systemLogs().size(), 2);
     EXPECT_TRUE(record.systemLogs().first().endsWith(QStringLiteral("] AIDE: OUI")));
 }
@@ -132,11 +133,11 @@ TEST_F(KeyMonitorTest, ActionKeysAreConsumedAndOtherKeysPassUnchanged) {
 }
 
 TEST_F(KeyMonitorTest, UpdateKeyDuringARunningScanIsConsumedWithoutEffect) {
-    record.isCheckingUpdates = true;
+    RecordTestAccess::updates(record).isCheckingUpdates = true;
     const Delivery delivery = press(Qt::Key_U);
     EXPECT_TRUE(delivery.overrideClaimed);
     EXPECT_FALSE(delivery.reachedWidget);
-    EXPECT_TRUE(record.isCheckingUpdates);
+    EXPECT_TRUE(record.updates().isCheckingUpdates);
     EXPECT_TRUE(record.systemLogs().isEmpty());
 }
 
@@ -154,7 +155,7 @@ TEST_F(KeyMonitorTest, EveryKeyGoesToAFocusedTextField) {
     }
     EXPECT_EQ(field->text(), QStringLiteral("1rs?U"));
     press(Qt::Key_F1);
-    EXPECT_TRUE(record.showHelpPanel);
+    EXPECT_TRUE(record.shell().showHelpPanel);
     EXPECT_EQ(record.selectedSection(), SidebarSection::dashboard);
     EXPECT_TRUE(record.systemLogs().isEmpty());
 }

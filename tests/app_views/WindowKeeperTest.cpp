@@ -8,7 +8,15 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <cstring>
 #include <thread>
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +31,7 @@ public:
         visible = false;
         key = false;
     }
+    void miniaturize() override { minimized = true; }
     void deminiaturize() override { minimized = false; }
     void makeKeyAndOrderFront() override {
         visible = true;
@@ -66,11 +75,35 @@ struct KeeperFixture {
     std::shared_ptr<FakeWindowSystem> system = std::make_shared<FakeWindowSystem>();
     std::shared_ptr<MemoryDefaultsStore> defaults = std::make_shared<MemoryDefaultsStore>();
 
+    bool trayItemShown = true;
+
     KeeperFixture() {
         keeper.setWindowSystem(system);
         keeper.setDefaults(defaults);
+        keeper.setTrayItemCheck([this] { return trayItemShown; });
     }
 };
+
+TEST(WindowKeeper, CloseHidesOnlyWhereATrayItemOrAHiddenDockIconLeavesAWayBack) {
+    struct Case {
+        bool trayItemShown;
+        bool dockIconHidden;
+        bool hidden;      // else minimized, visible in the taskbar
+    };
+    const Case cases[] = {{true, false, true}, {true, true, true}, {false, true, true}, {false, false, false}};
+    for (const Case& c : cases) {
+        KeeperFixture f;
+        f.trayItemShown = c.trayItemShown;
+        f.defaults->setValue(QStringLiteral("settings.hideDockIcon"), c.dockIconHidden);
+        FakeWindow* window = f.system->add();
+        f.keeper.captureMainWindow();
+        EXPECT_EQ(f.keeper.windowShouldClose(window), WindowKeeper::CloseDecision::hide);
+        EXPECT_EQ(window->visible, !c.hidden) << c.trayItemShown << c.dockIconHidden;
+        EXPECT_EQ(window->minimized, !c.hidden) << c.trayItemShown << c.dockIconHidden;
+        f.keeper.showMainWindow();
+        EXPECT_TRUE(window->visible && !window->minimized);
+    }
+}
 
 TEST(WindowKeeper, BeforeTheCaptureAWindowReallyCloses) {
     KeeperFixture f;
@@ -139,22 +172,17 @@ TEST(WindowKeeper, ShowWithHiddenDockIconIsRegularBrieflyThenAccessory) {
 }
 
 TEST(DockIconPolicy, AppliesLaterAndOnlyWhenItChanges) {
-    auto& keeper = WindowKeeper::shared();
     auto system = std::make_shared<FakeWindowSystem>();
-    keeper.setWindowSystem(system);
-    keeper.setActivationPolicy(ActivationPolicy::regular);
-    system->policies.clear();
-
-    TestPlatform platform;
-    ContentView record(platform.platform());
+    TestPlatform test;
+    Platform platform = test.platform();
+    platform.windowSystem = system;
+    ContentView record(platform);
+    WindowKeeper& keeper = record.windowKeeper();
     record.applyDockIconVisibility(false); // already in force: nothing scheduled
     record.applyDockIconVisibility(true);
     EXPECT_EQ(keeper.activationPolicy(), ActivationPolicy::regular); // not before the caller returns
     EXPECT_TRUE(waitUntil([&] { return keeper.activationPolicy() == ActivationPolicy::accessory; }, 2000));
     EXPECT_EQ(system->policies, QList<ActivationPolicy>{ActivationPolicy::accessory});
-
-    keeper.setActivationPolicy(ActivationPolicy::regular);
-    keeper.setWindowSystem(nullptr);
 }
 
 TEST(SingleInstance, ASecondLaunchAsksTheFirstToShowItsWindow) {
@@ -203,3 +231,82 @@ TEST(SingleInstance, AnythingButTheShowRequestIsIgnoredAndAStaleSocketIsTakenOve
 }
 
 } // namespace
+
+TEST(SingleInstance, TheFallbackFolderMustBeTheUsersOwnPrivateFolder) {
+    QTemporaryDir root;
+    const QString created = root.filePath(QStringLiteral("created"));
+    EXPECT_EQ(SingleInstance::privateFolder(created), created);
+    struct stat info {};
+    ASSERT_EQ(::lstat(QFile::encodeName(created).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(SingleInstance::privateFolder(created), created); // an existing good one is used again
+
+    const QString open = root.filePath(QStringLiteral("open"));
+    ASSERT_EQ(::mkdir(QFile::encodeName(open).constData(), 0700), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0755), 0);
+    const QString linked = root.filePath(QStringLiteral("linked"));
+    ASSERT_TRUE(QFile::link(created, linked));
+    const QString file = root.filePath(QStringLiteral("file"));
+    QFile(file).open(QIODevice::WriteOnly);
+    for (const QString& refused : {open, linked, file})
+        EXPECT_TRUE(SingleInstance::privateFolder(refused).isEmpty()) << refused.toStdString();
+
+    // Another user's folder can only be made by someone allowed to give files away, as CI's root is.
+    const QString foreign = root.filePath(QStringLiteral("foreign"));
+    ASSERT_EQ(::mkdir(QFile::encodeName(foreign).constData(), 0700), 0);
+    if (::chown(QFile::encodeName(foreign).constData(), ::getuid() + 1, ::getgid()) == 0) {
+        EXPECT_TRUE(SingleInstance::privateFolder(foreign).isEmpty());
+    }
+}
+
+TEST(SingleInstance, AServerOfAnotherUserIsNeverObeyed) {
+    if (::getuid() != 0)
+        GTEST_SKIP() << "only root can run a server as another user";
+    QTemporaryDir root;
+    const QString shared = root.filePath(QStringLiteral("shared"));
+    ASSERT_EQ(::mkdir(QFile::encodeName(shared).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(root.path()).constData(), 0755), 0);
+    const QByteArray socketPath = QFile::encodeName(shared + QStringLiteral("/instance.sock"));
+
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Only system calls from here on: the test process has other threads.
+        ::close(ready[0]);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(1);
+        const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, socketPath.constData(), size_t(socketPath.size()));
+        if (::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(server, 4) != 0)
+            ::_exit(2);
+        (void)::write(ready[1], "r", 1);
+        ::alarm(10);
+        for (;;) {
+            const int peer = ::accept(server, nullptr, nullptr);
+            char buffer[16];
+            while (peer >= 0 && ::read(peer, buffer, sizeof buffer) > 0) {
+            }
+            if (peer >= 0)
+                ::close(peer);
+        }
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    const bool listening = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+
+    bool answered = true;
+    if (listening) {
+        SingleInstance launch(QFile::decodeName(socketPath));
+        answered = launch.notifyRunningInstance(1000);
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_TRUE(listening);
+    EXPECT_FALSE(answered);
+}

@@ -1,6 +1,7 @@
 #include "AppTree.h"
 
 #include "app/ContentView.h"
+#include "support/RecordTestAccess.h"
 #include "support/TestPlatform.h"
 
 #include <QCoreApplication>
@@ -48,16 +49,16 @@ struct FlowMachine {
     void start() {
         view = std::make_unique<ContentView>(test.platform());
         view->refreshInstalledApps();
-        ASSERT_TRUE(waitUntil([this] { return !view->isLoadingInstalledApps; }));
+        ASSERT_TRUE(waitUntil([this] { return !view->apps().isLoadingInstalledApps; }));
     }
 
     const InstalledApp& app(const QString& name) const {
-        for (const auto& app : view->installedApps) {
+        for (const auto& app : view->apps().installedApps) {
             if (app.name == name)
                 return app;
         }
         ADD_FAILURE() << "no application " << name.toStdString();
-        return view->installedApps.first();
+        return view->apps().installedApps.first();
     }
 
     QString newestLog() const { return view->systemLogs().value(0); }
@@ -70,8 +71,8 @@ public:
         QCoreApplication::instance()->installEventFilter(this);
     }
     bool eventFilter(QObject*, QEvent*) override {
-        if (!seen && m_view.selectedAppFilesByID.contains(m_id))
-            seen = m_view.liveScanRowsByAppID.value(m_id).size();
+        if (!seen && m_view.apps().selectedAppFilesByID.contains(m_id))
+            seen = m_view.apps().liveScanRowsByAppID.value(m_id).size();
         return false;
     }
     std::optional<qsizetype> seen;
@@ -96,35 +97,35 @@ TEST(InstalledAppsFlow, RefreshListsTheAppsAndClearsThePreviousSelection) {
     ContentView& view = *machine.view;
 
     view.refreshInstalledApps();
-    EXPECT_TRUE(view.isLoadingInstalledApps);
-    EXPECT_EQ(view.uninstallStatus, QStringLiteral("Inventaire des applications..."));
+    EXPECT_TRUE(view.apps().isLoadingInstalledApps);
+    EXPECT_EQ(view.apps().uninstallStatus, QStringLiteral("Inventaire des applications..."));
     EXPECT_TRUE(machine.newestLog().endsWith(QStringLiteral("] APPS: inventaire lancé")));
-    ASSERT_TRUE(waitUntil([&] { return !view.isLoadingInstalledApps; }));
+    ASSERT_TRUE(waitUntil([&] { return !view.apps().isLoadingInstalledApps; }));
 
-    ASSERT_EQ(view.installedApps.size(), 2);
-    EXPECT_EQ(view.installedApps[0].name, QStringLiteral("Large"));
-    EXPECT_EQ(view.uninstallStatus, QStringLiteral("2 applications détectées"));
+    ASSERT_EQ(view.apps().installedApps.size(), 2);
+    EXPECT_EQ(view.apps().installedApps[0].name, QStringLiteral("Large"));
+    EXPECT_EQ(view.apps().uninstallStatus, QStringLiteral("2 applications détectées"));
     EXPECT_TRUE(machine.newestLog().endsWith(QStringLiteral("] APPS: 2 détectées")));
-    EXPECT_DOUBLE_EQ(view.appFootprintGB, view.installedApps[0].sizeGB + view.installedApps[1].sizeGB);
+    EXPECT_DOUBLE_EQ(view.apps().appFootprintGB, view.apps().installedApps[0].sizeGB + view.apps().installedApps[1].sizeGB);
 
-    const QUuid oldID = view.installedApps[0].id;
-    view.toggleAppSelection(view.installedApps[0]);
-    ASSERT_TRUE(waitUntil([&] { return view.loadingFilesForAppIDs.isEmpty(); }));
-    view.pendingUninstallIDs = {oldID};
-    view.shreddingAppIDs = {oldID};
-    view.isUninstallingSelection = true;
+    const QUuid oldID = view.apps().installedApps[0].id;
+    view.toggleAppSelection(view.apps().installedApps[0]);
+    ASSERT_TRUE(waitUntil([&] { return view.apps().loadingFilesForAppIDs.isEmpty(); }));
+    RecordTestAccess::apps(view).pendingUninstallIDs = {oldID};
+    RecordTestAccess::apps(view).shreddingAppIDs = {oldID};
+    RecordTestAccess::apps(view).isUninstallingSelection = true;
     view.refreshInstalledApps();
-    ASSERT_TRUE(waitUntil([&] { return !view.isLoadingInstalledApps; }));
+    ASSERT_TRUE(waitUntil([&] { return !view.apps().isLoadingInstalledApps; }));
 
-    EXPECT_NE(view.installedApps[0].id, oldID);
-    EXPECT_TRUE(view.selectedAppIDs.isEmpty());
-    EXPECT_FALSE(view.selectedAppForDeepScanID.has_value());
-    EXPECT_TRUE(view.selectedAppFilesByID.isEmpty());
-    EXPECT_TRUE(view.fileScanProgressByAppID.isEmpty());
-    EXPECT_TRUE(view.liveScanRowsByAppID.isEmpty());
-    EXPECT_TRUE(view.shreddingAppIDs.isEmpty());
-    EXPECT_FALSE(view.isUninstallingSelection);
-    EXPECT_EQ(view.pendingUninstallIDs, QList<QUuid>{oldID}); // the confirmation stays as it was
+    EXPECT_NE(view.apps().installedApps[0].id, oldID);
+    EXPECT_TRUE(view.apps().selectedAppIDs.isEmpty());
+    EXPECT_FALSE(view.apps().selectedAppForDeepScanID.has_value());
+    EXPECT_TRUE(view.apps().selectedAppFilesByID.isEmpty());
+    EXPECT_TRUE(view.apps().fileScanProgressByAppID.isEmpty());
+    EXPECT_TRUE(view.apps().liveScanRowsByAppID.isEmpty());
+    EXPECT_TRUE(view.apps().shreddingAppIDs.isEmpty());
+    EXPECT_FALSE(view.apps().isUninstallingSelection);
+    EXPECT_EQ(view.apps().pendingUninstallIDs, QList<QUuid>{oldID}); // the confirmation stays as it was
     EXPECT_EQ(view.activeBackgroundTaskCount(), 0);
 }
 
@@ -135,9 +136,9 @@ TEST(InstalledAppsFlow, NoApplicationFoldersMeansZeroApplications) {
     test.layout.systemApplications = root.path() + QStringLiteral("/Applications");
     ContentView view(test.platform());
     view.refreshInstalledApps();
-    ASSERT_TRUE(waitUntil([&] { return !view.isLoadingInstalledApps; }));
-    EXPECT_EQ(view.uninstallStatus, QStringLiteral("0 applications détectées"));
-    EXPECT_EQ(view.appFootprintGB, 0.0);
+    ASSERT_TRUE(waitUntil([&] { return !view.apps().isLoadingInstalledApps; }));
+    EXPECT_EQ(view.apps().uninstallStatus, QStringLiteral("0 applications détectées"));
+    EXPECT_EQ(view.apps().appFootprintGB, 0.0);
 }
 
 TEST(ResidualScanFlow, TickingScansLiveAndAppliesEveryRowBeforeTheResult) {
@@ -149,24 +150,24 @@ TEST(ResidualScanFlow, TickingScansLiveAndAppliesEveryRowBeforeTheResult) {
     RowsAtResult watcher(view, app.id);
 
     view.toggleAppSelection(app);
-    EXPECT_TRUE(view.selectedAppIDs.contains(app.id));
-    EXPECT_EQ(view.selectedAppForDeepScanID, app.id);
-    EXPECT_TRUE(view.loadingFilesForAppIDs.contains(app.id));
-    EXPECT_DOUBLE_EQ(view.fileScanProgressByAppID.value(app.id), 0.02);
-    ASSERT_TRUE(waitUntil([&] { return !view.loadingFilesForAppIDs.contains(app.id); }));
+    EXPECT_TRUE(view.apps().selectedAppIDs.contains(app.id));
+    EXPECT_EQ(view.apps().selectedAppForDeepScanID, app.id);
+    EXPECT_TRUE(view.apps().loadingFilesForAppIDs.contains(app.id));
+    EXPECT_DOUBLE_EQ(view.apps().fileScanProgressByAppID.value(app.id), 0.02);
+    ASSERT_TRUE(waitUntil([&] { return !view.apps().loadingFilesForAppIDs.contains(app.id); }));
     drainEvents();
 
-    const QList<AppFileEntry> files = view.selectedAppFilesByID.value(app.id);
+    const QList<AppFileEntry> files = view.apps().selectedAppFilesByID.value(app.id);
     ASSERT_EQ(files.size(), 42); // bundle, container, 40 downloads
     EXPECT_EQ(files[0].path, app.path);
     EXPECT_FALSE(files[0].isResidual);
-    const QList<LiveScanRow> rows = view.liveScanRowsByAppID.value(app.id);
+    const QList<LiveScanRow> rows = view.apps().liveScanRowsByAppID.value(app.id);
     ASSERT_EQ(rows.size(), 43);
     EXPECT_EQ(rows[0].path, app.path); // the preparation's row, then the scanner's own report
     EXPECT_EQ(rows[1].path, app.path);
     EXPECT_EQ(watcher.seen.value_or(rows.size()), rows.size());
-    EXPECT_DOUBLE_EQ(view.fileScanProgressByAppID.value(app.id), 1.0);
-    EXPECT_FALSE(view.fileScanTimedOutByAppID.contains(app.id));
+    EXPECT_DOUBLE_EQ(view.apps().fileScanProgressByAppID.value(app.id), 1.0);
+    EXPECT_FALSE(view.apps().fileScanTimedOutByAppID.contains(app.id));
     EXPECT_EQ(view.activeBackgroundTaskCount(), 0);
 }
 
@@ -179,15 +180,46 @@ TEST(ResidualScanFlow, UntickingWhileScanningClearsTheEntriesUntilTheScanEnds) {
 
     view.toggleAppSelection(app);
     view.toggleAppSelection(app);
-    EXPECT_TRUE(view.selectedAppIDs.isEmpty());
-    EXPECT_FALSE(view.selectedAppForDeepScanID.has_value());
-    EXPECT_FALSE(view.loadingFilesForAppIDs.contains(app.id));
-    EXPECT_FALSE(view.fileScanProgressByAppID.contains(app.id));
-    EXPECT_FALSE(view.liveScanRowsByAppID.contains(app.id));
+    EXPECT_TRUE(view.apps().selectedAppIDs.isEmpty());
+    EXPECT_FALSE(view.apps().selectedAppForDeepScanID.has_value());
+    EXPECT_FALSE(view.apps().loadingFilesForAppIDs.contains(app.id));
+    EXPECT_FALSE(view.apps().fileScanProgressByAppID.contains(app.id));
+    EXPECT_FALSE(view.apps().liveScanRowsByAppID.contains(app.id));
 
-    ASSERT_TRUE(waitUntil([&] { return view.selectedAppFilesByID.contains(app.id); }));
-    EXPECT_EQ(view.selectedAppFilesByID.value(app.id).size(), 4);
-    EXPECT_DOUBLE_EQ(view.fileScanProgressByAppID.value(app.id), 1.0);
+    ASSERT_TRUE(waitUntil([&] { return view.apps().selectedAppFilesByID.contains(app.id); }));
+    EXPECT_EQ(view.apps().selectedAppFilesByID.value(app.id).size(), 4);
+    EXPECT_DOUBLE_EQ(view.apps().fileScanProgressByAppID.value(app.id), 1.0);
+}
+
+TEST(ResidualScanFlow, AScanOfAnApplicationNoLongerListedIsDropped) {
+    FlowMachine machine("0.4");
+    machine.addApp(QStringLiteral("Alpha"), 1 * MiB, 2);
+    machine.start();
+    ContentView& view = *machine.view;
+    const InstalledApp app = machine.app(QStringLiteral("Alpha"));
+
+    view.toggleAppSelection(app);
+    ASSERT_TRUE(view.apps().loadingFilesForAppIDs.contains(app.id));
+    // A new inventory lists the applications again under new ids while the scan still waits for Spotlight.
+    view.refreshInstalledApps();
+    ASSERT_TRUE(waitUntil([&] { return !view.apps().isLoadingInstalledApps; }));
+    waitUntil([] { return false; }, 700);
+    EXPECT_TRUE(view.apps().selectedAppFilesByID.isEmpty());
+    EXPECT_TRUE(view.apps().liveScanRowsByAppID.isEmpty()) << "no row of the dropped scan arrives either";
+    EXPECT_TRUE(view.apps().fileScanProgressByAppID.isEmpty());
+}
+
+TEST(InstalledAppsFlow, ASecondRefreshWhileOneRunsIsIgnored) {
+    FlowMachine machine;
+    machine.addApp(QStringLiteral("Alpha"), 1 * MiB);
+    machine.view = std::make_unique<ContentView>(machine.test.platform());
+    ContentView& view = *machine.view;
+    view.refreshInstalledApps();
+    view.refreshInstalledApps();
+    ASSERT_TRUE(waitUntil([&] { return !view.apps().isLoadingInstalledApps; }));
+    waitUntil([] { return false; }, 100);
+    EXPECT_EQ(view.systemLogs().filter(QStringLiteral("APPS: inventaire lancé")).size(), 1);
+    EXPECT_EQ(view.systemLogs().filter(QStringLiteral("APPS: 1 détectées")).size(), 1);
 }
 
 TEST(ResidualScanFlow, TheTimeLimitKeepsWhatWasFoundBeforeTheSlowSpotlightRun) {
@@ -201,22 +233,22 @@ TEST(ResidualScanFlow, TheTimeLimitKeepsWhatWasFoundBeforeTheSlowSpotlightRun) {
     QElapsedTimer timer;
     timer.start();
     view.toggleAppSelection(app);
-    ASSERT_TRUE(waitUntil([&] { return !view.loadingFilesForAppIDs.contains(app.id); }));
+    ASSERT_TRUE(waitUntil([&] { return !view.apps().loadingFilesForAppIDs.contains(app.id); }));
     // The limit is looked at between steps, so the Spotlight run in progress ends first.
     EXPECT_GE(timer.elapsed(), 900);
 
-    const QList<AppFileEntry> files = view.selectedAppFilesByID.value(app.id);
+    const QList<AppFileEntry> files = view.apps().selectedAppFilesByID.value(app.id);
     ASSERT_EQ(files.size(), 2);
     EXPECT_EQ(files[0].path, app.path);
     EXPECT_TRUE(files[1].path.endsWith(QStringLiteral("/Containers/com.example.Alpha")));
-    EXPECT_TRUE(view.fileScanTimedOutByAppID.contains(app.id));
-    EXPECT_DOUBLE_EQ(view.fileScanProgressByAppID.value(app.id), 1.0);
+    EXPECT_TRUE(view.apps().fileScanTimedOutByAppID.contains(app.id));
+    EXPECT_DOUBLE_EQ(view.apps().fileScanProgressByAppID.value(app.id), 1.0);
 
     // A new scan clears the mark at its start.
     view.toggleAppSelection(app);
     view.toggleAppSelection(app);
-    EXPECT_FALSE(view.fileScanTimedOutByAppID.contains(app.id));
-    ASSERT_TRUE(waitUntil([&] { return !view.loadingFilesForAppIDs.contains(app.id); }));
+    EXPECT_FALSE(view.apps().fileScanTimedOutByAppID.contains(app.id));
+    ASSERT_TRUE(waitUntil([&] { return !view.apps().loadingFilesForAppIDs.contains(app.id); }));
 }
 
 TEST(ResidualScanFlow, ABatchScansAtMostThreeAtOnceAndClearsItsFlag) {
@@ -229,30 +261,30 @@ TEST(ResidualScanFlow, ABatchScansAtMostThreeAtOnceAndClearsItsFlag) {
 
     const qsizetype logsBefore = view.systemLogs().size();
     view.batchResidualScanAction(); // nothing ticked: nothing happens
-    EXPECT_FALSE(view.isBatchResidualScanRunning);
+    EXPECT_FALSE(view.apps().isBatchResidualScanRunning);
     EXPECT_EQ(view.systemLogs().size(), logsBefore);
 
-    for (const auto& app : view.installedApps)
-        view.selectedAppIDs.insert(app.id);
-    view.selectedAppIDs.insert(QUuid::createUuid()); // gone from the inventory: skipped
+    for (const auto& app : view.apps().installedApps)
+        RecordTestAccess::apps(view).selectedAppIDs.insert(app.id);
+    RecordTestAccess::apps(view).selectedAppIDs.insert(QUuid::createUuid()); // gone from the inventory: skipped
     view.batchResidualScanAction();
-    EXPECT_TRUE(view.isBatchResidualScanRunning);
+    EXPECT_TRUE(view.apps().isBatchResidualScanRunning);
     EXPECT_TRUE(machine.newestLog().endsWith(QStringLiteral("] RESIDUS: scan lot lancé (6)")));
 
     qsizetype mostAtOnce = 0;
     ASSERT_TRUE(waitUntil(
         [&] {
-            mostAtOnce = std::max(mostAtOnce, view.loadingFilesForAppIDs.size());
-            return !view.isBatchResidualScanRunning;
+            mostAtOnce = std::max(mostAtOnce, view.apps().loadingFilesForAppIDs.size());
+            return !view.apps().isBatchResidualScanRunning;
         },
         15000));
     EXPECT_EQ(mostAtOnce, 3);
-    for (const auto& app : view.installedApps) {
-        EXPECT_EQ(view.selectedAppFilesByID.value(app.id).size(), 3) << app.name.toStdString();
-        EXPECT_DOUBLE_EQ(view.fileScanProgressByAppID.value(app.id), 1.0);
+    for (const auto& app : view.apps().installedApps) {
+        EXPECT_EQ(view.apps().selectedAppFilesByID.value(app.id).size(), 3) << app.name.toStdString();
+        EXPECT_DOUBLE_EQ(view.apps().fileScanProgressByAppID.value(app.id), 1.0);
     }
     EXPECT_TRUE(machine.newestLog().endsWith(QStringLiteral("] RESIDUS: scan lot terminé")));
-    EXPECT_TRUE(view.loadingFilesForAppIDs.isEmpty());
+    EXPECT_TRUE(view.apps().loadingFilesForAppIDs.isEmpty());
     EXPECT_EQ(view.activeBackgroundTaskCount(), 0);
 }
 
@@ -260,83 +292,83 @@ TEST(ResidualScanFlow, LiveRowsKeepTheNewestThreeHundredAndNudgeTheProgress) {
     TestPlatform test;
     ContentView view(test.platform());
     const QUuid id = QUuid::createUuid();
-    view.loadingFilesForAppIDs.insert(id);
-    view.fileScanProgressByAppID[id] = 0.5;
+    RecordTestAccess::apps(view).loadingFilesForAppIDs.insert(id);
+    RecordTestAccess::apps(view).fileScanProgressByAppID[id] = 0.5;
     for (int i = 0; i < 5; ++i)
         view.appendLiveScanRow(id, QStringLiteral("/r%1").arg(i), true);
-    EXPECT_NEAR(view.fileScanProgressByAppID.value(id), 0.5175, 1e-12);
+    EXPECT_NEAR(view.apps().fileScanProgressByAppID.value(id), 0.5175, 1e-12);
     for (int i = 5; i < 305; ++i)
         view.appendLiveScanRow(id, QStringLiteral("/r%1").arg(i), true);
-    const QList<LiveScanRow> rows = view.liveScanRowsByAppID.value(id);
+    const QList<LiveScanRow> rows = view.apps().liveScanRowsByAppID.value(id);
     ASSERT_EQ(rows.size(), 300);
     EXPECT_EQ(rows.first().path, QStringLiteral("/r5"));
     EXPECT_EQ(rows.last().path, QStringLiteral("/r304"));
-    EXPECT_DOUBLE_EQ(view.fileScanProgressByAppID.value(id), 0.99);
+    EXPECT_DOUBLE_EQ(view.apps().fileScanProgressByAppID.value(id), 0.99);
 
-    view.loadingFilesForAppIDs.remove(id);
-    view.fileScanProgressByAppID[id] = 1.0;
+    RecordTestAccess::apps(view).loadingFilesForAppIDs.remove(id);
+    RecordTestAccess::apps(view).fileScanProgressByAppID[id] = 1.0;
     view.appendLiveScanRow(id, QStringLiteral("/late"), true);
-    EXPECT_EQ(view.liveScanRowsByAppID.value(id).last().path, QStringLiteral("/late"));
-    EXPECT_DOUBLE_EQ(view.fileScanProgressByAppID.value(id), 1.0);
+    EXPECT_EQ(view.apps().liveScanRowsByAppID.value(id).last().path, QStringLiteral("/late"));
+    EXPECT_DOUBLE_EQ(view.apps().fileScanProgressByAppID.value(id), 1.0);
 }
 
 TEST(ResidualScanFlow, TheTickerWritesItsOwnRunningValueOverTheRowNudges) {
     TestPlatform test;
     ContentView view(test.platform());
     const QUuid id = QUuid::createUuid();
-    view.loadingFilesForAppIDs.insert(id);
-    view.fileScanProgressByAppID[id] = 0.02;
+    RecordTestAccess::apps(view).loadingFilesForAppIDs.insert(id);
+    RecordTestAccess::apps(view).fileScanProgressByAppID[id] = 0.02;
     auto ticker = std::make_shared<TaskHandle>();
     view.runAppFileScanProgressTicker(id, ticker);
-    ASSERT_TRUE(waitUntil([&] { return view.fileScanProgressByAppID.value(id) != 0.02; }));
-    EXPECT_NEAR(view.fileScanProgressByAppID.value(id), 0.04, 1e-12);
+    ASSERT_TRUE(waitUntil([&] { return view.apps().fileScanProgressByAppID.value(id) != 0.02; }));
+    EXPECT_NEAR(view.apps().fileScanProgressByAppID.value(id), 0.04, 1e-12);
 
     for (int i = 0; i < 5; ++i)
         view.appendLiveScanRow(id, QStringLiteral("/r%1").arg(i), true);
-    EXPECT_NEAR(view.fileScanProgressByAppID.value(id), 0.0575, 1e-12);
+    EXPECT_NEAR(view.apps().fileScanProgressByAppID.value(id), 0.0575, 1e-12);
     // The next tick does not add to the nudged value: it writes the ticker's own 0.04 + 0.018.
-    ASSERT_TRUE(waitUntil([&] { return std::abs(view.fileScanProgressByAppID.value(id) - 0.0575) > 1e-9; }));
-    EXPECT_NEAR(view.fileScanProgressByAppID.value(id), 0.058, 1e-12);
+    ASSERT_TRUE(waitUntil([&] { return std::abs(view.apps().fileScanProgressByAppID.value(id) - 0.0575) > 1e-9; }));
+    EXPECT_NEAR(view.apps().fileScanProgressByAppID.value(id), 0.058, 1e-12);
 
     // Once the application is no longer loading, the ticker leaves the value alone; a cancel ends it.
-    view.loadingFilesForAppIDs.remove(id);
-    view.fileScanProgressByAppID[id] = 1.0;
+    RecordTestAccess::apps(view).loadingFilesForAppIDs.remove(id);
+    RecordTestAccess::apps(view).fileScanProgressByAppID[id] = 1.0;
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < 400)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_DOUBLE_EQ(view.fileScanProgressByAppID.value(id), 1.0);
+    EXPECT_DOUBLE_EQ(view.apps().fileScanProgressByAppID.value(id), 1.0);
     ticker->cancel();
-    view.loadingFilesForAppIDs.insert(id);
+    RecordTestAccess::apps(view).loadingFilesForAppIDs.insert(id);
     drainEvents();
     timer.restart();
     while (timer.elapsed() < 400)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_DOUBLE_EQ(view.fileScanProgressByAppID.value(id), 1.0);
+    EXPECT_DOUBLE_EQ(view.apps().fileScanProgressByAppID.value(id), 1.0);
 }
 
 TEST(InstalledAppsFlow, TheSearchDotsCycleOnlyWhileLoading) {
     TestPlatform test;
     ContentView view(test.platform());
-    view.isLoadingInstalledApps = true;
+    RecordTestAccess::apps(view).isLoadingInstalledApps = true;
     auto dots = std::make_shared<TaskHandle>();
     view.runInstalledAppsSearchDots(dots);
     QStringList seen;
     ASSERT_TRUE(waitUntil([&] {
-        if (seen.isEmpty() || seen.last() != view.uninstallStatus)
-            seen << view.uninstallStatus;
+        if (seen.isEmpty() || seen.last() != view.apps().uninstallStatus)
+            seen << view.apps().uninstallStatus;
         return seen.size() == 4;
     }));
     EXPECT_EQ(seen, (QStringList{"Recherche des apps.", "Recherche des apps..", "Recherche des apps...",
                                  "Recherche des apps."}));
 
-    view.isLoadingInstalledApps = false;
-    view.uninstallStatus = QStringLiteral("3 applications détectées");
+    RecordTestAccess::apps(view).isLoadingInstalledApps = false;
+    RecordTestAccess::apps(view).uninstallStatus = QStringLiteral("3 applications détectées");
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < 400)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_EQ(view.uninstallStatus, QStringLiteral("3 applications détectées"));
+    EXPECT_EQ(view.apps().uninstallStatus, QStringLiteral("3 applications détectées"));
     dots->cancel();
     drainEvents();
 }

@@ -2,6 +2,7 @@
 
 #include "apps/BundleIdentifier.h"
 #include "apps/ResidualScanner.h"
+#include "support/HostilePlists.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,6 +13,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <sys/stat.h>
 
 using namespace std::chrono_literals;
 using AppTree::PlistFormat;
@@ -29,33 +31,34 @@ QStringList relativeTo(const QString& folder, const QStringList& paths) {
 
 } // namespace
 
-TEST(ResidualCandidates, IdentifierPathsOnlyForAReverseDnsIdentifier) {
+TEST(ResidualCandidates, IdentifierPathsForAnyOneComponentIdentifierSpotlightForPlainOnes) {
     const QString library = QStringLiteral("/home/u/Library");
     const QStringList nameGroup = {"Application Support/Foo", "Caches/Foo", "Logs/Foo", "Preferences/Foo.plist",
                                    "Saved Application State/Foo.savedState"};
     struct Case {
         std::optional<QString> identifier;
         bool identifierGroup;
+        bool spotlight;
     };
     const Case cases[] = {
-        {QStringLiteral("com.example.Foo"), true},
-        {QStringLiteral("a-b.c9"), true},
-        {std::nullopt, false},
-        {QStringLiteral(""), false},
-        {QStringLiteral("*"), false},
-        {QStringLiteral("com.*"), false},
-        {QStringLiteral(".."), false},
-        {QStringLiteral("."), false},
-        {QStringLiteral("foo"), false},
-        {QStringLiteral("com..foo"), false},
-        {QStringLiteral(".com.foo"), false},
-        {QStringLiteral("com.foo."), false},
-        {QStringLiteral("com.foo'bar"), false},
-        {QStringLiteral("com.foo\\bar"), false},
-        {QStringLiteral("com/../../x.y"), false},
-        {QStringLiteral("com.fo o"), false},
-        {QStringLiteral("com.f\u00e9e"), false},
-        {QStringLiteral("com.foo\n.bar"), false},
+        {QStringLiteral("com.example.Foo"), true, true},
+        {QStringLiteral("a-b.c9"), true, true},
+        {QStringLiteral("com.example.my_app"), true, true},
+        {QStringLiteral("single"), true, true},
+        {QStringLiteral("com..foo"), true, true},
+        {QStringLiteral("..."), true, true},
+        {QStringLiteral("*"), true, false},
+        {QStringLiteral("com.foo'bar"), true, false},
+        {QStringLiteral("com.foo\\bar"), true, false},
+        {QStringLiteral("com.fo o"), true, false},
+        {QStringLiteral("com.f\u00e9e"), true, false},
+        {QStringLiteral("com.foo\n.bar"), true, false},
+        {std::nullopt, false, false},
+        {QStringLiteral(""), false, false},
+        {QStringLiteral(".."), false, false},
+        {QStringLiteral("."), false, false},
+        {QStringLiteral("com/../../x.y"), false, false},
+        {QStringLiteral("com.foo") + QChar(u'\0') + QStringLiteral("bar"), false, false},
     };
     for (const Case& c : cases) {
         const QString label = c.identifier ? *c.identifier : QStringLiteral("<none>");
@@ -63,7 +66,8 @@ TEST(ResidualCandidates, IdentifierPathsOnlyForAReverseDnsIdentifier) {
             relativeTo(library, ResidualScanner::candidatePaths(QStringLiteral("Foo"), c.identifier, library));
         EXPECT_EQ(paths.size(), c.identifierGroup ? 20 : 5) << label.toStdString();
         EXPECT_EQ(paths.mid(paths.size() - 5), nameGroup) << label.toStdString();
-        EXPECT_EQ(isReverseDnsIdentifier(c.identifier.value_or(QString())), c.identifierGroup) << label.toStdString();
+        EXPECT_EQ(isUsableAsPathComponent(c.identifier.value_or(QString())), c.identifierGroup) << label.toStdString();
+        EXPECT_EQ(isSpotlightQueryIdentifier(c.identifier.value_or(QString())), c.spotlight) << label.toStdString();
     }
     const QStringList full = relativeTo(
         library, ResidualScanner::candidatePaths(QStringLiteral("Foo"), QStringLiteral("com.example.Foo"), library));
@@ -106,6 +110,24 @@ TEST(BundleIdentifierReader, ReadsXmlAndBinaryAndRejectsTheRest) {
     EXPECT_EQ(readBundleIdentifier(root.path() + QStringLiteral("/Missing.app")), std::nullopt);
 }
 
+TEST(BundleIdentifierReader, DeepListsLinksAndPipesReadAsUnreadable) {
+    QTemporaryDir root;
+    const QString deepBinary = AppTree::makeBundle(root.path(), "DeepBinary", 1);
+    AppTree::writeText(deepBinary + QStringLiteral("/Contents/Info.plist"), HostilePlists::nestedBinary(200000));
+    const QString deepXml = AppTree::makeBundle(root.path(), "DeepXml", 1);
+    AppTree::writeText(deepXml + QStringLiteral("/Contents/Info.plist"), HostilePlists::nestedXml(200000));
+    const QString target = AppTree::makeBundle(root.path(), "Target", 1, QStringLiteral("com.example.target"));
+    const QString linked = AppTree::makeBundle(root.path(), "Linked", 1);
+    ASSERT_TRUE(QFile::link(target + QStringLiteral("/Contents/Info.plist"),
+                            linked + QStringLiteral("/Contents/Info.plist")));
+    const QString piped = AppTree::makeBundle(root.path(), "Piped", 1);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(piped + QStringLiteral("/Contents/Info.plist")).constData(), 0600), 0);
+
+    for (const QString& bundle : {deepBinary, deepXml, linked, piped})
+        EXPECT_EQ(readBundleIdentifier(bundle), std::nullopt) << bundle.toStdString();
+    EXPECT_EQ(readBundleIdentifier(target), QStringLiteral("com.example.target"));
+}
+
 TEST(SpotlightRunner, ReadsNulSeparatedRecordsAsTheyAre) {
     QTemporaryDir root;
     const QString tool = AppTree::makeScript(root.path() + QStringLiteral("/mdfind"),
@@ -141,6 +163,15 @@ TEST(SpotlightRunner, ARunPastTheLimitGivesNothingAndLeavesNoChild) {
     // Killed and reaped: a zombie would still answer signal 0.
     EXPECT_EQ(::kill(pid, 0), -1);
     EXPECT_EQ(errno, ESRCH);
+}
+
+TEST(SpotlightRunner, OutputWithoutEndGivesNothing) {
+    QTemporaryDir root;
+    const QString tool = AppTree::makeScript(root.path() + QStringLiteral("/mdfind"), "exec yes /etc/passwd\n");
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_TRUE(ResidualScanner::runToolLines(tool, {}, 60s).isEmpty());
+    EXPECT_LT(timer.elapsed(), 20000);
 }
 
 TEST(SpotlightRunner, AMissingOrNonExecutableToolGivesNothing) {
@@ -237,8 +268,8 @@ TEST(ResidualScanner, FindsBundleLibraryLeftoversAndSpotlightResultsInOrder) {
                                                         "-0|kMDItemWhereFroms == 'com.example.Foo'|\n"));
 }
 
-TEST(ResidualScanner, AnUnusableIdentifierNeverReachesSpotlightOrTheLibrary) {
-    for (const char* identifier : {"*", "com.*", "..", "single", "com.example.Foo' || true || '", "../../x.y"}) {
+TEST(ResidualScanner, AnIdentifierUnfitForAQueryNeverReachesSpotlight) {
+    for (const char* identifier : {"*", "com.*", "..", "com.example.Foo' || true || '", "../../x.y"}) {
         ResidualTree tree;
         AppTree::writeInfoPlist(tree.bundle, QString::fromUtf8(identifier), PlistFormat::xml);
         tree.setSpotlightResults({tree.root.path() + QStringLiteral("/home/Library/Caches")});
@@ -250,6 +281,79 @@ TEST(ResidualScanner, AnUnusableIdentifierNeverReachesSpotlightOrTheLibrary) {
             << identifier;
         EXPECT_TRUE(tree.spotlightArguments().isEmpty()) << identifier;
     }
+}
+
+TEST(ResidualScanner, IdentifiersWithUnderscoresOrOneLabelAreSearched) {
+    for (const char* identifier : {"com.example.my_app", "Foo"}) {
+        ResidualTree tree;
+        const QString id = QString::fromUtf8(identifier);
+        AppTree::writeInfoPlist(tree.bundle, id, PlistFormat::xml);
+        const QString cache = tree.library + QStringLiteral("/Caches/") + id;
+        AppTree::writeFile(cache + QStringLiteral("/data"), 10);
+        tree.setSpotlightResults({});
+        std::mutex lock;
+        bool stop = false;
+        const auto entries = ResidualScanner::scan(
+            tree.app, tree.settings, [](const QString&, bool) {}, lock, stop);
+        EXPECT_TRUE(pathsOf(entries).contains(cache)) << identifier;
+        EXPECT_EQ(tree.spotlightArguments(), QStringLiteral("-0|kMDItemCFBundleIdentifier == '%1'|\n"
+                                                            "-0|kMDItemWhereFroms == '%1'|\n")
+                                                 .arg(id))
+            << identifier;
+    }
+}
+
+TEST(SpotlightResults, OnlyCleanPathsBelowTheHomeOrElsewhereAndNeverTheBundle) {
+    const QString home = QStringLiteral("/Users/ann");
+    const QString bundle = QStringLiteral("/Applications/Foo.app");
+    struct Case {
+        const char* result;
+        std::optional<QString> kept;
+    };
+    const Case cases[] = {
+        {"/Users/ann/Downloads/Foo copy.app", QStringLiteral("/Users/ann/Downloads/Foo copy.app")},
+        {"/Users/ann//Library/Caches/x/", QStringLiteral("/Users/ann/Library/Caches/x")},
+        {"/Users/ann/./Documents/Foo.txt", QStringLiteral("/Users/ann/Documents/Foo.txt")},
+        {"/Volumes/Disk/Foo", QStringLiteral("/Volumes/Disk/Foo")},
+        {"/", std::nullopt},
+        {"//", std::nullopt},
+        {"/.", std::nullopt},
+        {"/Users", std::nullopt},
+        {"/users/", std::nullopt},
+        {"/Users/ann", std::nullopt},
+        {"/Users/ann/", std::nullopt},
+        {"/Users//ANN/.", std::nullopt},
+        {"/Users/ann/../ann/Library", std::nullopt},
+        {"/Users/ann/Library/..", std::nullopt},
+        {"/tmp/../etc/passwd", std::nullopt},
+        {"/Applications/Foo.app", std::nullopt},
+        {"/Applications//Foo.app/", std::nullopt},
+        {"/applications/./foo.APP", std::nullopt},
+        {"relative/Foo", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ResidualScanner::spotlightResultPath(QString::fromUtf8(c.result), home, bundle), c.kept) << c.result;
+}
+
+TEST(ResidualScanner, HostileSpotlightResultsAreNeverKept) {
+    ResidualTree tree;
+    const QString home = tree.root.path() + QStringLiteral("/home");
+    const QString download = home + QStringLiteral("/Downloads/Foo copy.app");
+    AppTree::writeFile(download + QStringLiteral("/Contents/MacOS/Foo"), 60);
+    tree.setSpotlightResults({QStringLiteral("/"), home, home + QStringLiteral("/"), tree.root.path(),
+                              tree.bundle + QStringLiteral("/"), QStringLiteral("/") + tree.bundle,
+                              home + QStringLiteral("/Downloads/../Downloads/Foo copy.app"),
+                              home + QStringLiteral("//Downloads/Foo copy.app/")});
+    std::mutex lock;
+    bool stop = false;
+    const auto entries = ResidualScanner::scan(
+        tree.app, tree.settings, [](const QString&, bool) {}, lock, stop);
+    const QStringList paths = pathsOf(entries);
+    EXPECT_EQ(paths.count(tree.bundle), 1);
+    EXPECT_TRUE(paths.contains(download));
+    for (const QString& path : paths)
+        EXPECT_TRUE(path.startsWith(home + QStringLiteral("/")) || path == tree.bundle) << path.toStdString();
 }
 
 TEST(ResidualScanner, AStopEndsTheScanAtItsNextCheck) {

@@ -1,4 +1,5 @@
 #include "app/ContentView.h"
+#include "support/RecordTestAccess.h"
 #include "support/TestPlatform.h"
 
 #include <gtest/gtest.h>
@@ -32,72 +33,74 @@ TEST(DriveAcoustics, OnlyEventsOfTheLastSecondSetThePace) {
     auto& record = *fixture.record;
     record.registerDriveReadEvents(0);
     record.registerDriveReadEvents(-2);
-    EXPECT_TRUE(record.driveReadEventTimestamps.isEmpty());
+    EXPECT_TRUE(record.storage().driveReadEventTimestamps.isEmpty());
 
     record.registerDriveReadEvents(45);
     EXPECT_NEAR(record.driveAcousticsPassInterval(), 0.0575, 1e-12);
     fixture.advance(1100);
     record.registerDriveReadEvents(1);
-    EXPECT_EQ(record.driveReadEventTimestamps.size(), 46); // stored up to 1.2 s
+    EXPECT_EQ(record.storage().driveReadEventTimestamps.size(), 46); // stored up to 1.2 s
     EXPECT_NEAR(record.driveAcousticsPassInterval(), 0.2555, 1e-12);
-    EXPECT_EQ(record.driveReadEventTimestamps.size(), 1);
+    EXPECT_EQ(record.storage().driveReadEventTimestamps.size(), 1);
 
     fixture.advance(1201);
     record.registerDriveReadEvents(2);
-    EXPECT_EQ(record.driveReadEventTimestamps.size(), 2);
+    EXPECT_EQ(record.storage().driveReadEventTimestamps.size(), 2);
 }
 
 TEST(DriveAcoustics, RunsOneLoopWhileEitherProducerIsActive) {
     NoiseRecord fixture;
     auto& record = *fixture.record;
-    record.isScanningStorage = true;
+    RecordTestAccess::storage(record).isScanningStorage = true;
     record.syncDriveAcoustics();
-    const TaskHandlePtr loop = record.driveAcousticsTask;
+    const TaskHandlePtr loop = record.driveAcousticsTask();
     ASSERT_TRUE(loop != nullptr);
     record.syncDriveAcoustics();
-    EXPECT_EQ(record.driveAcousticsTask, loop);
+    EXPECT_EQ(record.driveAcousticsTask(), loop);
 
-    record.isCleaningNow = true;
-    record.isScanningStorage = false;
+    RecordTestAccess::cleaning(record).isCleaningNow = true;
+    RecordTestAccess::storage(record).isScanningStorage = false;
     record.syncDriveAcoustics();
-    EXPECT_EQ(record.driveAcousticsTask, loop);
+    EXPECT_EQ(record.driveAcousticsTask(), loop);
     EXPECT_FALSE(loop->isCancelled());
 
     record.registerDriveReadEvents(3);
-    record.isCleaningNow = false;
+    RecordTestAccess::cleaning(record).isCleaningNow = false;
     record.syncDriveAcoustics();
-    EXPECT_TRUE(record.driveAcousticsTask == nullptr);
+    EXPECT_TRUE(record.driveAcousticsTask() == nullptr);
     EXPECT_TRUE(loop->isCancelled());
-    EXPECT_TRUE(record.driveReadEventTimestamps.isEmpty());
+    EXPECT_TRUE(record.storage().driveReadEventTimestamps.isEmpty());
 }
 
 TEST(DriveAcoustics, ALoopEndingLateLeavesItsSuccessorInPlace) {
     NoiseRecord fixture;
     auto& record = *fixture.record;
-    record.isScanningStorage = true;
+    RecordTestAccess::storage(record).isScanningStorage = true;
     record.syncDriveAcoustics();
-    const TaskHandlePtr first = record.driveAcousticsTask;
+    const TaskHandlePtr first = record.driveAcousticsTask();
     record.stopDriveAcoustics();
     record.syncDriveAcoustics();
-    const TaskHandlePtr second = record.driveAcousticsTask;
+    const TaskHandlePtr second = record.driveAcousticsTask();
     ASSERT_TRUE(second != nullptr);
     EXPECT_NE(second->generation(), first->generation());
 
     waitUntil([] { return false; }, 100); // the first loop wakes from its cancelled sleep and ends
-    EXPECT_EQ(record.driveAcousticsTask, second);
+    EXPECT_EQ(record.driveAcousticsTask(), second);
 
     // A loop that wakes to find both producers idle ends by itself and clears its own handle.
-    record.isScanningStorage = false;
-    EXPECT_TRUE(waitUntil([&] { return record.driveAcousticsTask == nullptr; }, 2000));
+    RecordTestAccess::storage(record).isScanningStorage = false;
+    EXPECT_TRUE(waitUntil([&] { return record.driveAcousticsTask() == nullptr; }, 2000));
 }
 
-TEST(DriveAcoustics, ALoopOutlivingItsRecordTouchesNothing) {
+TEST(DriveAcoustics, TheRecordEndsItsLoopWhenItGoesAway) {
     auto fixture = std::make_unique<NoiseRecord>();
-    fixture->record->isScanningStorage = true;
+    RecordTestAccess::storage(*fixture->record).isScanningStorage = true;
     fixture->record->syncDriveAcoustics();
-    const TaskHandlePtr loop = fixture->record->driveAcousticsTask;
+    const TaskHandlePtr loop = fixture->record->driveAcousticsTask();
     ASSERT_TRUE(loop != nullptr);
     fixture.reset(); // the window goes away while the loop sleeps, without stopping the noise first
-    waitUntil([] { return false; }, 400); // the loop wakes from its pause and must end without the record
-    EXPECT_FALSE(loop->isCancelled());
+    EXPECT_TRUE(loop->isCancelled());
+    EXPECT_EQ(loop.use_count(), 1) << "the loop's frame has ended and let go of its handle";
+    waitUntil([] { return false; }, 400);
+    EXPECT_EQ(loop.use_count(), 1);
 }

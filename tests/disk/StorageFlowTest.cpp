@@ -2,6 +2,7 @@
 #include "disk/QtPrinters.h"
 #include "disk/StorageTreeFixture.h"
 #include "platform/BackgroundPools.h"
+#include "support/RecordTestAccess.h"
 #include "support/TestPlatform.h"
 
 #include <gtest/gtest.h>
@@ -46,36 +47,36 @@ TEST(StorageFlow, ScansTheSelectedDiskFromStartToFinish) {
     auto& record = *fixture.record;
     for (int i = 0; i < 250; ++i)
         fixture.tree.sparse("f" + std::to_string(i), 1000 + i % 3);
-    record.storageLargestFiles = {StorageFileHit{QUuid::createUuid(), 1, QStringLiteral("/old")}};
+    RecordTestAccess::storage(record).storageLargestFiles = {StorageFileHit{QUuid::createUuid(), 1, QStringLiteral("/old")}};
 
     record.refreshStorageData();
-    EXPECT_TRUE(record.isScanningStorage);
-    EXPECT_DOUBLE_EQ(record.storageScanProgress, 0.03);
-    EXPECT_EQ(record.storageClusterProgress, 0.0);
-    EXPECT_TRUE(record.storageLargestFiles.isEmpty());
-    EXPECT_EQ(record.storageCurrentPath, QStringLiteral("-"));
-    EXPECT_EQ(record.storageStatus, QStringLiteral("Scan disque Data..."));
+    EXPECT_TRUE(record.storage().isScanningStorage);
+    EXPECT_DOUBLE_EQ(record.storage().storageScanProgress, 0.03);
+    EXPECT_EQ(record.storage().storageClusterProgress, 0.0);
+    EXPECT_TRUE(record.storage().storageLargestFiles.isEmpty());
+    EXPECT_EQ(record.storage().storageCurrentPath, QStringLiteral("-"));
+    EXPECT_EQ(record.storage().storageStatus, QStringLiteral("Scan disque Data..."));
     EXPECT_EQ(fixture.storageLogLines(), 0);
     // The duplicate switch is read when the scan starts; turning it on now does not change this scan.
-    record.storageFindDuplicates = true;
+    RecordTestAccess::storage(record).storageFindDuplicates = true;
 
-    ASSERT_TRUE(waitUntil([&] { return !record.isScanningStorage; }));
-    EXPECT_EQ(record.storageStatus, QStringLiteral("Scan terminé: 20 fichier(s) • 250 fichiers lus"));
-    EXPECT_EQ(record.storageLargestFiles.size(), 20);
-    EXPECT_EQ(record.storageLargestFiles[0].sizeBytes, 1002u);
-    EXPECT_TRUE(record.storageDuplicateGroups.isEmpty());
-    EXPECT_EQ(record.storageScanProgress, 1.0);
-    EXPECT_EQ(record.storageClusterProgress, 1.0);
-    EXPECT_EQ(record.storageCurrentPath, QStringLiteral("Terminé"));
+    ASSERT_TRUE(waitUntil([&] { return !record.storage().isScanningStorage; }));
+    EXPECT_EQ(record.storage().storageStatus, QStringLiteral("Scan terminé: 20 fichier(s) • 250 fichiers lus"));
+    EXPECT_EQ(record.storage().storageLargestFiles.size(), 20);
+    EXPECT_EQ(record.storage().storageLargestFiles[0].sizeBytes, 1002u);
+    EXPECT_TRUE(record.storage().storageDuplicateGroups.isEmpty());
+    EXPECT_EQ(record.storage().storageScanProgress, 1.0);
+    EXPECT_EQ(record.storage().storageClusterProgress, 1.0);
+    EXPECT_EQ(record.storage().storageCurrentPath, QStringLiteral("Terminé"));
     ASSERT_FALSE(record.systemLogs().isEmpty());
     EXPECT_TRUE(
         record.systemLogs().first().endsWith(QStringLiteral("STOCKAGE: scan disque terminé (250 fichiers lus)")));
-    EXPECT_TRUE(waitUntil([&] { return record.driveAcousticsTask == nullptr; }));
+    EXPECT_TRUE(waitUntil([&] { return record.driveAcousticsTask() == nullptr; }));
 
     // With the switch on, the next scan groups the files of equal size.
     record.refreshStorageData();
-    ASSERT_TRUE(waitUntil([&] { return !record.isScanningStorage; }));
-    EXPECT_EQ(record.storageDuplicateGroups.size(), 3);
+    ASSERT_TRUE(waitUntil([&] { return !record.storage().isScanningStorage; }));
+    EXPECT_EQ(record.storage().storageDuplicateGroups.size(), 3);
 }
 
 TEST(StorageFlow, ASecondStartWhileScanningIsIgnored) {
@@ -83,39 +84,39 @@ TEST(StorageFlow, ASecondStartWhileScanningIsIgnored) {
     auto& record = *fixture.record;
     fixture.tree.sparse("only", 10);
     record.refreshStorageData();
-    record.storageScanProgress = 0.5;
+    RecordTestAccess::storage(record).storageScanProgress = 0.5;
     record.refreshStorageData();
-    EXPECT_EQ(record.storageScanProgress, 0.5);
-    ASSERT_TRUE(waitUntil([&] { return !record.isScanningStorage; }));
+    EXPECT_EQ(record.storage().storageScanProgress, 0.5);
+    ASSERT_TRUE(waitUntil([&] { return !record.storage().isScanningStorage; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(fixture.storageLogLines(), 1);
-    EXPECT_EQ(record.storageStatus, QStringLiteral("Scan terminé: 1 fichier(s) • 1 fichiers lus"));
+    EXPECT_EQ(record.storage().storageStatus, QStringLiteral("Scan terminé: 1 fichier(s) • 1 fichiers lus"));
 }
 
 TEST(StorageFlow, WithoutASelectedDiskOnlyTheStatusChanges) {
     FlowRecord fixture;
     auto& record = *fixture.record;
-    record.selectedStorageDiskID = QStringLiteral("/not/listed");
+    RecordTestAccess::storage(record).selectedStorageDiskID = QStringLiteral("/not/listed");
     record.refreshStorageData();
-    EXPECT_EQ(record.storageStatus, QStringLiteral("Aucun disque sélectionné"));
-    EXPECT_FALSE(record.isScanningStorage);
-    EXPECT_EQ(record.storageScanProgress, 0.0);
-    EXPECT_TRUE(record.driveAcousticsTask == nullptr);
+    EXPECT_EQ(record.storage().storageStatus, QStringLiteral("Aucun disque sélectionné"));
+    EXPECT_FALSE(record.storage().isScanningStorage);
+    EXPECT_EQ(record.storage().storageScanProgress, 0.0);
+    EXPECT_TRUE(record.driveAcousticsTask() == nullptr);
 }
 
 TEST(StorageFlow, ProgressNeverMovesBackAndStaysBelowFull) {
     FlowRecord fixture;
     auto& record = *fixture.record;
-    record.storageScanProgress = 0.03;
+    RecordTestAccess::storage(record).storageScanProgress = 0.03;
     const std::pair<double, double> steps[] = {{0.336, 0.336},       {0.95, 0.95}, {0.5, 0.95},
                                                {std::nan(""), 0.95}, {1.7, 0.96},  {-1, 0.96}};
     for (const auto& [reported, shown] : steps) {
         record.applyStorageScanProgress(reported, QStringLiteral("/v/file"));
-        EXPECT_DOUBLE_EQ(record.storageScanProgress, shown) << reported;
-        EXPECT_DOUBLE_EQ(record.storageClusterProgress, shown) << reported;
+        EXPECT_DOUBLE_EQ(record.storage().storageScanProgress, shown) << reported;
+        EXPECT_DOUBLE_EQ(record.storage().storageClusterProgress, shown) << reported;
     }
-    EXPECT_EQ(record.storageCurrentPath, QStringLiteral("/v/file"));
-    EXPECT_EQ(record.driveReadEventTimestamps.size(), 6);
+    EXPECT_EQ(record.storage().storageCurrentPath, QStringLiteral("/v/file"));
+    EXPECT_EQ(record.storage().driveReadEventTimestamps.size(), 6);
 }
 
 TEST(StorageFlow, CompletionStatusNamesRefusedAccessOnlyWhenThereIsSome) {
@@ -132,10 +133,10 @@ TEST(StorageFlow, CompletionStatusNamesRefusedAccessOnlyWhenThereIsSome) {
                                StorageFileHit{QUuid::createUuid(), 1, QStringLiteral("/b")}};
         result.scannedFilesCount = 1234567;
         result.inaccessibleItemsCount = refused;
-        record.isScanningStorage = true;
+        RecordTestAccess::storage(record).isScanningStorage = true;
         record.finishStorageScan(result);
-        EXPECT_EQ(record.storageStatus, QString::fromUtf8(expected));
-        EXPECT_FALSE(record.isScanningStorage);
+        EXPECT_EQ(record.storage().storageStatus, QString::fromUtf8(expected));
+        EXPECT_FALSE(record.storage().isScanningStorage);
         EXPECT_TRUE(record.systemLogs().first().endsWith(QStringLiteral("(1234567 fichiers lus)")));
     }
 }
@@ -145,7 +146,7 @@ TEST(StorageFlow, AScanOutlivingItsRecordDeliversNothing) {
     for (int i = 0; i < 300; ++i)
         fixture->tree.sparse("f" + std::to_string(i), 10);
     fixture->record->refreshStorageData();
-    ASSERT_TRUE(fixture->record->isScanningStorage);
+    ASSERT_TRUE(fixture->record->storage().isScanningStorage);
     fixture->record.reset(); // progress blocks and the result arrive after the record is gone
     BackgroundPools::userInitiated().waitForDone();
     waitUntil([] { return false; }, 100);

@@ -1,4 +1,5 @@
 #include "app/ContentView.h"
+#include "support/RecordTestAccess.h"
 #include "support/TestPlatform.h"
 
 #include "disk/QtPrinters.h"
@@ -36,8 +37,8 @@ TEST(LargestFileOrdering, FollowsTheKeyAndDirectionWithTheOtherKeyBreakingTies) 
         {StorageSortMode::name, false, hit(9, "/same"), hit(9, "/same"), false},
     };
     for (const auto& c : cases) {
-        record.storageSortMode = c.mode;
-        record.storageSortAscending = c.ascending;
+        RecordTestAccess::storage(record).storageSortMode = c.mode;
+        RecordTestAccess::storage(record).storageSortAscending = c.ascending;
         EXPECT_EQ(record.largestFileOrdering(c.first, c.second), c.expected)
             << StorageSortModes::rawValue(c.mode).toStdString() << " asc=" << c.ascending << " "
             << c.first.path.toStdString() << " " << c.second.path.toStdString();

@@ -1,4 +1,5 @@
 #include "app/ContentView.h"
+#include "support/RecordTestAccess.h"
 #include "support/TestPlatform.h"
 
 #include "disk/QtPrinters.h"
@@ -69,41 +70,43 @@ TEST(StorageVolumes, RefreshBuildsClustersAndKeepsOrMovesTheSelections) {
                        volume(QStringLiteral("/"), QStringLiteral("System"), 100, 90),
                        volume(QStringLiteral("/odd"), QStringLiteral("Odd"), 10, 20)};
     record.refreshStorageDisks();
-    EXPECT_EQ(record.selectedStorageDiskID, QStringLiteral("/data"));
-    EXPECT_EQ(record.selectedMalwareDiskID, QStringLiteral("/data"));
-    EXPECT_EQ(record.storageStatus, QStringLiteral("Choisir un disque puis lancer le scan"));
-    ASSERT_EQ(record.storageClusters.size(), 3);
-    EXPECT_EQ(record.storageClusters[0].usedBytes, 90u);
-    EXPECT_EQ(record.storageClusters[2].usedBytes, 0u);
-    EXPECT_EQ(record.storageClusters[2].name, QStringLiteral("Odd"));
-    const QUuid firstId = record.storageClusters[0].id;
+    EXPECT_EQ(record.storage().selectedStorageDiskID, QStringLiteral("/data"));
+    EXPECT_EQ(record.deepSearch().selectedMalwareDiskID, QStringLiteral("/data"));
+    EXPECT_EQ(record.storage().storageStatus, QStringLiteral("Choisir un disque puis lancer le scan"));
+    ASSERT_EQ(record.storage().storageClusters.size(), 3);
+    EXPECT_EQ(record.storage().storageClusters[0].usedBytes, 90u);
+    EXPECT_EQ(record.storage().storageClusters[2].usedBytes, 0u);
+    EXPECT_EQ(record.storage().storageClusters[2].name, QStringLiteral("Odd"));
+    const QUuid firstId = record.storage().storageClusters[0].id;
 
-    record.selectedStorageDiskID = QStringLiteral("/");
-    record.selectedMalwareDiskID = QStringLiteral("/unmounted");
+    RecordTestAccess::storage(record).selectedStorageDiskID = QStringLiteral("/");
+    RecordTestAccess::deepSearch(record).selectedMalwareDiskID = QStringLiteral("/unmounted");
     record.refreshStorageDisks();
-    EXPECT_NE(record.storageClusters[0].id, firstId);
-    EXPECT_EQ(record.selectedStorageDiskID, QStringLiteral("/"));
-    EXPECT_EQ(record.selectedMalwareDiskID, QStringLiteral("/"));
+    EXPECT_NE(record.storage().storageClusters[0].id, firstId);
+    EXPECT_EQ(record.storage().selectedStorageDiskID, QStringLiteral("/"));
+    EXPECT_EQ(record.deepSearch().selectedMalwareDiskID, QStringLiteral("/"));
     EXPECT_EQ(record.selectedStorageDisk()->name, QStringLiteral("System"));
 
-    record.storageLargestFiles = {StorageFileHit{QUuid::createUuid(), 1, QStringLiteral("/x")}};
-    record.storageStatus = QStringLiteral("Scan terminé: 1 fichier(s) • 1 fichiers lus");
+    RecordTestAccess::storage(record).storageLargestFiles = {StorageFileHit{QUuid::createUuid(), 1, QStringLiteral("/x")}};
+    RecordTestAccess::storage(record).storageStatus = QStringLiteral("Scan terminé: 1 fichier(s) • 1 fichiers lus");
     fixture.volumes.clear();
     record.refreshStorageDisks();
-    EXPECT_EQ(record.storageStatus, QStringLiteral("Scan terminé: 1 fichier(s) • 1 fichiers lus"));
-    EXPECT_FALSE(record.selectedStorageDiskID.has_value());
-    EXPECT_FALSE(record.selectedMalwareDiskID.has_value());
+    EXPECT_EQ(record.storage().storageStatus, QStringLiteral("Scan terminé: 1 fichier(s) • 1 fichiers lus"));
+    EXPECT_FALSE(record.storage().selectedStorageDiskID.has_value());
+    EXPECT_FALSE(record.deepSearch().selectedMalwareDiskID.has_value());
     EXPECT_FALSE(record.selectedStorageDisk().has_value());
-    EXPECT_TRUE(record.storageClusters.isEmpty());
+    EXPECT_TRUE(record.storage().storageClusters.isEmpty());
 
-    record.storageLargestFiles.clear();
+    RecordTestAccess::storage(record).storageLargestFiles.clear();
     record.refreshStorageDisks();
-    EXPECT_EQ(record.storageStatus, QStringLiteral("Aucun disque détecté"));
+    EXPECT_EQ(record.storage().storageStatus, QStringLiteral("Aucun disque détecté"));
 }
 
 TEST(StorageVolumes, ThisMachineListsItsRootVolume) {
     TestPlatform test;
-    ContentView record(test.platform());
+    Platform platform = test.platform();
+    platform.mountedVolumes = systemMountedVolumes;
+    ContentView record(platform);
     const auto disks = record.loadMountedDisks();
     EXPECT_TRUE(std::any_of(disks.begin(), disks.end(), [](const StorageDisk& disk) { return disk.path == "/"; }));
     for (const auto& disk : disks)

@@ -1,14 +1,10 @@
-#include "platform/ChildProcess.h"
 #include "platform/TaskHandle.h"
 #include "support/TestPlatform.h"
 
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
-
-#include <signal.h>
 
 using namespace std::chrono_literals;
 
@@ -44,39 +40,20 @@ TEST(TaskHandle, SleepsRunToTheirDeadlineAndHandlesNeverShareAGeneration) {
     EXPECT_NE(TaskHandle().generation(), TaskHandle().generation());
 }
 
-TEST(ChildProcess, ReportsMissingToolsTimeoutsAndLargeOutput) {
-    QTemporaryDir dir;
-    const auto missing = runChildProcess(dir.filePath(QStringLiteral("absent")), {});
-    EXPECT_FALSE(missing.started);
-
-    const auto large = runChildProcess(QStringLiteral("/bin/sh"),
-                                       {QStringLiteral("-c"), QStringLiteral("head -c 1048576 /dev/zero; echo x >&2")});
-    EXPECT_TRUE(large.succeeded());
-    EXPECT_EQ(large.standardOutput.size(), 1048576);
-    EXPECT_EQ(large.standardError, QByteArray("x\n"));
-
-    const QString pidFile = dir.filePath(QStringLiteral("pid"));
-    ChildProcessOptions options;
-    options.timeout = 200ms;
-    options.killGrace = 100ms;
-    // The child ignores the polite signal, so only the kill ends it.
-    const auto slow = runChildProcess(
-        QStringLiteral("/bin/sh"),
-        {QStringLiteral("-c"), QStringLiteral("trap '' TERM; echo $$ > \"$1\"; while :; do sleep 0.05; done"),
-         QStringLiteral("sh"), pidFile},
-        options);
-    EXPECT_TRUE(slow.started);
-    EXPECT_TRUE(slow.timedOut);
-    EXPECT_FALSE(slow.succeeded());
-    QFile file(pidFile);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const pid_t pid = file.readAll().trimmed().toInt();
-    ASSERT_GT(pid, 0);
-    EXPECT_NE(::kill(pid, 0), 0);   // gone and reaped
-}
-
-TEST(ChildProcess, StandardInputIsTheNullDevice) {
-    const auto result = runChildProcess(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("wc -c")});
-    EXPECT_TRUE(result.succeeded());
-    EXPECT_EQ(result.standardOutput.trimmed(), QByteArray("0"));
+TEST(TaskHandle, CancelWakesEverySleeperBeforeItReturns) {
+    auto handle = std::make_shared<TaskHandle>();
+    int woke = 0;
+    auto sleeper = [](TaskHandlePtr h, int* counter) -> QCoro::Task<> {
+        const bool slept = co_await h->sleep(std::chrono::hours(1));
+        EXPECT_FALSE(slept);
+        ++*counter;
+    };
+    sleeper(handle, &woke);
+    sleeper(handle, &woke);
+    EXPECT_EQ(handle.use_count(), 3);
+    handle->cancel();
+    EXPECT_EQ(woke, 2);
+    EXPECT_EQ(handle.use_count(), 1) << "both frames have ended";
+    handle->cancel();   // a second cancel changes nothing
+    EXPECT_EQ(woke, 2);
 }

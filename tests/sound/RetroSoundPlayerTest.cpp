@@ -16,9 +16,9 @@
 
 namespace {
 
-class SoundPlayer : public testing::Test {
+class RetroSoundPlayerTest : public testing::Test {
 protected:
-    SoundPlayer() : player(makeOutput()) {
+    RetroSoundPlayerTest() : player(makeOutput()) {
         player.setDefaults(defaults);
         player.setActivityCheck([this] { return active; });
     }
@@ -45,7 +45,7 @@ std::vector<float> recording() {
 
 } // namespace
 
-TEST_F(SoundPlayer, EffectsPlayOneAfterAnotherThenSilence) {
+TEST_F(RetroSoundPlayerTest, EffectsPlayOneAfterAnotherThenSilence) {
     player.play(RetroSound::blip);
     player.play(RetroSound::navigate);
     EXPECT_TRUE(player.isStarted());
@@ -68,7 +68,7 @@ TEST_F(SoundPlayer, EffectsPlayOneAfterAnotherThenSilence) {
     EXPECT_EQ(output->pull(512), std::vector<float>(512, 0.0f)) << "an empty queue renders zeros";
 }
 
-TEST_F(SoundPlayer, MutedOrInactiveNothingPlaysAndNothingStarts) {
+TEST_F(RetroSoundPlayerTest, MutedOrInactiveNothingPlaysAndNothingStarts) {
     mute(true);
     for (RetroSound sound : {RetroSound::blip, RetroSound::driveSeek})
         player.play(sound);
@@ -89,7 +89,7 @@ TEST_F(SoundPlayer, MutedOrInactiveNothingPlaysAndNothingStarts) {
     EXPECT_EQ(player.pendingSampleCount(), 1764) << "coming back replays nothing";
 }
 
-TEST_F(SoundPlayer, MutingStopsOnlyNewSounds) {
+TEST_F(RetroSoundPlayerTest, MutingStopsOnlyNewSounds) {
     player.play(RetroSound::blip);
     player.play(RetroSound::driveSeek);
     mute(true);
@@ -98,7 +98,7 @@ TEST_F(SoundPlayer, MutingStopsOnlyNewSounds) {
     EXPECT_EQ(player.driveScratchPlayerCount(), 1);
 }
 
-TEST_F(SoundPlayer, QueueBeyondThreeSecondsIsDroppedBeforeTheNewEffect) {
+TEST_F(RetroSoundPlayerTest, QueueBeyondThreeSecondsIsDroppedBeforeTheNewEffect) {
     // Seven 19,845-sample effects, then pull the queue down to the level under test.
     for (qsizetype level : {RetroSoundPlayer::queueLimit, RetroSoundPlayer::queueLimit + 1}) {
         SCOPED_TRACE(level);
@@ -117,7 +117,7 @@ TEST_F(SoundPlayer, QueueBeyondThreeSecondsIsDroppedBeforeTheNewEffect) {
     }
 }
 
-TEST_F(SoundPlayer, LosingTheFocusDropsTheQueueAndTheDiskNoise) {
+TEST_F(RetroSoundPlayerTest, LosingTheFocusDropsTheQueueAndTheDiskNoise) {
     player.play(RetroSound::denied);
     player.play(RetroSound::driveSeek);
     output->pull(3000);
@@ -127,7 +127,7 @@ TEST_F(SoundPlayer, LosingTheFocusDropsTheQueueAndTheDiskNoise) {
     EXPECT_EQ(output->pull(256), std::vector<float>(256, 0.0f)) << "a half-played effect ends there";
 }
 
-TEST_F(SoundPlayer, FailedStartLosesTheSoundAndTheRetryReusesTheOutput) {
+TEST_F(RetroSoundPlayerTest, FailedStartLosesTheSoundAndTheRetryReusesTheOutput) {
     output->startSucceeds = false;
     player.play(RetroSound::blip);
     EXPECT_FALSE(player.isStarted());
@@ -146,7 +146,7 @@ TEST_F(SoundPlayer, FailedStartLosesTheSoundAndTheRetryReusesTheOutput) {
     EXPECT_EQ(output->startCalls, 3);
 }
 
-TEST_F(SoundPlayer, DiskNoiseRecordingOverlapsAtMostThreeTimesOnTopOfTheQueue) {
+TEST_F(RetroSoundPlayerTest, DiskNoiseRecordingOverlapsAtMostThreeTimesOnTopOfTheQueue) {
     const std::vector<float> noise = recording();
     ASSERT_GT(noise.size(), 1000u);
     player.play(RetroSound::driveSeek);
@@ -172,7 +172,7 @@ TEST_F(SoundPlayer, DiskNoiseRecordingOverlapsAtMostThreeTimesOnTopOfTheQueue) {
     EXPECT_EQ(player.driveScratchPlayerCount(), 0);
 }
 
-TEST_F(SoundPlayer, MissingOrBrokenRecordingFallsBackToTheSynthesizedChatter) {
+TEST_F(RetroSoundPlayerTest, MissingOrBrokenRecordingFallsBackToTheSynthesizedChatter) {
     const QString broken =
         QDir::temp().filePath(QStringLiteral("tidewright-broken-%1.wav").arg(qApp->applicationPid()));
     QFile file(broken);
@@ -197,7 +197,7 @@ TEST_F(SoundPlayer, MissingOrBrokenRecordingFallsBackToTheSynthesizedChatter) {
     QFile::remove(huge);
 }
 
-TEST_F(SoundPlayer, RequestsFromOtherThreadsAreHandedToTheMainThread) {
+TEST_F(RetroSoundPlayerTest, RequestsFromOtherThreadsAreHandedToTheMainThread) {
     std::thread caller([this] { player.play(RetroSound::blip); });
     caller.join();
     EXPECT_EQ(player.pendingSampleCount(), 0);

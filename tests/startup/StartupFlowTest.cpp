@@ -2,6 +2,7 @@
 #include "apps/LaunchdPlist.h"
 #include "platform/BackgroundPools.h"
 #include "startup/LaunchdTree.h"
+#include "support/RecordTestAccess.h"
 #include "support/TestPlatform.h"
 
 #include <QDir>
@@ -53,11 +54,11 @@ protected:
 
     void refresh() {
         view->refreshStartupItems();
-        ASSERT_TRUE(waitUntil([this] { return !view->isLoadingStartupItems; }));
+        ASSERT_TRUE(waitUntil([this] { return !view->startup().isLoadingStartupItems; }));
     }
 
     StartupItem item(const QString& name) const {
-        for (const StartupItem& candidate : view->startupItems) {
+        for (const StartupItem& candidate : view->startup().startupItems) {
             if (candidate.name == name)
                 return candidate;
         }
@@ -66,7 +67,7 @@ protected:
     }
 
     bool waitForOutcome() {
-        return waitUntil([this] { return !view->startupStatus.endsWith(QStringLiteral("...")); });
+        return waitUntil([this] { return !view->startup().startupStatus.endsWith(QStringLiteral("...")); });
     }
 
     QString newestLog() const { return view->systemLogs().value(0).section(QStringLiteral("] "), 1); }
@@ -82,38 +83,38 @@ protected:
 
 TEST_F(StartupFlow, RefreshReportsWhatItFoundAndRecordsTheScanDuration) {
     writeThreeJobs();
-    EXPECT_EQ(view->startupItems.size(), 2); // the samples, until the first scan lands
+    EXPECT_EQ(view->startup().startupItems.size(), 2); // the samples, until the first scan lands
 
     {
         const BusyPool busy(BackgroundPools::utility());
         view->refreshStartupItems();
-        EXPECT_TRUE(view->isLoadingStartupItems);
-        EXPECT_EQ(view->startupStatus, QStringLiteral("Analyse des LaunchAgents/Daemons..."));
+        EXPECT_TRUE(view->startup().isLoadingStartupItems);
+        EXPECT_EQ(view->startup().startupStatus, QStringLiteral("Analyse des LaunchAgents/Daemons..."));
         EXPECT_EQ(newestLog(), QStringLiteral("DÉMARRAGE: inventaire lancé"));
         EXPECT_EQ(view->missionEvents()[0].title, QStringLiteral("Scan démarrage lancé"));
         EXPECT_EQ(view->missionEvents()[0].detail, QStringLiteral("Inventaire des services"));
     }
-    ASSERT_TRUE(waitUntil([this] { return !view->isLoadingStartupItems; }));
+    ASSERT_TRUE(waitUntil([this] { return !view->startup().isLoadingStartupItems; }));
 
-    EXPECT_EQ(view->startupItems.size(), 3);
-    EXPECT_EQ(view->startupItemsEnabled, 2);
-    EXPECT_EQ(view->startupStatus, QStringLiteral("3 élément(s) détecté(s), 2 actif(s)"));
+    EXPECT_EQ(view->startup().startupItems.size(), 3);
+    EXPECT_EQ(view->startup().startupItemsEnabled, 2);
+    EXPECT_EQ(view->startup().startupStatus, QStringLiteral("3 élément(s) détecté(s), 2 actif(s)"));
     EXPECT_EQ(view->missionEvents()[0].title, QStringLiteral("Scan démarrage terminé"));
     EXPECT_EQ(view->missionEvents()[0].detail, QStringLiteral("3 élément(s) non-système"));
     EXPECT_EQ(view->missionEvents()[0].level, MissionEvent::Level::info);
     EXPECT_EQ(newestLog(), QStringLiteral("DÉMARRAGE: 3 détectés"));
-    EXPECT_EQ(view->startupScanHistoryRaw(),
+    EXPECT_EQ(view->setting(Settings::startupScanHistory),
               QStringLiteral(R"([{"dayKey":"2026-03-14T23:00:00Z","durationSeconds":0.0}])"));
-    EXPECT_EQ(view->startupAverageText, QStringLiteral("0.00s (1 relevés/7j)"));
+    EXPECT_EQ(view->startup().startupAverageText, QStringLiteral("0.00s (1 relevés/7j)"));
 }
 
 TEST_F(StartupFlow, ARefreshThatFindsNothingStillReportsAndRecords) {
     for (const QString& folder : {tree.userAgents, tree.systemAgents, tree.systemDaemons})
         QDir(folder).removeRecursively();
     refresh();
-    EXPECT_TRUE(view->startupItems.isEmpty());
-    EXPECT_EQ(view->startupItemsEnabled, 0);
-    EXPECT_EQ(view->startupStatus, QStringLiteral("0 élément(s) détecté(s), 0 actif(s)"));
+    EXPECT_TRUE(view->startup().startupItems.isEmpty());
+    EXPECT_EQ(view->startup().startupItemsEnabled, 0);
+    EXPECT_EQ(view->startup().startupStatus, QStringLiteral("0 élément(s) détecté(s), 0 actif(s)"));
     EXPECT_EQ(view->missionEvents()[0].detail, QStringLiteral("0 élément(s) non-système"));
     EXPECT_EQ(newestLog(), QStringLiteral("DÉMARRAGE: 0 détectés"));
     EXPECT_EQ(view->loadStartupScanHistory().size(), 1);
@@ -127,12 +128,12 @@ TEST_F(StartupFlow, DisablingWritesThePlistThenUnloadsAndEnablingLoads) {
     {
         const BusyPool busy(BackgroundPools::userInitiated());
         view->setStartupItem(alpha.id, false);
-        EXPECT_EQ(view->startupStatus, QStringLiteral("Désactivation de Alpha..."));
+        EXPECT_EQ(view->startup().startupStatus, QStringLiteral("Désactivation de Alpha..."));
     }
     ASSERT_TRUE(waitForOutcome());
-    EXPECT_EQ(view->startupStatus, QStringLiteral("Alpha désactivé"));
+    EXPECT_EQ(view->startup().startupStatus, QStringLiteral("Alpha désactivé"));
     EXPECT_FALSE(item(QStringLiteral("Alpha")).enabled);
-    EXPECT_EQ(view->startupItemsEnabled, 1);
+    EXPECT_EQ(view->startup().startupItemsEnabled, 1);
     EXPECT_TRUE(LaunchdPlist::readJob(readFile(alphaPath))->disabled);
     EXPECT_EQ(tree.launchctlRuns(), QStringList{QStringLiteral("unload ") + alphaPath + QStringLiteral(" present")});
     EXPECT_TRUE(LaunchdPlist::readJob(tree.launchctlSnapshot())->disabled) << "launchctl ran before the write";
@@ -140,14 +141,14 @@ TEST_F(StartupFlow, DisablingWritesThePlistThenUnloadsAndEnablingLoads) {
     {
         const BusyPool busy(BackgroundPools::userInitiated());
         view->setStartupItem(alpha.id, true);
-        EXPECT_EQ(view->startupStatus, QStringLiteral("Activation de Alpha..."));
+        EXPECT_EQ(view->startup().startupStatus, QStringLiteral("Activation de Alpha..."));
     }
     ASSERT_TRUE(waitForOutcome());
-    EXPECT_EQ(view->startupStatus, QStringLiteral("Alpha activé"));
-    EXPECT_EQ(view->startupItemsEnabled, 2);
+    EXPECT_EQ(view->startup().startupStatus, QStringLiteral("Alpha activé"));
+    EXPECT_EQ(view->startup().startupItemsEnabled, 2);
     EXPECT_EQ(tree.launchctlRuns().value(1), QStringLiteral("load ") + alphaPath + QStringLiteral(" present"));
     EXPECT_FALSE(LaunchdPlist::readJob(tree.launchctlSnapshot())->disabled);
-    EXPECT_EQ(view->lastErrorText, QStringLiteral("Aucune"));
+    EXPECT_EQ(view->shell().lastErrorText, QStringLiteral("Aucune"));
 }
 
 TEST_F(StartupFlow, AFailedWriteReportsTheErrorRunsNothingAndKeepsTheItem) {
@@ -160,30 +161,30 @@ TEST_F(StartupFlow, AFailedWriteReportsTheErrorRunsNothingAndKeepsTheItem) {
         view->setStartupItem(beta.id, false);
         ASSERT_TRUE(waitForOutcome());
     }
-    EXPECT_EQ(view->startupStatus, QStringLiteral("Échec mise à jour Beta: Impossible d'écrire le plist"));
-    EXPECT_EQ(view->lastErrorText, QStringLiteral("Startup Beta: Impossible d'écrire le plist"));
+    EXPECT_EQ(view->startup().startupStatus, QStringLiteral("Échec mise à jour Beta: Impossible d'écrire le plist"));
+    EXPECT_EQ(view->shell().lastErrorText, QStringLiteral("Startup Beta: Impossible d'écrire le plist"));
     EXPECT_EQ(newestLog(), QStringLiteral("ERREUR : Startup Beta: Impossible d'écrire le plist"));
     EXPECT_TRUE(item(QStringLiteral("Beta")).enabled);
-    EXPECT_EQ(view->startupItemsEnabled, 2);
+    EXPECT_EQ(view->startup().startupItemsEnabled, 2);
     EXPECT_EQ(readFile(betaPath), before);
     EXPECT_TRUE(tree.launchctlRuns().isEmpty());
 }
 
 TEST_F(StartupFlow, TheSampleItemsCannotBeEditedAndNothingRuns) {
-    const QList<StartupItem> samples = view->startupItems;
+    const QList<StartupItem> samples = view->startup().startupItems;
     view->setStartupItem(samples[0].id, false);
     ASSERT_TRUE(waitForOutcome());
-    EXPECT_EQ(view->startupStatus, QStringLiteral("Échec mise à jour Dropbox: Impossible de lire le plist"));
-    EXPECT_EQ(view->lastErrorText, QStringLiteral("Startup Dropbox: Impossible de lire le plist"));
+    EXPECT_EQ(view->startup().startupStatus, QStringLiteral("Échec mise à jour Dropbox: Impossible de lire le plist"));
+    EXPECT_EQ(view->shell().lastErrorText, QStringLiteral("Startup Dropbox: Impossible de lire le plist"));
 
     // A refusal can finish before the job is awaited, so the "..." status may already be replaced here.
     view->removeStartupItem(samples[1].id);
     ASSERT_TRUE(waitForOutcome());
-    EXPECT_EQ(view->startupStatus, QStringLiteral("Échec suppression Slack: Chemin non absolu"));
-    EXPECT_EQ(view->lastErrorText, QStringLiteral("Suppression startup Slack: Chemin non absolu"));
+    EXPECT_EQ(view->startup().startupStatus, QStringLiteral("Échec suppression Slack: Chemin non absolu"));
+    EXPECT_EQ(view->shell().lastErrorText, QStringLiteral("Suppression startup Slack: Chemin non absolu"));
     EXPECT_EQ(newestLog(), QStringLiteral("ERREUR : Suppression startup Slack: Chemin non absolu"));
-    EXPECT_EQ(view->startupItems.size(), 2);
-    EXPECT_TRUE(view->startupItems[0].enabled);
+    EXPECT_EQ(view->startup().startupItems.size(), 2);
+    EXPECT_TRUE(view->startup().startupItems[0].enabled);
     EXPECT_TRUE(tree.launchctlRuns().isEmpty());
 }
 
@@ -193,21 +194,21 @@ TEST_F(StartupFlow, RemovalUnloadsThenDeletesAndAMissingFileFailsAfterTheUnload)
     {
         const BusyPool busy(BackgroundPools::userInitiated());
         view->removeStartupItem(item(QStringLiteral("Beta")).id);
-        EXPECT_EQ(view->startupStatus, QStringLiteral("Suppression de Beta..."));
+        EXPECT_EQ(view->startup().startupStatus, QStringLiteral("Suppression de Beta..."));
     }
     ASSERT_TRUE(waitForOutcome());
-    EXPECT_EQ(view->startupStatus, QStringLiteral("Beta supprimé du démarrage"));
+    EXPECT_EQ(view->startup().startupStatus, QStringLiteral("Beta supprimé du démarrage"));
     EXPECT_FALSE(QFile::exists(betaPath));
-    EXPECT_EQ(view->startupItems.size(), 2);
-    EXPECT_EQ(view->startupItemsEnabled, 1);
+    EXPECT_EQ(view->startup().startupItems.size(), 2);
+    EXPECT_EQ(view->startup().startupItemsEnabled, 1);
     EXPECT_EQ(tree.launchctlRuns(), QStringList{QStringLiteral("unload ") + betaPath + QStringLiteral(" present")});
 
     QFile::remove(alphaPath);
     view->removeStartupItem(item(QStringLiteral("Alpha")).id);
     ASSERT_TRUE(waitForOutcome());
-    EXPECT_EQ(view->startupStatus, QStringLiteral("Échec suppression Alpha: Fichier introuvable"));
-    EXPECT_EQ(view->lastErrorText, QStringLiteral("Suppression startup Alpha: Fichier introuvable"));
-    EXPECT_EQ(view->startupItems.size(), 2);
+    EXPECT_EQ(view->startup().startupStatus, QStringLiteral("Échec suppression Alpha: Fichier introuvable"));
+    EXPECT_EQ(view->shell().lastErrorText, QStringLiteral("Suppression startup Alpha: Fichier introuvable"));
+    EXPECT_EQ(view->startup().startupItems.size(), 2);
     EXPECT_EQ(tree.launchctlRuns().value(1), QStringLiteral("unload ") + alphaPath + QStringLiteral(" absent"));
 }
 
@@ -216,16 +217,16 @@ TEST_F(StartupFlow, AnEditThatLandsAfterARescanChangesTheFileButNoNewItem) {
     refresh();
     const StartupItem stale = item(QStringLiteral("Alpha"));
     refresh();
-    view->startupItemsEnabled = 99;
+    RecordTestAccess::startup(*view).startupItemsEnabled = 99;
     view->performStartupItemToggle(stale, false);
-    ASSERT_TRUE(waitUntil([this] { return view->startupStatus == QStringLiteral("Alpha désactivé"); }));
+    ASSERT_TRUE(waitUntil([this] { return view->startup().startupStatus == QStringLiteral("Alpha désactivé"); }));
     EXPECT_TRUE(item(QStringLiteral("Alpha")).enabled);
-    EXPECT_EQ(view->startupItemsEnabled, 2);
+    EXPECT_EQ(view->startup().startupItemsEnabled, 2);
     EXPECT_TRUE(LaunchdPlist::readJob(readFile(alphaPath))->disabled);
     EXPECT_EQ(tree.launchctlRuns().size(), 1);
 
-    const QString status = view->startupStatus;
+    const QString status = view->startup().startupStatus;
     view->setStartupItem(QUuid::createUuid(), true);
     view->removeStartupItem(QUuid::createUuid());
-    EXPECT_EQ(view->startupStatus, status);
+    EXPECT_EQ(view->startup().startupStatus, status);
 }

@@ -49,9 +49,9 @@ protected:
 TEST_F(StartupHistory, TheDayKeyIsTheInstantLocalMidnightBeganWrittenInUtc) {
     setNow(QDate(2026, 3, 15), QTime(10, 0));
     view->recordStartupScanSample(1.5);
-    EXPECT_EQ(view->startupScanHistoryRaw(),
+    EXPECT_EQ(view->setting(Settings::startupScanHistory),
               QStringLiteral(R"([{"dayKey":"2026-03-14T23:00:00Z","durationSeconds":1.5}])"));
-    EXPECT_EQ(view->startupAverageText, QStringLiteral("1.50s (1 relevés/7j)"));
+    EXPECT_EQ(view->startup().startupAverageText, QStringLiteral("1.50s (1 relevés/7j)"));
 
     // Daylight saving starts in Paris on 29 March 2026: midnight is UTC+1 that day and UTC+2 the next.
     const QTimeZone paris("Europe/Paris");
@@ -75,7 +75,7 @@ TEST_F(StartupHistory, TheLastScanOfADayReplacesTheEarlierOnes) {
     ASSERT_EQ(samples.size(), 2);
     EXPECT_EQ(samples[1].dayKey, keyDaysBefore(0));
     EXPECT_EQ(samples[1].durationSeconds, 2.0);
-    EXPECT_EQ(view->startupAverageText, QStringLiteral("1.50s (2 relevés/7j)"));
+    EXPECT_EQ(view->startup().startupAverageText, QStringLiteral("1.50s (2 relevés/7j)"));
 }
 
 TEST_F(StartupHistory, KeepsTodayAndTheThirtyDaysBeforeIt) {
@@ -95,9 +95,9 @@ TEST_F(StartupHistory, KeepsTodayAndTheThirtyDaysBeforeIt) {
                        R"({"dayKey":"%3.000Z","durationSeconds":4},)"
                        R"({"durationSeconds":5,"dayKey":"%4","note":"extra keys are ignored"}])")
             .arg(keyDaysBefore(31), keyDaysBefore(30), keyDaysBefore(1).chopped(1), keyDaysBefore(1));
-    view->setStartupScanHistoryRaw(stored);
+    view->setSetting(Settings::startupScanHistory, stored);
     view->refreshStartupAverageText();
-    EXPECT_EQ(view->startupAverageText, QStringLiteral("5.00s (1 relevés/7j)"));
+    EXPECT_EQ(view->startup().startupAverageText, QStringLiteral("5.00s (1 relevés/7j)"));
     view->recordStartupScanSample(6);
     EXPECT_EQ(keys(), (QStringList{keyDaysBefore(30), keyDaysBefore(1), keyDaysBefore(0)}));
 }
@@ -113,17 +113,30 @@ TEST_F(StartupHistory, OneBadElementLosesTheWholeHistory) {
         QStringLiteral(R"([%1,{"dayKey":"x"}])").arg(good),
         QStringLiteral(R"([%1,{"dayKey":7,"durationSeconds":1}])").arg(good),
         QStringLiteral(R"([%1,{"dayKey":"x","durationSeconds":"1"}])").arg(good),
-        QStringLiteral(R"([%1,{"dayKey":"x","durationSeconds":-1}])").arg(good),
     };
     for (const QString& text : stored) {
-        view->setStartupScanHistoryRaw(text);
+        view->setSetting(Settings::startupScanHistory, text);
         EXPECT_TRUE(view->loadStartupScanHistory().isEmpty()) << text.toStdString();
         view->refreshStartupAverageText();
-        EXPECT_EQ(view->startupAverageText, QStringLiteral("N/A (historique insuffisant)"));
+        EXPECT_EQ(view->startup().startupAverageText, QStringLiteral("N/A (historique insuffisant)"));
         view->recordStartupScanSample(2);
         EXPECT_EQ(keys(), QStringList{keyDaysBefore(0)});
-        EXPECT_EQ(view->startupAverageText, QStringLiteral("2.00s (1 relevés/7j)"));
+        EXPECT_EQ(view->startup().startupAverageText, QStringLiteral("2.00s (1 relevés/7j)"));
     }
+}
+
+TEST_F(StartupHistory, ASampleNoScanCanTakeIsSkippedAndTheOthersKept) {
+    setNow(QDate(2026, 3, 15));
+    const QString stored = QStringLiteral(R"([{"dayKey":"%1","durationSeconds":-1},)"
+                                          R"({"dayKey":"%2","durationSeconds":3},)"
+                                          R"({"dayKey":"%3","durationSeconds":-0.5}])")
+                               .arg(keyDaysBefore(2), keyDaysBefore(1), keyDaysBefore(0));
+    view->setSetting(Settings::startupScanHistory, stored);
+    const auto samples = view->loadStartupScanHistory();
+    ASSERT_EQ(samples.size(), 1);
+    EXPECT_EQ(samples[0].dayKey, keyDaysBefore(1));
+    view->refreshStartupAverageText();
+    EXPECT_EQ(view->startup().startupAverageText, QStringLiteral("3.00s (1 relevés/7j)"));
 }
 
 TEST_F(StartupHistory, TheAverageCountsTodayAndTheSixDaysBeforeWithAPointInEveryLocale) {
@@ -131,24 +144,24 @@ TEST_F(StartupHistory, TheAverageCountsTodayAndTheSixDaysBeforeWithAPointInEvery
     QStringList elements;
     for (int day = 10; day >= 0; --day)
         elements.append(QStringLiteral(R"({"dayKey":"%1","durationSeconds":%2})").arg(keyDaysBefore(day)).arg(day + 1));
-    view->setStartupScanHistoryRaw(QLatin1Char('[') + elements.join(QLatin1Char(',')) + QLatin1Char(']'));
+    view->setSetting(Settings::startupScanHistory, QLatin1Char('[') + elements.join(QLatin1Char(',')) + QLatin1Char(']'));
     const QLocale previous;
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     view->refreshStartupAverageText();
     QLocale::setDefault(previous);
-    EXPECT_EQ(view->startupAverageText, QStringLiteral("4.00s (7 relevés/7j)"));
+    EXPECT_EQ(view->startup().startupAverageText, QStringLiteral("4.00s (7 relevés/7j)"));
 }
 
 TEST_F(StartupHistory, ADurationThatIsNotAFiniteNonNegativeNumberIsNeverStored) {
     setNow(QDate(2026, 3, 15));
     view->recordStartupScanSample(0.25);
-    const QString stored = view->startupScanHistoryRaw();
+    const QString stored = view->setting(Settings::startupScanHistory);
     for (const double bad : {std::nan(""), std::numeric_limits<double>::infinity(), -0.5}) {
         setNow(QDate(2026, 3, 16));
         view->recordStartupScanSample(bad);
-        EXPECT_EQ(view->startupScanHistoryRaw(), stored) << bad;
+        EXPECT_EQ(view->setting(Settings::startupScanHistory), stored) << bad;
         view->saveStartupScanHistory({{keyDaysBefore(0), bad}});
-        EXPECT_EQ(view->startupScanHistoryRaw(), stored) << bad;
+        EXPECT_EQ(view->setting(Settings::startupScanHistory), stored) << bad;
     }
-    EXPECT_EQ(view->startupAverageText, QStringLiteral("0.25s (1 relevés/7j)"));
+    EXPECT_EQ(view->startup().startupAverageText, QStringLiteral("0.25s (1 relevés/7j)"));
 }

@@ -1,6 +1,7 @@
 #include "apps/StartupScanner.h"
 #include "apps/LaunchdPlist.h"
 #include "startup/LaunchdTree.h"
+#include "support/HostilePlists.h"
 
 #include "app/ContentView.h"
 
@@ -108,7 +109,8 @@ TEST(StartupScan, ListsTheNonAppleJobsOfTheThreeFoldersEnabledFirstThenByName) {
          QStringLiteral("org.t.emptyProgram"), none, true},
         {QStringLiteral("Folder"), user, QStringLiteral("folder.plist"), QStringLiteral("folder"), none, true},
         {QStringLiteral("Gamma"), user, QStringLiteral("d-zero.plist"), QStringLiteral("org.t.gamma"), none, true},
-        {QStringLiteral("Linked"), user, QStringLiteral("link.plist"), QStringLiteral("org.t.linked"), none, true},
+        // A link in place of a plist is never followed: it reads as an unreadable file.
+        {QStringLiteral("Link"), user, QStringLiteral("link.plist"), QStringLiteral("link"), none, true},
         {QStringLiteral("run"), agent, QStringLiteral("helper.plist"), QStringLiteral("org.vendor.helper"),
          QStringLiteral("/Applications/Foo Bar.app/Contents/MacOS/run"), true},
         {QStringLiteral("Sync"), user, QStringLiteral("com.example.sync.plist"), QStringLiteral("com.example.sync"),
@@ -129,6 +131,51 @@ TEST(StartupScan, ListsTheNonAppleJobsOfTheThreeFoldersEnabledFirstThenByName) {
                     item.path.startsWith(tree.systemAgents + QLatin1Char('/')) ||
                     item.path.startsWith(tree.systemDaemons + QLatin1Char('/')));
     EXPECT_NE(items[0].id, StartupScanner::scan(tree.layout)[0].id);
+}
+
+TEST(StartupScan, DeeplyNestedAndPipedPlistsReadAsUnreadable) {
+    LaunchdTree tree;
+    tree.write(tree.userAgents, QStringLiteral("deep-binary.plist"), HostilePlists::nestedBinary(200000));
+    tree.write(tree.userAgents, QStringLiteral("deep-xml.plist"), HostilePlists::nestedXmlJob(200000));
+    tree.write(tree.userAgents, QStringLiteral("shallow.plist"), HostilePlists::nestedXmlJob(8));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tree.userAgents + QStringLiteral("/pipe.plist")).constData(), 0600), 0);
+    const QList<Row> expected = {
+        {QStringLiteral("Deep"), user, QStringLiteral("shallow.plist"),
+         QStringLiteral("org.t.deep"), none, true},
+        {QStringLiteral("Deep-binary"), user, QStringLiteral("deep-binary.plist"),
+         QStringLiteral("deep-binary"), none, true},
+        {QStringLiteral("Deep-xml"), user, QStringLiteral("deep-xml.plist"),
+         QStringLiteral("deep-xml"), none, true},
+        {QStringLiteral("Pipe"), user, QStringLiteral("pipe.plist"),
+         QStringLiteral("pipe"), none, true},
+    };
+    EXPECT_EQ(rows(StartupScanner::scan(tree.layout)), expected);
+
+    const QString deep = tree.userAgents + QStringLiteral("/deep-xml.plist");
+    const QByteArray before = readFile(deep);
+    const auto error = StartupScanner::setDisabled(tree.layout, true, deep);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, 1);
+    EXPECT_EQ(readFile(deep), before);
+}
+
+TEST(StartupScan, ALinkedLaunchdFolderIsNeitherListedNorEdited) {
+    LaunchdTree tree;
+    const QString real = tree.outside + QStringLiteral("/agents");
+    QDir().mkpath(real);
+    const QString job = tree.writeXml(real, QStringLiteral("org.t.job.plist"), label("org.t.job"));
+    const QByteArray before = readFile(job);
+    ASSERT_TRUE(QDir(tree.userAgents).removeRecursively());
+    ASSERT_TRUE(QFile::link(real, tree.userAgents));
+    const QString throughLink = tree.userAgents + QStringLiteral("/org.t.job.plist");
+
+    EXPECT_TRUE(StartupScanner::scan(tree.layout).isEmpty());
+    const auto disable = StartupScanner::setDisabled(tree.layout, true, throughLink);
+    ASSERT_TRUE(disable);
+    EXPECT_EQ(disable->code, 1);
+    EXPECT_TRUE(StartupScanner::removeJob(tree.layout, throughLink));
+    EXPECT_EQ(readFile(job), before);
+    EXPECT_TRUE(tree.launchctlRuns().isEmpty());
 }
 
 TEST(StartupScan, MissingFoldersContributeNothing) {

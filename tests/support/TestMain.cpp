@@ -1,4 +1,5 @@
-// Every test process runs offscreen with its own HOME and XDG folders, so no test touches the real ones.
+// Every test runs offscreen with its own fresh HOME and XDG folders, so no test touches the real ones or another
+// test's.
 #include "platform/Resources.h"
 
 #include <QApplication>
@@ -7,18 +8,40 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+namespace {
+
+class TemporaryHomePerTest final : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override {
+        m_home = std::make_unique<QTemporaryDir>();
+        for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) {
+            const QString path = m_home->path() + QLatin1Char('/') + QString::fromLatin1(variable).toLower();
+            QDir().mkpath(path);
+            qputenv(variable, path.toLocal8Bit());
+        }
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override { m_home.reset(); }
+
+    std::unique_ptr<QTemporaryDir> m_home;
+};
+
+} // namespace
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     if (qgetenv("SDL_AUDIODRIVER").isEmpty())
         qputenv("SDL_AUDIODRIVER", "dummy");
-    QTemporaryDir home;
+    // Folders for what runs before the first test starts (the application object itself).
+    QTemporaryDir processHome;
     for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) {
-        const QString path = home.path() + QLatin1Char('/') + QString::fromLatin1(variable).toLower();
+        const QString path = processHome.path() + QLatin1Char('/') + QString::fromLatin1(variable).toLower();
         QDir().mkpath(path);
         qputenv(variable, path.toLocal8Bit());
     }
     QApplication application(argc, argv);
     initTidewrightResources();
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new TemporaryHomePerTest);
     return RUN_ALL_TESTS();
 }

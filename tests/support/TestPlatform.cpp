@@ -38,6 +38,15 @@ Platform TestPlatform::platform() const {
     result.layout = layout;
     result.defaults = defaults;
     result.notifier = notifier;
+    result.sound = sound;
+    result.urlOpener = urlOpener;
+    result.fileRevealer = fileRevealer;
+    result.trash = trash;
+    result.credentials = credentials;
+    result.loginItem = loginItem;
+    result.network = network;
+    // No machine volumes: a test that needs mounts hands its own list.
+    result.mountedVolumes = [] { return QList<MountedVolume>{}; };
     return result;
 }
 

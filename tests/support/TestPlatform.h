@@ -1,5 +1,12 @@
 #pragma once
 
+#include "app/SoundPlayer.h"
+#include "support/FakeCredentialStore.h"
+#include "support/FakeFileRevealer.h"
+#include "support/FakeLoginItem.h"
+#include "support/FakeTrash.h"
+#include "support/FakeUrlOpener.h"
+#include "support/LoopbackNetworkAccess.h"
 #include "platform/Platform.h"
 
 #include <QHash>
@@ -28,10 +35,28 @@ public:
     QList<NotificationRequest> posted;
 };
 
+// Records the effects asked for, in order.
+class FakeSoundPlayer final : public SoundPlayer {
+public:
+    void play(RetroSound sound) override { played.append(sound); }
+    QList<RetroSound> takePlayed() { return std::exchange(played, {}); }
+
+    QList<RetroSound> played;
+};
+
+// The fakes a record is built on in tests. The layout starts as this test's own temporary home and XDG folders
+// (the test program gives every test fresh ones), so no path reaches the real machine's.
 struct TestPlatform {
     std::shared_ptr<MemoryDefaultsStore> defaults = std::make_shared<MemoryDefaultsStore>();
     std::shared_ptr<FakeNotifier> notifier = std::make_shared<FakeNotifier>();
-    SystemLayout layout;   // points at a temp tree when the test sets one up
+    std::shared_ptr<FakeSoundPlayer> sound = std::make_shared<FakeSoundPlayer>();
+    std::shared_ptr<FakeUrlOpener> urlOpener = std::make_shared<FakeUrlOpener>();
+    std::shared_ptr<FakeFileRevealer> fileRevealer = std::make_shared<FakeFileRevealer>();
+    std::shared_ptr<FakeTrash> trash = std::make_shared<FakeTrash>();
+    std::shared_ptr<FakeCredentialStore> credentials = std::make_shared<FakeCredentialStore>();
+    std::shared_ptr<FakeLoginItem> loginItem = std::make_shared<FakeLoginItem>();
+    std::shared_ptr<LoopbackNetworkAccess> network = std::make_shared<LoopbackNetworkAccess>();
+    SystemLayout layout = SystemLayout::fromEnvironment();
 
     Platform platform() const;
 };

@@ -127,6 +127,31 @@ TEST(MsupdateParser, KeepsMicrosoftLines) {
     EXPECT_TRUE(UpdateScanner::parseToolLines(garbage, UpdateScanner::parseMsupdateLine).isEmpty());
 }
 
+TEST(MsupdateParser, KeepsTheIndentedIdEntriesOfNewerListings) {
+    expectCandidates(UpdateScanner::parseToolLines(FakeToolTree::readFixture("msupdate/list-mau3.txt"),
+                                                   UpdateScanner::parseMsupdateLine),
+                     UpdatePlatform::microsoftAutoUpdate, UpdatePriority::medium,
+                     {{"MSWD15  Word Update 16.12.0 (18041000)", "Installée", "Disponible"},
+                      {"XCEL15  Excel Update 16.12.0 (18041000)", "Installée", "Disponible"},
+                      {"PPT315  PowerPoint Update 16.12.0 (18041000)", "Installée", "Disponible"},
+                      {"OPIM15\t  Outlook Update 16.12.0 (18041000)", "Installée", "Disponible"},
+                      {"ONMC15  OneNote Update 16.12.0 (18041000)", "Installée", "Disponible"}});
+    const struct {
+        const char* line;
+        bool candidate;
+    } cases[] = {
+        {"\tONMC15  OneNote Update", true},
+        {"  A1 \t x", true},
+        {"ONMC15  OneNote Update", false},   // not indented
+        {"  ONMC15 OneNote Update", false},  // one blank only
+        {"  ONMC15  ", false},               // nothing after the id
+        {"  ONMC-15  OneNote Update", false}, // not letters and digits only
+        {"  Checking for updates...", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UpdateScanner::parseMsupdateLine(QString::fromUtf8(c.line)).has_value(), c.candidate) << c.line;
+}
+
 TEST(RemoteUpdateManagerParser, DropsItsHeaderLines) {
     expectCandidates(
         UpdateScanner::parseToolLines(FakeToolTree::readFixture("remoteupdatemanager/list.txt"),
@@ -137,4 +162,19 @@ TEST(RemoteUpdateManagerParser, DropsItsHeaderLines) {
                                               UpdateScanner::parseRemoteUpdateManagerLine)
                     .isEmpty());
     EXPECT_FALSE(UpdateScanner::parseRemoteUpdateManagerLine(QStringLiteral(" \t\u00a0")));
+}
+
+TEST(RemoteUpdateManagerParser, DropsTheBannerOfARealRun) {
+    EXPECT_TRUE(UpdateScanner::parseToolLines(FakeToolTree::readFixture("remoteupdatemanager/run-none.txt"),
+                                              UpdateScanner::parseRemoteUpdateManagerLine)
+                    .isEmpty());
+    expectCandidates(UpdateScanner::parseToolLines(FakeToolTree::readFixture("remoteupdatemanager/run-two.txt"),
+                                                   UpdateScanner::parseRemoteUpdateManagerLine),
+                     UpdatePlatform::adobeCreativeCloud, UpdatePriority::high,
+                     {{"(PPROBETA/27.1.0.42/macarm64)", "Installée", "Disponible"},
+                      {"(AcrobatDC/24.002.20857/osx10-64)", "Installée", "Disponible"}});
+    for (const char* line : {"REMOTEUPDATEMANAGER", "  ***  ", "*", "NO NEW THING"})
+        EXPECT_FALSE(UpdateScanner::parseRemoteUpdateManagerLine(QString::fromUtf8(line))) << line;
+    for (const char* line : {"* (ILST/28.1/macarm64)", "(KBRG/14.0/osx10-64)"})
+        EXPECT_TRUE(UpdateScanner::parseRemoteUpdateManagerLine(QString::fromUtf8(line))) << line;
 }

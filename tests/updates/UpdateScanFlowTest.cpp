@@ -2,8 +2,6 @@
 
 #include "app/ContentView.h"
 #include "app/MenuBarStatusController.h"
-#include "app/RetroSoundPlayer.h"
-#include "platform/AudioOutput.h"
 #include "support/TestPlatform.h"
 
 #include <gtest/gtest.h>
@@ -14,41 +12,19 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Accepts the stream and never pulls from it, so the played effects stay queued for the test to read.
-class HeldAudioOutput final : public AudioOutput {
-public:
-    bool start(Render) override { return true; }
-};
-
-std::vector<float> effects(std::initializer_list<RetroSound> sounds) {
-    std::vector<float> all;
-    for (RetroSound sound : sounds) {
-        const std::vector<float> one = RetroSoundPlayer::samples(sound);
-        all.insert(all.end(), one.begin(), one.end());
-    }
-    return all;
-}
-
 const char* const exampleBrewListing =
     R"({"formulae":[{"name":"exampletool","installed_versions":["1.2.0"],"current_version":"1.3.0"}],"casks":[]})";
 
 class UpdateScanFlowTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        RetroSoundPlayer::shared().setOutput(std::make_unique<HeldAudioOutput>());
-        RetroSoundPlayer::shared().setActivityCheck([] { return true; });
-    }
-
     void SetUp() override {
-        RetroSoundPlayer::shared().setDefaults(test.defaults);
-        playedSounds();
         tree.layout().autoUpdateScanMinute = 40ms;
     }
 
     void TearDown() override {
         if (view) {
             view->cancelAutoUpdateScanTask();
-            waitUntil([this] { return !view->isCheckingUpdates; });
+            waitUntil([this] { return !view->updates().isCheckingUpdates; });
         }
     }
 
@@ -65,13 +41,7 @@ protected:
                            .arg(softwareupdateDelay));
     }
 
-    static std::vector<float> playedSounds() {
-        auto& player = RetroSoundPlayer::shared();
-        std::vector<float> played(std::size_t(player.pendingSampleCount()));
-        if (!played.empty())
-            player.render(played.data(), int(played.size()));
-        return played;
-    }
+    QList<RetroSound> playedSounds() { return test.sound->takePlayed(); }
 
     qsizetype logLinesContaining(const QString& text) const {
         qsizetype count = 0;
@@ -94,25 +64,25 @@ TEST_F(UpdateScanFlowTest, ManualScanShowsItsProgressAndStoresThePendingUpdates)
     QList<std::pair<double, bool>> seen;
     QObject listener; // ends the connection before `seen` goes away
     QObject::connect(&record, &ContentView::changed, &listener, [&] {
-        seen.append({record.updateScanProgress, record.isCheckingUpdates});
+        seen.append({record.updates().updateScanProgress, record.updates().isCheckingUpdates});
     });
 
     record.performUpdateScan(false);
-    EXPECT_TRUE(record.isCheckingUpdates);
-    EXPECT_EQ(record.updateScanProgress, 0.03);
-    EXPECT_EQ(record.lastUpdateCheckSummary, "Analyse des plateformes en cours...");
+    EXPECT_TRUE(record.updates().isCheckingUpdates);
+    EXPECT_EQ(record.updates().updateScanProgress, 0.03);
+    EXPECT_EQ(record.updates().lastUpdateCheckSummary, "Analyse des plateformes en cours...");
     EXPECT_TRUE(record.systemLogs().first().endsWith("] MISES À JOUR : scan lancé"));
     EXPECT_EQ(record.missionEvents().first().title, "Scan des mises à jour lancé");
     EXPECT_EQ(record.missionEvents().first().detail, "Recherche en tâche de fond");
 
     // A second request while the first runs does nothing at all.
     record.performUpdateScan(false);
-    ASSERT_TRUE(waitUntil([&] { return record.updateScanProgress > 0.1 && record.updateScanProgress < 1; }));
+    ASSERT_TRUE(waitUntil([&] { return record.updates().updateScanProgress > 0.1 && record.updates().updateScanProgress < 1; }));
     record.updateScanAction();
     EXPECT_EQ(logLinesContaining("MISES À JOUR : scan lancé"), 1);
     EXPECT_EQ(record.missionEvents().size(), eventsBefore + 1);
 
-    ASSERT_TRUE(waitUntil([&] { return !record.isCheckingUpdates; }));
+    ASSERT_TRUE(waitUntil([&] { return !record.updates().isCheckingUpdates; }));
     EXPECT_EQ(logLinesContaining("MISES À JOUR : scan lancé"), 1);
 
     // 0.08, 0.115, ... while the tools run, then 1.0 (still running during the closing pause), never a tick after.
@@ -135,22 +105,22 @@ TEST_F(UpdateScanFlowTest, ManualScanShowsItsProgressAndStoresThePendingUpdates)
     const QString json = QStringLiteral(
         R"([{"name":"exampletool","currentVersion":"1.2.0","latestVersion":"1.3.0","platform":"Homebrew"},)"
         R"({"name":"Example Update-1.0","currentVersion":"Installée","latestVersion":"Disponible","platform":"Système macOS"}])");
-    EXPECT_EQ(record.menuBarPendingUpdatesJSON(), json);
+    EXPECT_EQ(record.setting(Settings::menuBarPendingUpdatesJSON), json);
     EXPECT_EQ(test.defaults->entries.value("menuBar.pendingUpdatesJSON").toString(), json);
-    EXPECT_EQ(MenuBarStatusController::shared().pendingUpdates().size(), 2);
+    EXPECT_EQ(record.menuBar().pendingUpdates().size(), 2);
 
-    EXPECT_EQ(record.updateCatalog.size(), 2);
-    ASSERT_EQ(record.updateSources.size(), 10);
-    EXPECT_EQ(record.updateSources[1].detail, "1 package(s) obsolète(s)");
-    EXPECT_TRUE(record.lastUpdateCheckSummary.startsWith("Dernier scan: "));
-    EXPECT_TRUE(record.lastUpdateCheckSummary.endsWith(" • 2 mise(s) à jour détectée(s)"));
+    EXPECT_EQ(record.updates().updateCatalog.size(), 2);
+    ASSERT_EQ(record.updates().updateSources.size(), 10);
+    EXPECT_EQ(record.updates().updateSources[1].detail, "1 package(s) obsolète(s)");
+    EXPECT_TRUE(record.updates().lastUpdateCheckSummary.startsWith("Dernier scan: "));
+    EXPECT_TRUE(record.updates().lastUpdateCheckSummary.endsWith(" • 2 mise(s) à jour détectée(s)"));
     EXPECT_EQ(record.missionEvents().first().title, "Scan des mises à jour terminé");
     EXPECT_EQ(record.missionEvents().first().detail, "2 appli(s) à mettre à jour");
     EXPECT_EQ(record.missionEvents().first().level, MissionEvent::Level::warning);
     EXPECT_TRUE(record.systemLogs().first().endsWith("] MISES À JOUR : 2 mise(s) à jour"));
-    EXPECT_EQ(playedSounds(), effects({RetroSound::scanStart, RetroSound::alert}));
+    EXPECT_EQ(playedSounds(), (QList<RetroSound>{RetroSound::scanStart, RetroSound::alert}));
     EXPECT_TRUE(test.notifier->posted.isEmpty()) << "a manual scan never notifies";
-    EXPECT_EQ(record.updateScanProgress, 1.0);
+    EXPECT_EQ(record.updates().updateScanProgress, 1.0);
 }
 
 TEST_F(UpdateScanFlowTest, AutomaticScanThatFindsUpdatesNotifies) {
@@ -174,13 +144,13 @@ TEST_F(UpdateScanFlowTest, AutomaticScanWithNothingPendingStaysQuiet) {
     record.configureAutoUpdateScanTask();
     ASSERT_TRUE(waitUntil([&] { return logLinesContaining("MISES À JOUR : 0 mise(s) à jour") > 0; }));
     EXPECT_TRUE(test.notifier->posted.isEmpty());
-    EXPECT_EQ(record.menuBarPendingUpdatesJSON(), "[]");
-    EXPECT_TRUE(record.lastUpdateCheckSummary.endsWith(" • 0 mise(s) à jour détectée(s)"));
+    EXPECT_EQ(record.setting(Settings::menuBarPendingUpdatesJSON), "[]");
+    EXPECT_TRUE(record.updates().lastUpdateCheckSummary.endsWith(" • 0 mise(s) à jour détectée(s)"));
     EXPECT_EQ(record.missionEvents().first().detail, "0 appli(s) à mettre à jour");
     EXPECT_EQ(record.missionEvents().first().level, MissionEvent::Level::success);
-    EXPECT_EQ(record.updateSources[0].detail, "Outil mas non installé et Homebrew absent");
-    ASSERT_TRUE(waitUntil([&] { return !record.isCheckingUpdates; }));
-    EXPECT_EQ(playedSounds(), effects({RetroSound::scanStart, RetroSound::success}));
+    EXPECT_EQ(record.updates().updateSources[0].detail, "Outil mas non installé et Homebrew absent");
+    ASSERT_TRUE(waitUntil([&] { return !record.updates().isCheckingUpdates; }));
+    EXPECT_EQ(playedSounds(), (QList<RetroSound>{RetroSound::scanStart, RetroSound::success}));
 }
 
 TEST_F(UpdateScanFlowTest, AutomaticScanFollowsTheOptionAndClampsTheInterval) {
@@ -196,17 +166,17 @@ TEST_F(UpdateScanFlowTest, AutomaticScanFollowsTheOptionAndClampsTheInterval) {
     ASSERT_TRUE(first);
     record.configureAutoUpdateScanTask();
     EXPECT_EQ(record.autoUpdateScanTask(), first) << "a running loop keeps its schedule";
-    EXPECT_FALSE(waitUntil([&] { return record.isCheckingUpdates; }, 400));
+    EXPECT_FALSE(waitUntil([&] { return record.updates().isCheckingUpdates; }, 400));
 
     // The loop keeps running while the option is off but never scans.
     record.cancelAutoUpdateScanTask();
     EXPECT_TRUE(first->isCancelled());
     test.defaults->setValue("settings.autoUpdateScanIntervalMinutes", 1);
     test.defaults->setValue("settings.autoUpdateScanEnabled", false);
-    record.setAutoUpdateScanEnabled(true);
+    record.setSetting(Settings::autoUpdateScanEnabled, true);
     record.configureAutoUpdateScanTask();
-    record.setAutoUpdateScanEnabled(false);
-    EXPECT_FALSE(waitUntil([&] { return record.isCheckingUpdates; }, 300));
+    record.setSetting(Settings::autoUpdateScanEnabled, false);
+    EXPECT_FALSE(waitUntil([&] { return record.updates().isCheckingUpdates; }, 300));
     EXPECT_EQ(logLinesContaining("MISES À JOUR : scan lancé"), 0);
 
     const TaskHandlePtr second = record.autoUpdateScanTask();

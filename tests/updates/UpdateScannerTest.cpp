@@ -188,6 +188,21 @@ TEST(UpdateScanner, EmptyListingsAndPresenceFallbacks) {
     EXPECT_TRUE(result.candidates.isEmpty());
 }
 
+TEST(UpdateScanner, RealRunsOfTheOfficeAndAdobeToolsCountTheirEntriesOnly) {
+    FakeToolTree tree;
+    const SystemLayout& layout = tree.layout();
+    tree.writeFixtureTool(layout.msupdate, "msupdate/list-mau3.txt");
+    tree.writeFixtureTool(layout.rum, "remoteupdatemanager/run-none.txt");
+    const UpdateScanResult result = UpdateScanner(layout).scan();
+    EXPECT_EQ(lineOf(result, UpdatePlatform::microsoftAutoUpdate).detail, "5 app(s) Microsoft à mettre à jour");
+    EXPECT_EQ(lineOf(result, UpdatePlatform::adobeCreativeCloud).detail, "Suite Adobe à jour");
+
+    tree.writeFixtureTool(layout.rum, "remoteupdatemanager/run-two.txt");
+    EXPECT_EQ(lineOf(UpdateScanner(layout).scan(UpdatePlatform::adobeCreativeCloud), UpdatePlatform::adobeCreativeCloud)
+                  .detail,
+              "2 app(s) Adobe à mettre à jour");
+}
+
 TEST(UpdateScanner, SinglePlatformScanReturnsOnlyThatPlatform) {
     FakeToolTree tree;
     tree.writeFixtureTool(tree.layout().brewIntel, "brew/outdated-v2.json");

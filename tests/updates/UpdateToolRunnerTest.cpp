@@ -91,6 +91,16 @@ TEST(UpdateToolRunner, LargeOutputComesBackWhole) {
     EXPECT_EQ(result.text.count(QLatin1Char('a')), 1048576);
 }
 
+TEST(UpdateToolRunner, OutputPastTheCapIsAFailureNotAListing) {
+    FakeToolTree tree;
+    const QString endless = tree.root() + QStringLiteral("/endless");
+    tree.writeTool(endless, QStringLiteral("exec yes 'Package 1.0 -> 2.0'"));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(run(endless, 60s), UpdateToolResult::failed());
+    EXPECT_LT(timer.elapsed(), 20000); // stopped at the cap, long before the deadline
+}
+
 TEST(UpdateToolRunner, TimedOutChildIsFailedAndReaped) {
     FakeToolTree tree;
     const QString pidFile = tree.root() + QStringLiteral("/pid");

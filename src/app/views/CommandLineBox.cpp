@@ -1,8 +1,10 @@
 #include "app/views/CommandLineBox.h"
 
 #include "app/ContentView.h"
+#include "app/views/RecordWatch.h"
 #include "app/views/RetroCss.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -26,7 +28,7 @@ CommandHistoryBox::CommandHistoryBox(ContentView& record, QWidget* parent) : Fra
     m_lines->setFont(RetroStyle::font(12.6));
     m_scroll->setWidget(m_lines);
     layout->addWidget(m_scroll);
-    connect(&record, &ContentView::changed, this, &CommandHistoryBox::refresh);
+    onAreasChanged(record, this, StateArea::console | StateArea::settings, [this] { refresh(); });
     refresh();
 }
 
@@ -43,7 +45,7 @@ void CommandHistoryBox::refresh() {
                                 RetroCss::scrollBar(accent));
         m_lines->setStyleSheet(QStringLiteral("QLabel{background:black;color:%1;}").arg(RetroCss::rgba(accent, 0.86)));
     }
-    const QStringList& history = m_record.cliHistory;
+    const QStringList& history = m_record.console().cliHistory;
     const QString text = history.join(QLatin1Char('\n'));
     if (text != m_lines->text())
         m_lines->setText(text);
@@ -63,17 +65,17 @@ CommandField::CommandField(ContentView& record, QWidget* parent) : FramedBox(rec
     m_field->setFrame(false);
     m_field->setFont(RetroStyle::font(14));
     m_field->setPlaceholderText(QStringLiteral("Commande (`help`)..."));
+    // The field takes the keyboard only when clicked: the window opens with the single-key shortcuts live, and
+    // Escape hands the keys back to them.
+    m_field->setFocusPolicy(Qt::ClickFocus);
+    m_field->installEventFilter(this);
     layout->addWidget(m_field);
-    connect(m_field, &QLineEdit::textEdited, this, [this](const QString& text) {
-        m_record.cliInput = text;
-        m_record.markChanged();
-    });
+    connect(m_field, &QLineEdit::textEdited, this, [this](const QString& text) { m_record.setCliInput(text); });
     connect(m_field, &QLineEdit::returnPressed, this, [this] {
-        m_record.cliInput = m_field->text();
+        m_record.setCliInput(m_field->text());
         m_record.submitCLIInput();
-        m_record.markChanged();
     });
-    connect(&record, &ContentView::changed, this, &CommandField::refresh);
+    onAreasChanged(record, this, StateArea::console | StateArea::settings, [this] { refresh(); });
     refresh();
 }
 
@@ -90,6 +92,15 @@ void CommandField::refresh() {
         palette.setColor(QPalette::HighlightedText, Qt::black);
         m_field->setPalette(palette);
     }
-    if (m_field->text() != m_record.cliInput)
-        m_field->setText(m_record.cliInput);
+    if (m_field->text() != m_record.console().cliInput)
+        m_field->setText(m_record.console().cliInput);
+}
+
+bool CommandField::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_field && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && m_field->hasFocus()) {
+        m_field->clearFocus();
+        return true;
+    }
+    return FramedBox::eventFilter(watched, event);
 }

@@ -31,6 +31,9 @@ public:
 
     QLineEdit* lineEdit() const { return m_field; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void refresh();
 

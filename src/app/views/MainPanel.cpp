@@ -1,6 +1,7 @@
 #include "app/views/MainPanel.h"
 
 #include "app/ContentView.h"
+#include "app/views/RecordWatch.h"
 #include "app/views/RetroCss.h"
 #include "app/views/SectionFrame.h"
 #include "app/views/SectionHeader.h"
@@ -46,7 +47,7 @@ MainPanel::MainPanel(ContentView& record, QWidget* parent) : QWidget(parent), m_
     for (QObject* watched : std::initializer_list<QObject*>{m_scroll->viewport(), content, m_container})
         watched->installEventFilter(this);
 
-    connect(&record, &ContentView::changed, this, &MainPanel::refresh);
+    onAreasChanged(record, this, StateArea::shell | StateArea::settings, [this] { refresh(); });
     refresh();
 }
 
@@ -66,7 +67,7 @@ void MainPanel::refresh() {
     // The options section re-applies the dock icon setting each time it comes on screen, in case the policy
     // was changed elsewhere.
     if (section == SidebarSection::options)
-        m_record.applyDockIconVisibility(m_record.hideDockIcon());
+        m_record.applyDockIconVisibility(m_record.setting(Settings::hideDockIcon));
 }
 
 bool MainPanel::eventFilter(QObject*, QEvent* event) {

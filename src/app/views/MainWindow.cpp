@@ -1,7 +1,7 @@
 #include "app/views/MainWindow.h"
 
 #include "app/ContentView.h"
-#include "app/WindowKeeper.h"
+#include "app/views/RecordWatch.h"
 #include "app/views/QtWindowSystem.h"
 #include "app/views/RetroCss.h"
 #include "app/views/RetroStyle.h"
@@ -48,7 +48,7 @@ MainWindow::MainWindow(ContentView& record, AppUpdateController& updater, QWidge
                                    .arg(RetroCss::rgba(accent, 0.9), RetroCss::rgba(accent, 0.6)));
     };
     restyleMenuBar();
-    connect(&record, &ContentView::changed, menuBar, restyleMenuBar);
+    onAreasChanged(record, menuBar, StateArea::settings, restyleMenuBar);
 }
 
 MainWindow::~MainWindow() {
@@ -66,7 +66,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    auto& keeper = WindowKeeper::shared();
+    WindowKeeper& keeper = m_record.windowKeeper();
     if (keeper.windowShouldClose(findChild<WidgetWindowHost*>(QString(), Qt::FindDirectChildrenOnly)) ==
         WindowKeeper::CloseDecision::hide) {
         event->ignore();

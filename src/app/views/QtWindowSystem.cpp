@@ -25,6 +25,10 @@ void WidgetWindowHost::orderOut() {
     m_window->hide();
 }
 
+void WidgetWindowHost::miniaturize() {
+    m_window->showMinimized();
+}
+
 void WidgetWindowHost::deminiaturize() {
     m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
 }

@@ -19,6 +19,7 @@ public:
     bool isMinimized() const override;
     bool isKeyWindow() const override;
     void orderOut() override;
+    void miniaturize() override;
     void deminiaturize() override;
     void makeKeyAndOrderFront() override;
     void setSkipTaskbar(bool skip) override;

@@ -1,6 +1,7 @@
 #include "app/views/RootView.h"
 
 #include "app/ContentView.h"
+#include "app/views/RecordWatch.h"
 #include "app/views/KeyboardShortcutButtons.h"
 #include "app/views/LeftColumn.h"
 #include "app/views/MainPanel.h"
@@ -36,6 +37,9 @@ QPalette darkTintedPalette(const QColor& accent) {
 
 RootView::RootView(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
     setFont(RetroStyle::font());
+    // A click anywhere outside a text field (a sidebar row, the panel) lands the keyboard focus here, out of the
+    // command field, so the single-key shortcuts work again.
+    setFocusPolicy(Qt::ClickFocus);
     applyTint();
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 16, 16, 16);
@@ -43,7 +47,8 @@ RootView::RootView(ContentView& record, QWidget* parent) : QWidget(parent), m_re
     row->addWidget(new LeftColumn(record, this));
     row->addWidget(new MainPanel(record, this), 1);
     KeyboardShortcutButtons::install(this, record);
-    connect(&record, &ContentView::changed, this, [this] {
+    // The frame shows the section rows, the theme and the sound switch; the sections repaint themselves.
+    onAreasChanged(record, this, StateArea::shell | StateArea::settings, [this] {
         applyTint();
         update();
     });

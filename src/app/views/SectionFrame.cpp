@@ -1,7 +1,9 @@
 #include "app/views/SectionFrame.h"
 
 #include "app/ContentView.h"
+#include "app/views/RecordWatch.h"
 #include "app/views/RetroStyle.h"
+#include "app/views/SectionViews.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -27,7 +29,7 @@ SectionContainer::SectionContainer(ContentView& record, QWidget* parent) : QWidg
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(0);
-    connect(&record, &ContentView::changed, this, &SectionContainer::applyTheme);
+    onAreasChanged(record, this, StateArea::settings, [this] { applyTheme(); });
     applyTheme();
 }
 
@@ -50,7 +52,18 @@ void SectionContainer::showSection(SidebarSection section) {
     delete m_frame;
     m_frame = new SectionFrame(m_record, section, this);
     layout()->addWidget(m_frame);
-    // The section views of each area put their items in m_frame->items() here as they come.
+    using Builder = void (*)(ContentView&, SectionFrame&);
+    static constexpr std::pair<SidebarSection, Builder> builders[] = {
+        {SidebarSection::dashboard, &buildCockpitSection},         {SidebarSection::updates, &buildUpdatesSection},
+        {SidebarSection::uninstaller, &buildUninstallerSection},   {SidebarSection::startup, &buildStartupSection},
+        {SidebarSection::storage, &buildStorageSection},           {SidebarSection::malware, &buildDeepSearchSection},
+        {SidebarSection::cleaning, &buildCleaningSection},         {SidebarSection::permissions, &buildPermissionsSection},
+        {SidebarSection::options, &buildOptionsSection},
+    };
+    for (const auto& [shown, build] : builders) {
+        if (shown == section)
+            build(m_record, *m_frame);
+    }
 }
 
 void SectionContainer::paintEvent(QPaintEvent*) {

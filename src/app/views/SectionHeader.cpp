@@ -1,6 +1,7 @@
 #include "app/views/SectionHeader.h"
 
 #include "app/ContentView.h"
+#include "app/views/RecordWatch.h"
 #include "app/views/RetroCss.h"
 #include "app/views/RetroText.h"
 
@@ -21,7 +22,7 @@ ThemePicker::ThemePicker(ContentView& record, QWidget* parent) : QComboBox(paren
     view()->setFont(RetroStyle::font());
     connect(this, &QComboBox::activated, this,
             [this](int index) { m_record.setSelectedThemeRaw(itemData(index).toString()); });
-    connect(&record, &ContentView::changed, this, &ThemePicker::refresh);
+    onAreasChanged(record, this, StateArea::settings, [this] { refresh(); });
     refresh();
 }
 

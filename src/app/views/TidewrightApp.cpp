@@ -1,9 +1,8 @@
 #include "app/views/TidewrightApp.h"
 
 #include "app/ContentView.h"
-#include "app/MenuBarStatusController.h"
 #include "app/RetroSoundPlayer.h"
-#include "app/WindowKeeper.h"
+#include "platform/AudioOutput.h"
 #include "app/views/MainWindow.h"
 #include "app/views/QtTrayHost.h"
 #include "app/views/QtWindowSystem.h"
@@ -26,22 +25,19 @@ TidewrightApp::TidewrightApp() {
     initTidewrightResources();
     registerFonts();
     m_updater = makeUpdateController();
-    m_record = std::make_unique<ContentView>(Platform::real(), m_updater.get());
-
     m_windowSystem = std::make_shared<QtWindowSystem>([this] { showWindow(); });
-    auto& keeper = WindowKeeper::shared();
-    keeper.setWindowSystem(m_windowSystem);
-    keeper.setDefaults(m_record->platform().defaults);
-    RetroSoundPlayer::shared().setDefaults(m_record->platform().defaults);
-    auto& menuBar = MenuBarStatusController::shared();
-    menuBar.setTrayHostFactory(&QtTrayHost::create);
-    menuBar.setActions(TrayActions{[] { WindowKeeper::shared().showMainWindow(); }, &TidewrightApp::quit});
+
+    Platform platform = Platform::real();
+    auto sound = std::make_shared<RetroSoundPlayer>();
+    sound->setDefaults(platform.defaults);
+    platform.sound = std::move(sound);
+    platform.tray = &QtTrayHost::create;
+    platform.windowSystem = m_windowSystem;
+    m_record = std::make_unique<ContentView>(std::move(platform), m_updater.get());
 }
 
 TidewrightApp::~TidewrightApp() {
     m_window.reset();   // the window's disappear handler still reads the record
-    WindowKeeper::shared().setWindowSystem(nullptr);
-    MenuBarStatusController::shared().setActions({});
 }
 
 void TidewrightApp::quit() {
@@ -69,4 +65,8 @@ void TidewrightApp::showWindow() {
         m_windowSystem->addWindow(m_window.get());
     }
     m_window->show();
+}
+
+void TidewrightApp::showMainWindow() {
+    m_record->windowKeeper().showMainWindow();
 }

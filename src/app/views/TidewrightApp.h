@@ -18,6 +18,7 @@ public:
     static std::unique_ptr<AppUpdateController> makeUpdateController();
 
     void showWindow();
+    void showMainWindow();   // a second launch asks for the window
     static void quit();
     ContentView& record() { return *m_record; }
 

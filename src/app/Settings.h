@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <array>
+
+class DefaultsStore;
+
+// Every stored setting of the program in one table: its key, its type, its default and, for numbers, the range a
+// read is clamped to. A read never writes the store; a key that is absent or holds something of the wrong kind
+// reads as its default. Secrets are never settings: they live in the credential store.
+struct BoolSetting {
+    const char* key;
+    bool fallback;
+};
+
+struct IntegerSetting {
+    const char* key;
+    qint64 fallback;
+    qint64 minimum;
+    qint64 maximum;
+};
+
+struct TextSetting {
+    const char* key;
+    const char* fallback;
+};
+
+namespace Settings {
+
+inline constexpr TextSetting theme{"control.theme", "green"};
+inline constexpr TextSetting startupScanHistory{"startup.scanHistory.v1", "[]"};
+inline constexpr BoolSetting launchAtLogin{"settings.launchAtLogin", false};
+inline constexpr BoolSetting hideDockIcon{"settings.hideDockIcon", false};
+inline constexpr BoolSetting showMenuBarIcon{"settings.showMenuBarIcon", true};
+inline constexpr BoolSetting autoUpdateScanEnabled{"settings.autoUpdateScanEnabled", false};
+// One week at most: a huge stored value can neither overflow the sleep nor turn the loop into back-to-back scans.
+inline constexpr IntegerSetting autoUpdateScanIntervalMinutes{"settings.autoUpdateScanIntervalMinutes", 120, 1, 10080};
+inline constexpr BoolSetting useChatGPTForEliza{"settings.eliza.useChatGPT", false};
+inline constexpr TextSetting openAIModel{"settings.openai.model", "gpt-4o-mini"};
+inline constexpr BoolSetting retroNotificationsEnabled{"settings.retroNotificationsEnabled", true};
+inline constexpr TextSetting menuBarPendingUpdatesJSON{"menuBar.pendingUpdatesJSON", "[]"};
+inline constexpr TextSetting malwareSignaturesJSON{"malware.signaturesJSON", ""};
+inline constexpr BoolSetting soundMuted{"retro.soundMuted", false};
+
+bool read(const DefaultsStore& store, const BoolSetting& setting);
+qint64 read(const DefaultsStore& store, const IntegerSetting& setting);
+QString read(const DefaultsStore& store, const TextSetting& setting);
+
+void write(DefaultsStore& store, const BoolSetting& setting, bool value);
+void write(DefaultsStore& store, const IntegerSetting& setting, qint64 value);   // stored clamped to the range
+void write(DefaultsStore& store, const TextSetting& setting, const QString& value);
+
+} // namespace Settings

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "apps/PermissionCheck.h"
+#include "apps/StartupItem.h"
+
+#include <QList>
+#include <QString>
+
+// Startup items, the permission checks and the administrator session.
+struct StartupState {
+    qint64 startupItemsEnabled = 17;
+    QList<StartupItem> startupItems = StartupItem::placeholders();
+    bool isLoadingStartupItems = false;
+    QString startupStatus;
+    QString startupAverageText = QStringLiteral("N/A (historique insuffisant)");
+    QList<PermissionCheck> permissionChecks = PermissionCheck::initialChecks();
+    bool adminSessionEnabled = false;
+    QString adminSessionStatus;
+};

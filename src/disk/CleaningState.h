@@ -1,0 +1,24 @@
+#pragma once
+
+#include "disk/CleaningRecords.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <set>
+
+struct CleaningState {
+    QList<CleaningTarget> cleaningTargets;
+    bool isScanningCleaning = false;
+    bool isCleaningNow = false;
+    QString cleaningStatus;
+    quint64 cleaningLastFreedBytes = 0;
+    double cleaningProgress = 0;
+    QString cleaningCurrentTargetTitle = QStringLiteral("-");
+    QString cleaningCurrentPath = QStringLiteral("-");
+    std::map<CleaningTargetKind, CleaningRunState> cleaningRunStateByKind;
+    QStringList cleaningDeletedFilesLog;
+    std::set<CleaningTargetKind> cleaningSelectedKinds = CleaningTargetKinds::selectedAtStart();
+};

@@ -1,0 +1,119 @@
+#include "platform/FreedesktopTrash.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Each test gets its own trash: XDG_DATA_HOME points into a fresh folder on the same volume as the items.
+struct TrashFolder : ::testing::Test {
+    QTemporaryDir root;
+    QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    FreedesktopTrash trash;
+
+    void SetUp() override {
+        ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("data")));
+        ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("items")));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(root.filePath(QStringLiteral("data"))));
+    }
+    void TearDown() override { qputenv("XDG_DATA_HOME", savedDataHome); }
+
+    QString item(const QString& name) const { return root.filePath(QStringLiteral("items/") + name); }
+    QString trashed(const QString& part) const { return root.filePath(QStringLiteral("data/Trash/") + part); }
+
+    void writeFile(const QString& path, const QByteArray& contents) const {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+    }
+    static bool isLink(const QString& path) {
+        struct stat entry {};
+        return ::lstat(QFile::encodeName(path).constData(), &entry) == 0 && S_ISLNK(entry.st_mode);
+    }
+};
+
+} // namespace
+
+TEST_F(TrashFolder, AFileAndAFolderGoUnderFilesWithAnInfoEntry) {
+    writeFile(item(QStringLiteral("notes.txt")), "keep me");
+    ASSERT_TRUE(QDir().mkpath(item(QStringLiteral("album/inner"))));
+
+    const TrashOutcome file = trash.moveToTrash(item(QStringLiteral("notes.txt")));
+    ASSERT_TRUE(file.moved) << file.error.toStdString();
+    EXPECT_EQ(file.trashedPath, trashed(QStringLiteral("files/notes.txt")));
+    EXPECT_FALSE(QFileInfo::exists(item(QStringLiteral("notes.txt"))));
+    QFile moved(file.trashedPath);
+    ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(moved.readAll(), QByteArray("keep me"));
+    QFile info(trashed(QStringLiteral("info/notes.txt.trashinfo")));
+    ASSERT_TRUE(info.open(QIODevice::ReadOnly));
+    const QByteArray infoText = info.readAll();
+    EXPECT_TRUE(infoText.startsWith("[Trash Info]\n"));
+    EXPECT_TRUE(infoText.contains("\nPath=" + QFile::encodeName(item(QStringLiteral("notes.txt"))) + '\n'));
+    EXPECT_TRUE(infoText.contains("\nDeletionDate="));
+
+    const TrashOutcome folder = trash.moveToTrash(item(QStringLiteral("album")));
+    ASSERT_TRUE(folder.moved) << folder.error.toStdString();
+    EXPECT_TRUE(QFileInfo(trashed(QStringLiteral("files/album/inner"))).isDir());
+    EXPECT_TRUE(QFileInfo::exists(trashed(QStringLiteral("info/album.trashinfo"))));
+}
+
+TEST_F(TrashFolder, ALinkIsTrashedAsTheLinkAndItsTargetStays) {
+    writeFile(item(QStringLiteral("target.txt")), "target");
+    ASSERT_TRUE(QDir().mkpath(item(QStringLiteral("folder"))));
+    writeFile(item(QStringLiteral("folder/inside.txt")), "inside");
+    ASSERT_EQ(::symlink("target.txt", QFile::encodeName(item(QStringLiteral("to-file"))).constData()), 0);
+    ASSERT_EQ(::symlink("folder", QFile::encodeName(item(QStringLiteral("to-folder"))).constData()), 0);
+
+    for (const QString& name : {QStringLiteral("to-file"), QStringLiteral("to-folder")}) {
+        const TrashOutcome outcome = trash.moveToTrash(item(name));
+        ASSERT_TRUE(outcome.moved) << name.toStdString() << ": " << outcome.error.toStdString();
+        EXPECT_TRUE(isLink(outcome.trashedPath)) << name.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(item(name)) || isLink(item(name))) << name.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(item(QStringLiteral("target.txt"))).isFile());
+    EXPECT_TRUE(QFileInfo(item(QStringLiteral("folder/inside.txt"))).isFile());
+}
+
+TEST_F(TrashFolder, WhatCannotBeMovedStaysAndSaysWhy) {
+    ASSERT_EQ(::symlink("absent", QFile::encodeName(item(QStringLiteral("broken"))).constData()), 0);
+    for (const QString& path : {item(QStringLiteral("missing")), item(QStringLiteral("broken")), QString()}) {
+        const TrashOutcome outcome = trash.moveToTrash(path);
+        EXPECT_FALSE(outcome.moved) << path.toStdString();
+        EXPECT_FALSE(outcome.error.isEmpty()) << path.toStdString();
+        EXPECT_TRUE(outcome.trashedPath.isEmpty()) << path.toStdString();
+    }
+    EXPECT_TRUE(isLink(item(QStringLiteral("broken"))));
+}
+
+// Qt would look for a trash on the target's volume; the link must stay put and nothing may appear over there.
+TEST_F(TrashFolder, ALinkToAnotherVolumeStaysWhereItIs) {
+    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/tidewright-trash-XXXXXX"));
+    struct stat here {
+    }, there{};
+    if (!elsewhere.isValid() || ::stat(QFile::encodeName(root.path()).constData(), &here) != 0 ||
+        ::stat(QFile::encodeName(elsewhere.path()).constData(), &there) != 0 || here.st_dev == there.st_dev)
+        GTEST_SKIP() << "no second volume to link to";
+    writeFile(elsewhere.filePath(QStringLiteral("far.txt")), "far");
+    ASSERT_EQ(::symlink(QFile::encodeName(elsewhere.filePath(QStringLiteral("far.txt"))).constData(),
+                        QFile::encodeName(item(QStringLiteral("far-link"))).constData()),
+              0);
+
+    const QString farTrash = QStorageInfo(elsewhere.path()).rootPath() + QStringLiteral("/.Trash-%1").arg(::getuid());
+    const bool farTrashExisted = QFileInfo::exists(farTrash);
+
+    const TrashOutcome outcome = trash.moveToTrash(item(QStringLiteral("far-link")));
+    EXPECT_FALSE(outcome.moved);
+    EXPECT_EQ(QFileInfo::exists(farTrash), farTrashExisted);
+    EXPECT_FALSE(outcome.error.isEmpty());
+    EXPECT_TRUE(isLink(item(QStringLiteral("far-link"))));
+    EXPECT_TRUE(QFileInfo(elsewhere.filePath(QStringLiteral("far.txt"))).isFile());
+}
