@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <chrono>
@@ -62,6 +63,11 @@ struct SystemLayout {
     QString ps = QStringLiteral("/bin/ps");
     QString file = QStringLiteral("/usr/bin/file");
     QString loginShell = QStringLiteral("/bin/zsh");
+
+    // Settings area: configuration of the build. The floppy-dump passphrase is shared by every installation that
+    // exchanges dumps (32 characters); the donation page must be an https address.
+    QString floppyDumpPassphrase = QString::fromUtf8(QByteArray::fromHex(TIDEWRIGHT_FLOPPY_PASSPHRASE_HEX));
+    QString donationPageAddress = QStringLiteral(TIDEWRIGHT_DONATION_URL);
 
     QString userPath(const QString& relative) const { return home + QLatin1Char('/') + relative; }
 
