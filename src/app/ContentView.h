@@ -31,6 +31,7 @@
 #include <stop_token>
 
 class AppUpdateController;
+class OpenAIKeyStore;
 class ScanProgress;
 class QProcess;
 
@@ -205,6 +206,34 @@ public:
     void setCliInput(const QString& text);
     void submitCLIInput();
 
+    // Options: setting rows, the chat model's key, the floppy dump, the donation panel. Each row reports in
+    // settingsStatus.
+    void setLaunchAtLogin(bool enabled);
+    void launchAtLoginRowAction();   // posts setLaunchAtLogin with the negation of the flag as read when it runs
+    void toggleHideDockIcon();
+    void toggleMenuBarIcon();
+    void toggleAutoUpdateScan();
+    void cycleAutoUpdateScanInterval();
+    void toggleRetroNotifications();
+    void toggleElizaChatGPT();
+    void setOpenAIModel(const QString& model);
+    QString autoUpdateScanIntervalLabel() const;
+    static QString autoUpdateScanIntervalLabel(qint64 minutes);
+    static qint64 nextAutoUpdateScanInterval(qint64 minutes);
+    QCoro::Task<QString> openAIAPIKey() const;   // the empty text when there is none
+    void setOpenAIAPIKey(const QString& key);    // the empty text removes it
+    void setFloppyDumpExportText(const QString& text);
+    void setFloppyDumpImportText(const QString& text);
+    void exportFloppyDump();
+    void copyFloppyDump();
+    void restoreFromFloppyDump();
+    QString supportStatusText() const;
+    bool donationPageOpened() const;
+    void presentDonationPanel();
+    void dismissDonationPanel();
+    bool openDonationPage();   // false when the configured address is no https address: nothing opened or stored
+    static std::shared_ptr<OpenAIKeyStore> makeOpenAIKeyStore(const Platform& platform);
+
 Q_SIGNALS:
     void changed(StateAreas areas);
 
@@ -253,4 +282,6 @@ private:
     TaskHandlePtr m_telemetrySamplerTask;
     TaskHandlePtr m_formatPanicTask;
     std::vector<std::weak_ptr<TaskHandle>> m_loops;
+    // Made with the record: it moves a key still found in the defaults into the credential store.
+    std::shared_ptr<OpenAIKeyStore> m_openAIKey = makeOpenAIKeyStore(m_platform);
 };

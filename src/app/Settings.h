@@ -43,6 +43,10 @@ inline constexpr BoolSetting retroNotificationsEnabled{"settings.retroNotificati
 inline constexpr TextSetting menuBarPendingUpdatesJSON{"menuBar.pendingUpdatesJSON", "[]"};
 inline constexpr TextSetting malwareSignaturesJSON{"malware.signaturesJSON", ""};
 inline constexpr BoolSetting soundMuted{"retro.soundMuted", false};
+// Settings area: the donation page was opened once; the API key's older location, only read to move the key to
+// the credential store and then removed.
+inline constexpr BoolSetting donationLinkOpened{"support.donationLinkOpened", false};
+inline constexpr TextSetting legacyOpenAIAPIKey{"settings.openai.apiKey", ""};
 
 bool read(const DefaultsStore& store, const BoolSetting& setting);
 qint64 read(const DefaultsStore& store, const IntegerSetting& setting);

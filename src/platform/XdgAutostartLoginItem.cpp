@@ -89,20 +89,29 @@ bool XdgAutostartLoginItem::isEnabled() const {
 }
 
 bool XdgAutostartLoginItem::setEnabled(bool enabled) {
+    m_lastError.clear();
     const QString path = entryPath();
     if (!enabled)
-        return removeEntry(path);
+        return removeEntry(path) || failedWith(qt_error_string(errno));
     if (isEnabled())
         return true;
     // QSaveFile writes through a symbolic link to its target; a link standing here is replaced, never followed.
     struct stat entry {};
     if (::lstat(QFile::encodeName(path).constData(), &entry) == 0 && S_ISLNK(entry.st_mode) && !removeEntry(path))
-        return false;
+        return failedWith(qt_error_string(errno));
+    errno = 0;
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return false;
+        return failedWith(qt_error_string(errno != 0 ? errno : ENOTDIR));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
+        return failedWith(file.errorString());
     file.write(entryContents());
-    return file.commit();
+    if (!file.commit())
+        return failedWith(file.errorString());
+    return true;
+}
+
+bool XdgAutostartLoginItem::failedWith(const QString& error) {
+    m_lastError = error;
+    return false;
 }

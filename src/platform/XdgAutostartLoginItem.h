@@ -11,6 +11,7 @@ public:
 
     bool isEnabled() const override;
     bool setEnabled(bool enabled) override;
+    QString lastError() const override { return m_lastError; }
 
     QString entryPath() const;
     // The Exec value that runs the path: one quoted argument, escaped for both the quoting and the string rules
@@ -19,6 +20,8 @@ public:
 
 private:
     QByteArray entryContents() const;
+    bool failedWith(const QString& error);
 
     QString m_executablePath;
+    QString m_lastError;
 };

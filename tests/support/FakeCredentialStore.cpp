@@ -16,6 +16,8 @@ QCoro::Task<CredentialRead> FakeCredentialStore::read(const QString& account) {
 QCoro::Task<bool> FakeCredentialStore::write(const QString& account, const QString& secret) {
     if (unavailable)
         co_return false;
+    if (refusesWrites)
+        co_return false;
     secrets.insert(account, secret);
     co_return true;
 }

@@ -13,5 +13,7 @@ public:
     QCoro::Task<bool> remove(const QString& account) override;
 
     bool unavailable = false;
+    // Reads still answer, but writes fail.
+    bool refusesWrites = false;
     QHash<QString, QString> secrets;
 };

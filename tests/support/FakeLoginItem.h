@@ -11,4 +11,7 @@ public:
     bool enabled = false;
     bool refuses = false;
     int changeRequests = 0;
+    // What a refused change reports.
+    QString error = QStringLiteral("Opération refusée");
+    QString lastError() const override { return refuses ? error : QString(); }
 };

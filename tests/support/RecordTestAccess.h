@@ -12,5 +12,6 @@ struct RecordTestAccess {
     static DeepSearchState& deepSearch(ContentView& record) { return record.m_deepSearch; }
     static CleaningState& cleaning(ContentView& record) { return record.m_cleaning; }
     static ConsoleState& console(ContentView& record) { return record.m_console; }
+    static SettingsState& settings(ContentView& record) { return record.m_settings; }
     static void markChanged(ContentView& record, StateAreas areas) { record.markChanged(areas); }
 };
