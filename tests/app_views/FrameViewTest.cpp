@@ -72,9 +72,13 @@ TEST_F(FrameViewTest, RendersEverySectionInItsFrame) {
         EXPECT_LT(corner.green(), 40) << SidebarSections::rawValue(section).toStdString();
         const QPoint columnBorder = find<LeftColumn>()->mapTo(&window, QPoint(0, 200));
         EXPECT_GT(image.pixelColor(columnBorder).green(), 150);
-        // Below the frame the scroll area lets the dark backdrop show, no light window fill.
+        // Below the frame the scroll area lets the dark backdrop show, no light window fill (a section taller
+        // than the panel leaves no room below it).
         QWidget* viewport = find<MainPanel>()->scrollArea()->viewport();
-        EXPECT_LT(image.pixelColor(viewport->mapTo(&window, QPoint(40, viewport->height() - 20))).red(), 60);
+        const QPoint below = viewport->mapTo(&window, QPoint(40, viewport->height() - 20));
+        if (frame->mapTo(&window, QPoint(0, frame->height())).y() < below.y()) {
+            EXPECT_LT(image.pixelColor(below).red(), 60);
+        }
         EXPECT_TRUE(
             image.save(folder + QLatin1Char('/') + SidebarSections::rawValue(section) + QStringLiteral(".png")));
     }

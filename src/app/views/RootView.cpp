@@ -2,6 +2,7 @@
 
 #include "app/ContentView.h"
 #include "app/views/RecordWatch.h"
+#include "app/views/DonationPanel.h"
 #include "app/views/KeyboardShortcutButtons.h"
 #include "app/views/LeftColumn.h"
 #include "app/views/MainPanel.h"
@@ -47,6 +48,7 @@ RootView::RootView(ContentView& record, QWidget* parent) : QWidget(parent), m_re
     row->addWidget(new LeftColumn(record, this));
     row->addWidget(new MainPanel(record, this), 1);
     KeyboardShortcutButtons::install(this, record);
+    new DonationPanelPresenter(record, this);
     // The frame shows the section rows, the theme and the sound switch; the sections repaint themselves.
     onAreasChanged(record, this, StateArea::shell | StateArea::settings, [this] {
         applyTint();

@@ -1,0 +1,154 @@
+#include "app/views/DonationPanel.h"
+
+#include "app/ContentView.h"
+#include "app/views/RecordWatch.h"
+#include "app/views/RetroStyle.h"
+#include "app/views/TextRowButton.h"
+#include "app/views/WrappedRetroText.h"
+#include "platform/Localized.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString optionalNote =
+    QStringLiteral("LE DON EST OPTIONNEL. TU PEUX FERMER CET ÉCRAN ET CONTINUER À UTILISER L'APP.");
+const QString thanksNote = QStringLiteral("MERCI POUR LE SOUTIEN. TOUTES LES FONCTIONS RESTENT ACCESSIBLES À TOUS.");
+const QString refusedNote =
+    QStringLiteral("IMPOSSIBLE D'OUVRIR LA PAGE DE DON : SON ADRESSE N'EST PAS UNE ADRESSE HTTPS VALIDE.");
+
+const char* const benefitKeys[] = {"donation.benefit.maintenance", "donation.benefit.cleaningFeatures",
+                                   "donation.benefit.securityChecks", "donation.benefit.distribution",
+                                   "donation.benefit.coffee"};
+
+// The list of what a donation pays for, outlined in green at 0.6.
+class BenefitBox final : public QWidget {
+public:
+    explicit BenefitBox(QWidget* parent) : QWidget(parent) {
+        auto* items = new QVBoxLayout(this);
+        items->setContentsMargins(10, 10, 10, 10);
+        items->setSpacing(4);
+        items->addWidget(new WrappedRetroText(
+            QStringLiteral("UN DON AIDE À FINANCER :"), 15, [] { return DonationPanel::green(0.95); }, this));
+        for (const char* key : benefitKeys) {
+            items->addWidget(new WrappedRetroText(
+                QStringLiteral("• ") + Localized::text(QString::fromLatin1(key)), 14,
+                [] { return DonationPanel::green(0.95); }, this));
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        QPen pen(DonationPanel::green(0.6));
+        pen.setWidthF(1);
+        pen.setJoinStyle(Qt::MiterJoin);
+        painter.setPen(pen);
+        painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+};
+
+class GreenDivider final : public QWidget {
+public:
+    explicit GreenDivider(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), DonationPanel::green(0.4)); }
+};
+
+} // namespace
+
+DonationPanel::DonationPanel(ContentView& record, QWidget* parent) : QDialog(parent), m_record(record) {
+    setWindowTitle(QStringLiteral("Soutenir Tidewright"));
+    setFixedWidth(520);
+    setFont(RetroStyle::font());
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(14);
+
+    column->addWidget(new WrappedRetroText(
+        QStringLiteral("═══ SOUTENIR TIDEWRIGHT ═══"), 22, [] { return green(); }, this));
+    column->addWidget(new WrappedRetroText(
+        QStringLiteral("TIDEWRIGHT EST GRATUIT. AUCUNE LICENCE, AUCUN TRIAL, AUCUN VERROU PRO."), 16,
+        [] { return green(0.95); }, this));
+    column->addWidget(new BenefitBox(this));
+
+    m_openButton = new TextRowButton(
+        [] {
+            return QStringList{QStringLiteral("[>]"), QStringLiteral("OUVRIR LA PAGE DE DON")};
+        },
+        18, [] { return green(0.95); }, this);
+    m_openButton->setPadding(12, 8);
+    m_openButton->setBorder([] { return green(); }, 1.2);
+    connect(m_openButton, &QAbstractButton::clicked, this, &DonationPanel::openDonationPage);
+    column->addWidget(m_openButton);
+
+    column->addWidget(new GreenDivider(this));
+    m_note = new WrappedRetroText(
+        QString(), 14, [this] { return green(m_didOpenDonationPage ? 1.0 : 0.85); }, this);
+    column->addWidget(m_note);
+
+    m_closeButton = new TextRowButton([] { return QStringList{QStringLiteral("[X] FERMER")}; }, 16,
+                                      [] { return green(0.95); }, this);
+    m_closeButton->setPadding(10, 6);
+    m_closeButton->setBorder([] { return green(0.6); }, 1);
+    m_closeButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(m_closeButton, &QAbstractButton::clicked, this, &QDialog::reject);
+    auto* closeRow = new QHBoxLayout;
+    closeRow->addStretch(1);
+    closeRow->addWidget(m_closeButton);
+    column->addLayout(closeRow);
+    refreshNote();
+}
+
+QColor DonationPanel::green(double opacity) {
+    return RetroStyle::withOpacity(QColor(Qt::green), opacity);
+}
+
+QString DonationPanel::noteText() const {
+    return m_note->text();
+}
+
+void DonationPanel::openDonationPage() {
+    if (m_record.openDonationPage()) {
+        m_didOpenDonationPage = true;
+        m_addressRefused = false;
+    } else {
+        m_addressRefused = true;
+    }
+    refreshNote();
+}
+
+void DonationPanel::refreshNote() {
+    const bool thanked = m_didOpenDonationPage || m_record.donationPageOpened();
+    m_note->setText(m_addressRefused ? refusedNote : thanked ? thanksNote : optionalNote);
+    m_note->refreshColour();
+    // Fixed at 520 wide; the height follows the wrapped texts.
+    setFixedHeight(layout()->totalHeightForWidth(520));
+}
+
+void DonationPanel::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), Qt::black);
+}
+
+DonationPanelPresenter::DonationPanelPresenter(ContentView& record, QWidget* window)
+    : QObject(window), m_record(record), m_window(window) {
+    onAreasChanged(record, this, StateArea::settings, [this] { sync(); });
+    sync();
+}
+
+void DonationPanelPresenter::sync() {
+    const bool wanted = m_record.settingsState().showingDonationPanel;
+    if (wanted && !m_panel) {
+        m_panel = new DonationPanel(m_record, m_window);
+        m_panel->setAttribute(Qt::WA_DeleteOnClose);
+        m_panel->setWindowModality(Qt::WindowModal);
+        // However the panel is closed (its button, Escape, the window manager), the record hears of it.
+        connect(m_panel, &QDialog::finished, this, [this] { m_record.dismissDonationPanel(); });
+        m_panel->show();
+    } else if (!wanted && m_panel) {
+        m_panel->close();
+    }
+}

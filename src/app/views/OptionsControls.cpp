@@ -1,0 +1,141 @@
+#include "app/views/OptionsControls.h"
+
+#include "app/ContentView.h"
+#include "app/views/RecordWatch.h"
+#include "app/views/RetroCss.h"
+#include "app/views/RetroStyle.h"
+#include "app/views/TextRowButton.h"
+
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+QColor themeAt(const ContentView& record, double opacity) {
+    return RetroStyle::withOpacity(record.themeColor(), opacity);
+}
+
+// Text, placeholder and selection of a Qt-drawn text control in the theme colours, on black.
+void tintTextControl(QWidget& control, const QColor& accent) {
+    QPalette colours = control.palette();
+    colours.setColor(QPalette::Base, Qt::black);
+    colours.setColor(QPalette::Text, RetroStyle::withOpacity(accent, 0.95));
+    colours.setColor(QPalette::PlaceholderText, RetroStyle::withOpacity(accent, 0.45));
+    colours.setColor(QPalette::Highlight, RetroStyle::withOpacity(accent, 0.6));
+    colours.setColor(QPalette::HighlightedText, Qt::black);
+    control.setPalette(colours);
+}
+} // namespace
+
+void paintOptionsFrame(QWidget& widget, const QColor& fill, const QColor& border) {
+    QPainter painter(&widget);
+    painter.fillRect(widget.rect(), fill);
+    QPen pen(border);
+    pen.setWidthF(1);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    pen.setMiterLimit(10);
+    painter.setPen(pen);
+    painter.drawRect(QRectF(widget.rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+ThemeDivider::ThemeDivider(ContentView& record, double opacity, QWidget* parent)
+    : QWidget(parent), m_record(record), m_opacity(opacity) {
+    setFixedHeight(1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void ThemeDivider::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), themeAt(m_record, m_opacity));
+}
+
+OptionsBlockFrame::OptionsBlockFrame(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_items = new QVBoxLayout(this);
+    m_items->setContentsMargins(10, 10, 10, 10);
+    m_items->setSpacing(6);
+    m_items->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+void OptionsBlockFrame::paintEvent(QPaintEvent*) {
+    paintOptionsFrame(*this, RetroStyle::withOpacity(Qt::black, 0.4), themeAt(m_record, 0.55));
+}
+
+TextRowButton* optionsRowButton(ContentView& record, std::function<QString()> mark, const QString& label,
+                                std::function<void()> action, QWidget* parent) {
+    auto* button = new TextRowButton(
+        [mark = std::move(mark), label] {
+            return QStringList{mark(), label};
+        },
+        16.8, [&record] { return themeAt(record, 0.9); }, parent);
+    QObject::connect(button, &QAbstractButton::clicked, button, std::move(action));
+    onAreasChanged(record, button, StateArea::settings, [button] { button->update(); });
+    return button;
+}
+
+TextRowButton* optionsActionButton(ContentView& record, const QString& first, const QString& second,
+                                   std::function<void()> action, QWidget* parent) {
+    auto* button = new TextRowButton(
+        [first, second] {
+            return QStringList{first, second};
+        },
+        16.8, [&record] { return themeAt(record, 0.9); }, parent);
+    button->setPadding(10, 6);
+    button->setBorder([&record] { return themeAt(record, 0.7); }, 1);
+    QObject::connect(button, &QAbstractButton::clicked, button, std::move(action));
+    return button;
+}
+
+OptionsField::OptionsField(ContentView& record, const QString& placeholder, QWidget* parent)
+    : QWidget(parent), m_record(record) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 6, 8, 6);
+    m_field = new QLineEdit(this);
+    m_field->setFrame(false);
+    m_field->setFont(RetroStyle::font(14));
+    m_field->setPlaceholderText(placeholder);
+    // Reached by a click only, so opening the section never moves the keyboard focus into the field.
+    m_field->setFocusPolicy(Qt::ClickFocus);
+    layout->addWidget(m_field);
+    refreshColours();
+}
+
+void OptionsField::refreshColours() {
+    tintTextControl(*m_field, m_record.themeColor());
+}
+
+void OptionsField::paintEvent(QPaintEvent*) {
+    paintOptionsFrame(*this, Qt::black, themeAt(m_record, 0.45));
+}
+
+OptionsEditor::OptionsEditor(ContentView& record, int minimumHeight, int maximumHeight, QWidget* parent)
+    : QWidget(parent), m_record(record) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    m_editor = new QPlainTextEdit(this);
+    m_editor->setFrameShape(QFrame::NoFrame);
+    m_editor->setFont(RetroStyle::font(14));
+    m_editor->setMinimumHeight(minimumHeight);
+    m_editor->setMaximumHeight(maximumHeight);
+    m_editor->setFocusPolicy(Qt::ClickFocus);
+    m_editor->setTabChangesFocus(true);
+    layout->addWidget(m_editor);
+    refreshColours();
+}
+
+void OptionsEditor::showText(const QString& text) {
+    if (m_editor->toPlainText() != text)
+        m_editor->setPlainText(text);
+}
+
+void OptionsEditor::refreshColours() {
+    tintTextControl(*m_editor, m_record.themeColor());
+    tintTextControl(*m_editor->viewport(), m_record.themeColor());
+    m_editor->verticalScrollBar()->setStyleSheet(RetroCss::scrollBar(m_record.themeColor()));
+}
+
+void OptionsEditor::paintEvent(QPaintEvent*) {
+    paintOptionsFrame(*this, Qt::black, themeAt(m_record, 0.45));
+}
