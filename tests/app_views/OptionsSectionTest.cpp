@@ -11,6 +11,7 @@
 #include "support/TestPlatform.h"
 #include "updates/AppUpdateController.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFontDatabase>
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -240,4 +242,24 @@ TEST_F(OptionsSectionTest, DonationPanelOpensThePageAndClosesBackIntoTheRecord) 
     presenter->panel()->reject();
     flush();
     EXPECT_FALSE(record.settingsState().showingDonationPanel);
+}
+
+TEST_F(OptionsSectionTest, TypedKeysStayInAFieldUntilEscapeHandsThemBack) {
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(waitUntil([this] { return QGuiApplication::focusWindow() == window.windowHandle(); }, 2000));
+    ASSERT_TRUE(waitUntil([this] { return record.hasKeyMonitor(); }, 2000));
+    for (QWidget* control : std::initializer_list<QWidget*>{named<OptionsField>("openAIModelField")->lineEdit(),
+                                                            named<OptionsEditor>("importDumpEditor")->editor()}) {
+        QTest::mouseClick(control, Qt::LeftButton);
+        ASSERT_TRUE(control->hasFocus());
+        QTest::keyClicks(control, QStringLiteral("1"));
+        EXPECT_EQ(record.selectedSection(), SidebarSection::options);
+        QTest::keyClick(control, Qt::Key_Escape);
+        EXPECT_FALSE(control->hasFocus());
+    }
+    EXPECT_EQ(record.setting(Settings::openAIModel), QStringLiteral("gpt-4o-mini1"));
+    EXPECT_EQ(record.settingsState().floppyDumpImportText, QStringLiteral("1"));
+    QTest::keyClick(window.windowHandle(), Qt::Key_1);
+    EXPECT_EQ(record.selectedSection(), SidebarSection::dashboard);
 }

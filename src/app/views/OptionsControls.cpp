@@ -6,6 +6,7 @@
 #include "app/views/RetroStyle.h"
 #include "app/views/TextRowButton.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -28,6 +29,16 @@ void tintTextControl(QWidget& control, const QColor& accent) {
     control.setPalette(colours);
 }
 } // namespace
+
+bool EscapeReleasesFocus::eventFilter(QObject* watched, QEvent* event) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        widget->hasFocus()) {
+        widget->clearFocus();
+        return true;
+    }
+    return false;
+}
 
 void paintOptionsFrame(QWidget& widget, const QColor& fill, const QColor& border) {
     QPainter painter(&widget);
@@ -98,6 +109,7 @@ OptionsField::OptionsField(ContentView& record, const QString& placeholder, QWid
     m_field->setPlaceholderText(placeholder);
     // Reached by a click only, so opening the section never moves the keyboard focus into the field.
     m_field->setFocusPolicy(Qt::ClickFocus);
+    m_field->installEventFilter(new EscapeReleasesFocus(m_field));
     layout->addWidget(m_field);
     refreshColours();
 }
@@ -120,6 +132,7 @@ OptionsEditor::OptionsEditor(ContentView& record, int minimumHeight, int maximum
     m_editor->setMinimumHeight(minimumHeight);
     m_editor->setMaximumHeight(maximumHeight);
     m_editor->setFocusPolicy(Qt::ClickFocus);
+    m_editor->installEventFilter(new EscapeReleasesFocus(m_editor));
     m_editor->setTabChangesFocus(true);
     layout->addWidget(m_editor);
     refreshColours();

@@ -83,5 +83,14 @@ private:
     QPlainTextEdit* m_editor;
 };
 
+// Escape in a text control of the section hands the keys back to the single-key shortcuts.
+class EscapeReleasesFocus final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
 // Black fill and a one-point border in the theme colour, drawn inside the widget's rectangle.
 void paintOptionsFrame(QWidget& widget, const QColor& fill, const QColor& border);
