@@ -71,8 +71,10 @@ ChildProcessResult runChildProcess(const QString& program, const QStringList& ar
         process.setWorkingDirectory(options.workingDirectory);
     process.setChildProcessModifier([] { ::setsid(); });
     process.start();
-    if (!process.waitForStarted(5000))
+    if (!process.waitForStarted(5000)) {
+        result.launchError = process.errorString();
         return result;
+    }
     result.started = true;
     const qint64 leader = process.processId();
 
