@@ -63,6 +63,13 @@ struct SystemLayout {
     QString file = QStringLiteral("/usr/bin/file");
     QString loginShell = QStringLiteral("/bin/zsh");
 
+    // Uninstall: the folder nothing is ever taken from, the shredding animation and the pause it plays in, and
+    // the longest wait for the file manager's recycle.
+    QString protectedSystemFolder = QStringLiteral("/System");
+    std::chrono::milliseconds shredAnimation{850};
+    std::chrono::milliseconds shredPause{900};
+    std::chrono::milliseconds recycleWait{5000};
+
     QString userPath(const QString& relative) const { return home + QLatin1Char('/') + relative; }
 
     // The layout of this machine, from the environment.
