@@ -78,7 +78,8 @@ ChildProcessResult runChildProcess(const QString& program, const QStringList& ar
     result.started = true;
     const qint64 leader = process.processId();
 
-    const auto deadline = Clock::now() + options.timeout;
+    const bool waitsForever = options.timeout < std::chrono::milliseconds::zero();
+    const auto deadline = waitsForever ? Clock::time_point::max() : Clock::now() + options.timeout;
     while (process.state() != QProcess::NotRunning) {
         const auto now = Clock::now();
         if (now >= deadline) {

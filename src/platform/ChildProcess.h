@@ -31,7 +31,7 @@ struct ChildProcessResult {
     bool crashed = false;   // ended by a signal
     QByteArray standardOutput;
     QByteArray standardError;
-    QString launchError;      // why it could not start, when not started
+    QString launchError; // why it could not start, when not started
 
     bool succeeded() const { return started && !timedOut && !outputCut && !crashed && exitCode == 0; }
 };
