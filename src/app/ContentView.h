@@ -159,6 +159,25 @@ public:
     void recordStartupScanSample(double durationSeconds);
     static QString startupAppName(const StartupItem& item);
     void refreshPermissionChecks();
+    // Uninstall of the ticked applications: confirmation, administrator gate, shredding, moves, summary.
+    void requestUninstallOfSelection();
+    bool pendingUninstallBinding() const;            // the confirmation shows while true
+    void setPendingUninstallBinding(bool presented); // false forgets the pending list; true changes nothing
+    QString uninstallConfirmationMessage() const;
+    QList<AlertAction> uninstallConfirmationActions();
+    void confirmPendingUninstall();
+    QCoro::Task<> uninstallApps(QList<QUuid> ids);
+    bool ensureAdminSessionForUninstall();
+    void beginUninstallSelection(const QList<QUuid>& ids);
+    QCoro::Task<> runShredSweep(QList<QUuid> ids, TaskHandlePtr handle);
+    QList<UninstallOutcome> uninstallSelectedApps(const QList<QUuid>& ids);
+    UninstallOutcome uninstallApp(const QUuid& id);
+    // Empty when the item reached the Trash. Blocks the main thread while it works, a password dialog included.
+    std::optional<TrashMoveError> moveItemToTrash(const QString& path);
+    // The administrator session (blocks while the system's dialog is up).
+    void activateAdminMode();
+    void deactivateAdminMode();
+    void syncAdminSessionTask();
 
     // Software updates.
     QCoro::Task<> performUpdateScan(bool triggeredByAutoScan);

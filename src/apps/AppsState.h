@@ -1,6 +1,9 @@
 #pragma once
 
+#include "apps/AlertAction.h"
 #include "apps/InstalledApp.h"
+#include "apps/TrashMoveError.h"
+#include "apps/UninstallOutcome.h"
 
 #include <QHash>
 #include <QList>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "apps/AdminSessionManager.h"
 #include "apps/PermissionCheck.h"
 #include "apps/StartupItem.h"
 
@@ -16,4 +17,5 @@ struct StartupState {
     QList<PermissionCheck> permissionChecks = PermissionCheck::initialChecks();
     bool adminSessionEnabled = false;
     QString adminSessionStatus;
+    AdminSessionManager adminSession; // the session itself; adminSessionEnabled is the views' copy of its flag
 };

@@ -71,12 +71,15 @@ ChildProcessResult runChildProcess(const QString& program, const QStringList& ar
         process.setWorkingDirectory(options.workingDirectory);
     process.setChildProcessModifier([] { ::setsid(); });
     process.start();
-    if (!process.waitForStarted(5000))
+    if (!process.waitForStarted(5000)) {
+        result.launchError = process.errorString();
         return result;
+    }
     result.started = true;
     const qint64 leader = process.processId();
 
-    const auto deadline = Clock::now() + options.timeout;
+    const bool waitsForever = options.timeout < std::chrono::milliseconds::zero();
+    const auto deadline = waitsForever ? Clock::time_point::max() : Clock::now() + options.timeout;
     while (process.state() != QProcess::NotRunning) {
         const auto now = Clock::now();
         if (now >= deadline) {

@@ -14,6 +14,7 @@ class QProcess;
 // passes its cap, the group is terminated, killed after a short grace and the child reaped, so no zombie, no
 // orphan of the group and no open pipe stays behind. Blocking: call it from a background pool.
 struct ChildProcessOptions {
+    // A negative timeout waits for the child however long it runs (a dialog that waits for the user).
     std::chrono::milliseconds timeout{10000};
     std::chrono::milliseconds killGrace{500};
     bool discardStandardError = false;
@@ -30,6 +31,7 @@ struct ChildProcessResult {
     bool crashed = false;   // ended by a signal
     QByteArray standardOutput;
     QByteArray standardError;
+    QString launchError; // why it could not start, when not started
 
     bool succeeded() const { return started && !timedOut && !outputCut && !crashed && exitCode == 0; }
 };

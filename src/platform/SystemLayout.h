@@ -69,6 +69,13 @@ struct SystemLayout {
     QString floppyDumpPassphrase = QString::fromUtf8(QByteArray::fromHex(TIDEWRIGHT_FLOPPY_PASSPHRASE_HEX));
     QString donationPageAddress = QStringLiteral(TIDEWRIGHT_DONATION_URL);
 
+    // Uninstall: the folder nothing is ever taken from, the shredding animation and the pause it plays in, and
+    // the longest wait for the file manager's recycle.
+    QString protectedSystemFolder = QStringLiteral("/System");
+    std::chrono::milliseconds shredAnimation{850};
+    std::chrono::milliseconds shredPause{900};
+    std::chrono::milliseconds recycleWait{5000};
+
     QString userPath(const QString& relative) const { return home + QLatin1Char('/') + relative; }
 
     // The layout of this machine, from the environment.

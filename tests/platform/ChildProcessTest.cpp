@@ -39,6 +39,7 @@ TEST(ChildProcess, ReportsMissingToolsTimeoutsAndLargeOutput) {
     QTemporaryDir dir;
     const auto missing = runChildProcess(dir.filePath(QStringLiteral("absent")), {});
     EXPECT_FALSE(missing.started);
+    EXPECT_FALSE(missing.launchError.isEmpty());
 
     const auto large = runChildProcess(QStringLiteral("/bin/sh"),
                                        {QStringLiteral("-c"), QStringLiteral("head -c 1048576 /dev/zero; echo x >&2")});
@@ -64,6 +65,16 @@ TEST(ChildProcess, ReportsMissingToolsTimeoutsAndLargeOutput) {
     const pid_t pid = file.readAll().trimmed().toInt();
     ASSERT_GT(pid, 0);
     EXPECT_NE(::kill(pid, 0), 0); // gone and reaped
+}
+
+TEST(ChildProcess, ANegativeTimeoutWaitsForTheEnd) {
+    ChildProcessOptions options;
+    options.timeout = -1ms;
+    const auto result = runChildProcess(QStringLiteral("/bin/sh"),
+                                        {QStringLiteral("-c"), QStringLiteral("sleep 0.3; echo done")}, options);
+    EXPECT_TRUE(result.succeeded());
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.standardOutput, QByteArray("done\n"));
 }
 
 TEST(ChildProcess, StandardInputIsTheNullDevice) {

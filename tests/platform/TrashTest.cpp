@@ -1,4 +1,5 @@
 #include "platform/FreedesktopTrash.h"
+#include "platform/TrashSlots.h"
 
 #include <QDir>
 #include <QFile>
@@ -116,4 +117,73 @@ TEST_F(TrashFolder, ALinkToAnotherVolumeStaysWhereItIs) {
     EXPECT_FALSE(outcome.error.isEmpty());
     EXPECT_TRUE(isLink(item(QStringLiteral("far-link"))));
     EXPECT_TRUE(QFileInfo(elsewhere.filePath(QStringLiteral("far.txt"))).isFile());
+}
+
+TEST(TrashSlots, DuplicatesAreNumberedBeforeTheFirstDot) {
+    const struct {
+        const char* name;
+        int n;
+        const char* expected;
+    } cases[] = {
+        {"notes.txt", 1, "notes.txt"},   {"notes.txt", 2, "notes.2.txt"}, {"archive.tar.gz", 3, "archive.3.tar.gz"},
+        {"Report", 2, "Report.2"},       {".profile", 2, ".profile.2"},   {".config.bak", 4, ".config.4.bak"},
+        {"Tool.app", 12, "Tool.12.app"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TrashSlots::numberedName(QString::fromUtf8(c.name), c.n), QString::fromUtf8(c.expected)) << c.name;
+}
+
+TEST_F(TrashFolder, ASameNamedItemNeverReplacesWhatIsInTheTrash) {
+    writeFile(item(QStringLiteral("notes.txt")), "first");
+    ASSERT_TRUE(trash.moveToTrash(item(QStringLiteral("notes.txt"))).moved);
+    // An entry without its info record, as another program may leave one, keeps its name too.
+    ASSERT_EQ(::symlink("nowhere", QFile::encodeName(trashed(QStringLiteral("files/notes.2.txt"))).constData()), 0);
+    writeFile(item(QStringLiteral("notes.txt")), "second");
+
+    const TrashOutcome second = trash.moveToTrash(item(QStringLiteral("notes.txt")));
+
+    ASSERT_TRUE(second.moved) << second.error.toStdString();
+    EXPECT_EQ(second.trashedPath, trashed(QStringLiteral("files/notes.3.txt")));
+    QFile first(trashed(QStringLiteral("files/notes.txt")));
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    EXPECT_EQ(first.readAll(), QByteArray("first"));
+    EXPECT_TRUE(isLink(trashed(QStringLiteral("files/notes.2.txt"))));
+    EXPECT_TRUE(QFileInfo::exists(trashed(QStringLiteral("info/notes.3.txt.trashinfo"))));
+    EXPECT_FALSE(QFileInfo::exists(trashed(QStringLiteral("info/notes.2.txt.trashinfo"))));
+}
+
+TEST_F(TrashFolder, ASlotIsAFreeNameWithItsInfoInAFolderOfThisUser) {
+    const QString path = item(QStringLiteral("Tool.app"));
+    const TrashSlot slot = trash.reserveSlot(path);
+
+    ASSERT_TRUE(slot.isValid()) << slot.error.toStdString();
+    EXPECT_EQ(slot.destination, trashed(QStringLiteral("files/Tool.app")));
+    EXPECT_FALSE(QFileInfo::exists(slot.destination));
+    QFile info(slot.infoPath);
+    ASSERT_TRUE(info.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(info.readAll().contains("\nPath=" + QFile::encodeName(path) + '\n'));
+    struct stat folder {};
+    ASSERT_EQ(::lstat(QFile::encodeName(trashed(QString())).constData(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+    EXPECT_EQ(folder.st_uid, ::geteuid());
+
+    EXPECT_EQ(trash.reserveSlot(path).destination, trashed(QStringLiteral("files/Tool.2.app")));
+    trash.releaseSlot(slot);
+    EXPECT_FALSE(QFileInfo::exists(slot.infoPath));
+    EXPECT_EQ(trash.reserveSlot(path).destination, trashed(QStringLiteral("files/Tool.app")));
+}
+
+TEST_F(TrashFolder, ATrashFolderThatIsALinkIsNeverUsed) {
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("elsewhere")));
+    ASSERT_EQ(::symlink(QFile::encodeName(root.filePath(QStringLiteral("elsewhere"))).constData(),
+                        QFile::encodeName(root.filePath(QStringLiteral("data/Trash"))).constData()),
+              0);
+    writeFile(item(QStringLiteral("notes.txt")), "stay");
+
+    EXPECT_FALSE(trash.reserveSlot(item(QStringLiteral("notes.txt"))).isValid());
+    const TrashOutcome outcome = trash.moveToTrash(item(QStringLiteral("notes.txt")));
+    EXPECT_FALSE(outcome.moved);
+    EXPECT_FALSE(outcome.error.isEmpty());
+    EXPECT_TRUE(QFileInfo(item(QStringLiteral("notes.txt"))).isFile());
+    EXPECT_TRUE(QDir(root.filePath(QStringLiteral("elsewhere"))).isEmpty());
 }
