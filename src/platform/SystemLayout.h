@@ -63,6 +63,12 @@ struct SystemLayout {
     QString file = QStringLiteral("/usr/bin/file");
     QString loginShell = QStringLiteral("/bin/zsh");
 
+    // Permission probes of the apps area: places that only a program granted full disk access may read, and the
+    // pause before the second look after a recheck.
+    QString userMailRelative = QStringLiteral("Library/Mail");   // under home
+    QString systemTccFolder = QStringLiteral("/Library/Application Support/com.apple.TCC");
+    std::chrono::milliseconds permissionRecheckDelay{1200};
+
     QString userPath(const QString& relative) const { return home + QLatin1Char('/') + relative; }
 
     // The layout of this machine, from the environment.
