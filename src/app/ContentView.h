@@ -158,6 +158,12 @@ public:
     void recordStartupScanSample(double durationSeconds);
     static QString startupAppName(const StartupItem& item);
     void refreshPermissionChecks();
+    void refreshStartupItemsAction();
+    void setUninstallSearch(const QString& text);
+    PermissionCheck probePermission(const PermissionCheck& check) const;
+    void recheckAndRequestPermissions();
+    void openFirstURL(const QStringList& addresses);
+    static QString permissionStateLabel(PermissionState state);
 
     // Software updates.
     QCoro::Task<> performUpdateScan(bool triggeredByAutoScan);
