@@ -404,3 +404,18 @@ TEST_F(UninstallConfirmationTest, AsksWhileApplicationsWaitAndAnswersThroughTheR
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(UninstallerSection, NamesAndPlacesAreDrawnAsTheyAreOnOneLine) {
+    InstalledApp odd = app("<b>R&D</b>\nTools", 1);
+    odd.locationHint = QStringLiteral("/Volumes/A&B <x>");
+    section.apps().installedApps = {odd};
+    section.changed(StateArea::apps);
+    InstalledAppRow* row = list(InstalledAppList::Part::unselected)->rows().first();
+    EXPECT_EQ(row->nameLine()->text(), QStringLiteral("<B>R&D</B>\nTOOLS"));
+    EXPECT_EQ(row->nameLine()->drawnText(), QStringLiteral("<B>R&D</B> TOOLS"));
+    EXPECT_TRUE(section.shownLines().contains(QStringLiteral("  TAILLE: 1,07 Go | EMPLACEMENT: /Volumes/A&B <x>")));
+}
+
+} // namespace
