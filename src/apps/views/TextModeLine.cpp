@@ -7,11 +7,27 @@
 
 #include <cmath>
 
+namespace {
+
+// Names and paths may hold line feeds, tabs or other control characters: one line, each of them a blank.
+QString onOneLine(QString text) {
+    for (QChar& character : text) {
+        const QChar::Category category = character.category();
+        if (category == QChar::Other_Control || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph)
+            character = QLatin1Char(' ');
+    }
+    return text;
+}
+
+} // namespace
+
 TextModeLine::TextModeLine(ContentView& record, TextSource text, double fontSize, double opacity, QWidget* parent)
     : QWidget(parent), m_record(record), m_source(std::move(text)), m_opacity(opacity) {
     setFont(RetroStyle::font(fontSize));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_text = m_source();
+    m_oneLine = onOneLine(m_text);
 }
 
 void TextModeLine::setShownWhen(Condition condition) {
@@ -32,6 +48,7 @@ void TextModeLine::refresh() {
     QString text = m_source();
     if (text != m_text) {
         m_text = std::move(text);
+        m_oneLine = onOneLine(m_text);
         updateGeometry();
     }
     update();
@@ -40,7 +57,7 @@ void TextModeLine::refresh() {
 QSize TextModeLine::sizeHint() const {
     // Advances are fractional: rounding down would leave the text a pixel short and shorten it needlessly.
     const QFontMetricsF metrics(font());
-    return {int(std::ceil(metrics.horizontalAdvance(m_text))) + 1, QFontMetrics(font()).height()};
+    return {int(std::ceil(metrics.horizontalAdvance(m_oneLine))) + 1, QFontMetrics(font()).height()};
 }
 
 QSize TextModeLine::minimumSizeHint() const {
@@ -48,14 +65,7 @@ QSize TextModeLine::minimumSizeHint() const {
 }
 
 QString TextModeLine::drawnText() const {
-    // Names and paths may hold line feeds or tabs: one line, every such character a blank.
-    QString shown = m_text;
-    for (QChar& character : shown) {
-        if (character.category() == QChar::Separator_Line || character.category() == QChar::Separator_Paragraph ||
-            character == QLatin1Char('\n') || character == QLatin1Char('\r') || character == QLatin1Char('\t'))
-            character = QLatin1Char(' ');
-    }
-    return QFontMetrics(font()).elidedText(shown, m_elide, width());
+    return QFontMetrics(font()).elidedText(m_oneLine, m_elide, width());
 }
 
 void TextModeLine::paintEvent(QPaintEvent*) {

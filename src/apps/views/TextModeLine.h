@@ -10,7 +10,7 @@
 class ContentView;
 
 // One line of a text-mode section: its text comes from the record, it is drawn as plain text on one line (line
-// feeds read as blanks) and shortened with an ellipsis when it does not fit.
+// feeds and other control characters read as blanks) and shortened with an ellipsis when it does not fit.
 class TextModeLine final : public QWidget, public Refreshable {
     Q_OBJECT
 public:
@@ -47,6 +47,7 @@ private:
     double m_opacity;
     Qt::TextElideMode m_elide = Qt::ElideRight;
     QString m_text;
+    QString m_oneLine; // the text as drawn: line breaks and tabs read as blanks
 };
 
 namespace TextModeColours {
