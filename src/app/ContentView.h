@@ -178,6 +178,12 @@ public:
     void activateAdminMode();
     void deactivateAdminMode();
     void syncAdminSessionTask();
+    void refreshStartupItemsAction();
+    void setUninstallSearch(const QString& text);
+    PermissionCheck probePermission(const PermissionCheck& check) const;
+    void recheckAndRequestPermissions();
+    void openFirstURL(const QStringList& addresses);
+    static QString permissionStateLabel(PermissionState state);
 
     // Software updates.
     QCoro::Task<> performUpdateScan(bool triggeredByAutoScan);

@@ -20,3 +20,13 @@ QList<PermissionCheck> PermissionCheck::initialChecks() {
     };
     return catalog;
 }
+
+QStringList PermissionCheck::privacyPaneAddresses() {
+    return {QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy"),
+            QStringLiteral("x-apple.systempreferences:com.apple.settings.PrivacySecurity")};
+}
+
+QStringList PermissionCheck::fullDiskAccessPaneAddresses() {
+    return {QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_AllFiles"),
+            QStringLiteral("x-apple.systempreferences:com.apple.settings.PrivacySecurity.extension?Privacy_AllFiles")};
+}

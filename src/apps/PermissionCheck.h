@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 enum class PermissionKind { fullDiskAccess, filesAndFolders, accessibility };
@@ -18,4 +19,8 @@ struct PermissionCheck {
     // The three checks in their unknown state. Built once per process so that the rows keep their identity
     // across refreshes: every call returns the same ids.
     static QList<PermissionCheck> initialChecks();
+
+    // Addresses of the system's settings panes, each list in the order to try.
+    static QStringList privacyPaneAddresses();
+    static QStringList fullDiskAccessPaneAddresses();
 };

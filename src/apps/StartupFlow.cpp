@@ -42,6 +42,10 @@ QCoro::Task<> ContentView::refreshStartupItems() {
         applyStartupScan(*items, startedAt);
 }
 
+void ContentView::refreshStartupItemsAction() {
+    refreshStartupItems();
+}
+
 void ContentView::applyStartupScan(const QList<StartupItem>& items, const QDateTime& startedAt) {
     const qint64 count = items.size();
     m_startup.startupItems = items;

@@ -3,6 +3,7 @@
 #include "platform/DefaultsStore.h"
 #include "platform/MountedVolume.h"
 #include "platform/Notifier.h"
+#include "platform/PrivacyAccess.h"
 #include "platform/SystemLayout.h"
 #include "platform/TrayHost.h"
 
@@ -37,6 +38,9 @@ struct Platform {
     std::shared_ptr<CredentialStore> credentials;
     std::shared_ptr<LoginItem> loginItem;
     std::shared_ptr<NetworkAccess> network;
+    // Permission probes of the apps area: the readability test and the accessibility trust test.
+    std::function<bool(const QString&)> mayRead = PrivacyAccess::processMayRead;
+    std::function<bool(bool prompt)> accessibilityTrust = PrivacyAccess::accessibilityTrusted;
 
     // The services of this machine that need no window: the application adds the sound player, the tray item
     // and its window system.

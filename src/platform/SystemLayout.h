@@ -75,6 +75,11 @@ struct SystemLayout {
     std::chrono::milliseconds shredAnimation{850};
     std::chrono::milliseconds shredPause{900};
     std::chrono::milliseconds recycleWait{5000};
+    // Permission probes of the apps area: places that only a program granted full disk access may read, and the
+    // pause before the second look after a recheck.
+    QString userMailRelative = QStringLiteral("Library/Mail");   // under home
+    QString systemTccFolder = QStringLiteral("/Library/Application Support/com.apple.TCC");
+    std::chrono::milliseconds permissionRecheckDelay{1200};
 
     QString userPath(const QString& relative) const { return home + QLatin1Char('/') + relative; }
 

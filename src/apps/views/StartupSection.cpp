@@ -1,8 +1,79 @@
 #include "app/views/SectionViews.h"
 
 #include "app/ContentView.h"
+#include "app/views/RetroStyle.h"
 #include "app/views/SectionFrame.h"
+#include "apps/views/RowStack.h"
+#include "apps/views/StartupItemRow.h"
+#include "apps/views/TextModeButton.h"
+#include "apps/views/TextModeDivider.h"
+#include "apps/views/TextModeLine.h"
 
-void buildStartupSection(ContentView&, SectionFrame&) {
-    // The section shows its empty frame until its views are built.
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+QWidget* startupRefreshBar(ContentView& record, QWidget* parent) {
+    auto* bar = new QWidget(parent);
+    bar->setObjectName(QStringLiteral("startupRefreshBar"));
+    bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* refresh = new TextModeButton(
+        record, [] { return QStringLiteral("Rafraîchir"); }, TextModeButton::Style::prominent, bar);
+    const StartupState& startup = record.startup();
+    refresh->setEnabledWhen([&startup] { return !startup.isLoadingStartupItems; });
+    QObject::connect(refresh, &QAbstractButton::clicked, bar, [&record] { record.refreshStartupItemsAction(); });
+    row->addWidget(refresh, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    return bar;
+}
+
+} // namespace
+
+void buildStartupSection(ContentView& record, SectionFrame& frame) {
+    QVBoxLayout* items = frame.items();
+    const StartupState& startup = record.startup();
+    const auto line = [&](TextModeLine::TextSource text, double size = RetroStyle::windowFontSize) {
+        auto* added = new TextModeLine(record, std::move(text), size, 0.9, &frame);
+        items->addWidget(added);
+        return added;
+    };
+    line([] { return QStringLiteral("=== DEMARRAGE / MODE TEXTE ==="); }, 19.6);
+    line([&startup] {
+        return QStringLiteral("INVENTAIRE..........: ") +
+               (startup.isLoadingStartupItems ? QStringLiteral("ANALYSE...") : QStringLiteral("PRÊT"));
+    });
+    line([&startup] { return QStringLiteral("STATUT..............: ") + startup.startupStatus; });
+    line(
+        [&startup] { return QStringLiteral("ELEMENTS TROUVES....: ") + QString::number(startup.startupItems.size()); });
+    // Counted from the list itself, not from the stored count, which a scan in progress has not set yet.
+    line([&startup] {
+        const auto enabled = std::count_if(startup.startupItems.cbegin(), startup.startupItems.cend(),
+                                           [](const StartupItem& item) { return item.enabled; });
+        return QStringLiteral("ACTIFS..............: ") + QString::number(enabled);
+    });
+    items->addWidget(startupRefreshBar(record, &frame));
+    items->addWidget(new TextModeDivider(record, &frame));
+    line([] { return QStringLiteral("ELEMENTS DE DEMARRAGE:"); });
+    TextModeLine* empty = line([&startup] {
+        return startup.isLoadingStartupItems ? QStringLiteral("- ANALYSE EN COURS...")
+                                             : QStringLiteral("- AUCUN ELEMENT DETECTE");
+    });
+    empty->setShownWhen([&startup] { return startup.startupItems.isEmpty(); });
+    auto identifiers = [&startup] {
+        QList<QUuid> ids;
+        for (const StartupItem& item : startup.startupItems)
+            ids.append(item.id);
+        return ids;
+    };
+    auto makeRow = [&record](const QUuid& id, QWidget* parent) -> QWidget* {
+        return new StartupItemRow(record, id, parent);
+    };
+    items->addWidget(new RowStack(identifiers, makeRow, &frame));
+
+    refreshOnAreasChanged(record, &frame, StateArea::startup | StateArea::settings);
 }

@@ -1,0 +1,83 @@
+#include "apps/views/InstalledAppList.h"
+
+#include "app/ContentView.h"
+#include "app/views/RetroStyle.h"
+#include "apps/UninstallSearch.h"
+#include "apps/views/InstalledAppRow.h"
+#include "apps/views/RowStack.h"
+#include "apps/views/TextModeDivider.h"
+#include "apps/views/TextModeLine.h"
+
+#include <QVBoxLayout>
+
+namespace {
+
+QList<QUuid> identifiers(const QList<InstalledApp>& apps) {
+    QList<QUuid> ids;
+    ids.reserve(apps.size());
+    for (const InstalledApp& app : apps)
+        ids.append(app.id);
+    return ids;
+}
+
+QString emptyText(const ContentView& record, const UninstallerLists& lists) {
+    if (lists.matching.isEmpty())
+        return record.apps().isLoadingInstalledApps ? QStringLiteral("- SCAN DES APPLICATIONS EN COURS...")
+                                                    : QStringLiteral("- AUCUNE APPLICATION TROUVEE");
+    if (lists.unselected.isEmpty())
+        return QStringLiteral("- TOUTES LES APPLICATIONS FILTRÉES SONT DÉJÀ SÉLECTIONNÉES");
+    return {};
+}
+
+} // namespace
+
+InstalledAppList::InstalledAppList(ContentView& record, Part part, QWidget* parent)
+    : QWidget(parent), m_record(record), m_part(part) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(10);
+    const bool selectedPart = part == Part::selected;
+    auto listed = [&record, selectedPart] {
+        const UninstallerLists lists = UninstallerLists::of(record.apps());
+        return identifiers(selectedPart ? lists.selected : lists.unselected);
+    };
+    auto makeRow = [&record](const QUuid& id, QWidget* parent) -> QWidget* {
+        for (const InstalledApp& app : record.apps().installedApps) {
+            if (app.id == id)
+                return new InstalledAppRow(record, app, parent);
+        }
+        return new QWidget(parent); // not reached: the identifiers come from the same inventory
+    };
+    if (selectedPart)
+        stack->addWidget(new TextModeLine(
+            record, [] { return QStringLiteral("APPS SÉLECTIONNÉES:"); }, RetroStyle::windowFontSize, 0.9, this));
+    else
+        stack->addWidget(m_emptyLine = new TextModeLine(
+                             record, [&record] { return emptyText(record, UninstallerLists::of(record.apps())); },
+                             RetroStyle::windowFontSize, 0.9, this));
+    if (m_emptyLine)
+        m_emptyLine->setShownWhen(
+            [&record] { return !emptyText(record, UninstallerLists::of(record.apps())).isEmpty(); });
+    m_rows = new RowStack(listed, makeRow, this);
+    stack->addWidget(m_rows);
+    if (selectedPart)
+        stack->addWidget(new TextModeDivider(record, this));
+}
+
+QList<InstalledAppRow*> InstalledAppList::rows() const {
+    QList<InstalledAppRow*> rows;
+    for (const QUuid& id : m_rows->shownIdentifiers())
+        if (auto* row = qobject_cast<InstalledAppRow*>(m_rows->rowFor(id)))
+            rows.append(row);
+    return rows;
+}
+
+QString InstalledAppList::emptyListText() const {
+    return m_emptyLine ? m_emptyLine->text() : QString();
+}
+
+void InstalledAppList::refresh() {
+    if (m_part == Part::selected)
+        setVisible(!UninstallerLists::of(m_record.apps()).selected.isEmpty());
+}

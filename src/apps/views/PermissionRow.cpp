@@ -1,0 +1,47 @@
+#include "apps/views/PermissionRow.h"
+
+#include "app/ContentView.h"
+#include "apps/views/TextModeButton.h"
+#include "apps/views/TextModeLine.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+PermissionRow::PermissionRow(ContentView& record, const PermissionCheck& check, QWidget* parent)
+    : SeparatedRow(record, parent), m_check(check) {
+    const QString title = QStringLiteral("- ") + check.title.toUpper();
+    lines()->addWidget(new TextModeLine(
+        record, [title] { return title; }, 16.8, 0.9, this));
+    lines()->addWidget(new TextModeLine(
+        record, [this] { return QStringLiteral("  ETAT.: ") + ContentView::permissionStateLabel(state()).toUpper(); },
+        15.4, 0.9, this));
+    const QString note = QStringLiteral("  NOTE.: ") + check.description;
+    lines()->addWidget(new TextModeLine(
+        record, [note] { return note; }, 15.4, 0.78, this));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 0, 0, 0);
+    m_settings = new TextModeButton(
+        record, [] { return QStringLiteral("Ouvrir Réglages"); }, TextModeButton::Style::bordered, this);
+    connect(m_settings, &QAbstractButton::clicked, this,
+            [this] { m_record.openFirstURL(PermissionCheck::privacyPaneAddresses()); });
+    buttons->addWidget(m_settings, 0, Qt::AlignVCenter);
+    if (check.kind == PermissionKind::fullDiskAccess) {
+        m_fullDiskAccess = new TextModeButton(
+            record, [] { return QStringLiteral("Ouvrir Accès complet au disque"); }, TextModeButton::Style::bordered,
+            this);
+        connect(m_fullDiskAccess, &QAbstractButton::clicked, this,
+                [this] { m_record.openFirstURL(PermissionCheck::fullDiskAccessPaneAddresses()); });
+        buttons->addWidget(m_fullDiskAccess, 0, Qt::AlignVCenter);
+    }
+    buttons->addStretch(1);
+    lines()->addLayout(buttons);
+}
+
+PermissionState PermissionRow::state() const {
+    for (const PermissionCheck& current : m_record.startup().permissionChecks) {
+        if (current.id == m_check.id)
+            return current.state;
+    }
+    return m_check.state;
+}

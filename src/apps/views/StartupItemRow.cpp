@@ -1,0 +1,55 @@
+#include "apps/views/StartupItemRow.h"
+
+#include "app/ContentView.h"
+#include "apps/views/TextModeButton.h"
+#include "apps/views/TextModeLine.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+StartupItemRow::StartupItemRow(ContentView& record, const QUuid& id, QWidget* parent)
+    : SeparatedRow(record, parent), m_id(id) {
+    item();
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(0, 0, 0, 0);
+    auto* state = new TextModeLine(
+        record, [this] { return item().enabled ? QStringLiteral("[ACTIF]") : QStringLiteral("[INACTIF]"); }, 15.4, 0.9,
+        this);
+    state->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); // a long name gives way, not this
+    header->addWidget(state, 0, Qt::AlignVCenter);
+    header->addWidget(new TextModeLine(
+                          record, [this] { return item().name.toUpper(); }, 16.8, 0.9, this),
+                      0, Qt::AlignVCenter);
+    header->addStretch(1);
+    m_toggle = new TextModeButton(
+        record, [this] { return item().enabled ? QStringLiteral("DÉSACTIVER") : QStringLiteral("ACTIVER"); },
+        TextModeButton::Style::bordered, this);
+    connect(m_toggle, &QAbstractButton::clicked, this, [this] { m_record.setStartupItem(m_id, !item().enabled); });
+    m_remove = new TextModeButton(
+        record, [] { return QStringLiteral("SUPPRIMER"); }, TextModeButton::Style::bordered, this);
+    m_remove->setDestructive(true);
+    connect(m_remove, &QAbstractButton::clicked, this, [this] { m_record.removeStartupItem(m_id); });
+    header->addWidget(m_toggle, 0, Qt::AlignVCenter);
+    header->addWidget(m_remove, 0, Qt::AlignVCenter);
+    lines()->addLayout(header);
+
+    lines()->addWidget(new TextModeLine(
+        record, [this] { return QStringLiteral("  APP...: ") + ContentView::startupAppName(item()); }, 15.4, 0.82,
+        this));
+    lines()->addWidget(new TextModeLine(
+        record, [this] { return QStringLiteral("  SOURCE.: ") + item().source; }, 15.4, 0.78, this));
+    auto* path = new TextModeLine(
+        record, [this] { return QStringLiteral("  CHEMIN.: ") + item().path; }, 15.4, 0.72, this);
+    path->setElideMode(Qt::ElideMiddle);
+    lines()->addWidget(path);
+}
+
+const StartupItem& StartupItemRow::item() const {
+    for (const StartupItem& current : m_record.startup().startupItems) {
+        if (current.id == m_id) {
+            m_lastSeen = current;
+            break;
+        }
+    }
+    return m_lastSeen;
+}

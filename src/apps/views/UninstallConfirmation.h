@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDialog>
+
+class ContentView;
+class TextModeButton;
+class TextModeLine;
+
+// The question asked before an uninstall, over the window: how many applications go to the Trash, "Annuler" and
+// "Désinstaller". Closing it in any way but "Désinstaller" drops the applications waiting for it.
+class UninstallConfirmation final : public QDialog {
+    Q_OBJECT
+public:
+    UninstallConfirmation(ContentView& record, QWidget* window);
+
+    TextModeButton* cancelButton() const { return m_cancel; }
+    TextModeButton* confirmButton() const { return m_confirm; }
+    QString messageText() const;
+
+    static QString message(qsizetype count);
+    // Makes the window show the confirmation each time applications start waiting for one, and take it away when
+    // none wait any more. Once per window; later calls change nothing.
+    static void attach(ContentView& record, QWidget* window);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ContentView& m_record;
+    TextModeLine* m_message;
+    TextModeButton* m_cancel;
+    TextModeButton* m_confirm;
+};

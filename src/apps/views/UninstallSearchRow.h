@@ -1,0 +1,29 @@
+#pragma once
+
+#include "apps/views/Refreshable.h"
+
+#include <QWidget>
+
+class ContentView;
+class QLineEdit;
+
+// "RECHERCHE:" and the name field, bound to the record's search text: each keystroke filters the lists.
+class UninstallSearchRow final : public QWidget, public Refreshable {
+    Q_OBJECT
+public:
+    explicit UninstallSearchRow(ContentView& record, QWidget* parent = nullptr);
+
+    QLineEdit* field() const { return m_field; }
+    void refresh() override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void applyTheme();
+
+    ContentView& m_record;
+    QWidget* m_box;
+    QLineEdit* m_field;
+    QColor m_themed;
+};

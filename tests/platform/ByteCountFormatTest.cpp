@@ -1,0 +1,31 @@
+#include "platform/ByteCountFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+TEST(ByteCountFormat, WritesFileSizesInDecimalUnits) {
+    const std::pair<qint64, const char*> cases[] = {
+        {0, "Zéro Ko"},
+        {1, "1 octet"},
+        {999, "999 octets"},
+        {1000, "1 Ko"},
+        {1499, "1 Ko"},
+        {1500, "2 Ko"},
+        {999'499, "999 Ko"},
+        {999'500, "1 Mo"}, // the unit follows the rounded value
+        {1'250'000, "1,3 Mo"},
+        {2'000'000, "2 Mo"},
+        {1'073'741'824, "1,07 Go"},
+        {1'500'000'000, "1,5 Go"},
+        {3'210'000'000'000, "3,21 To"},
+        {std::numeric_limits<qint64>::max(), "9,22 Eo"},
+        {-2'000, "-2 Ko"},
+    };
+    for (const auto& [bytes, text] : cases)
+        EXPECT_EQ(ByteCountFormat::file(bytes).toStdString(), text) << bytes;
+}
+
+} // namespace
