@@ -63,6 +63,12 @@ struct SystemLayout {
     QString file = QStringLiteral("/usr/bin/file");
     QString loginShell = QStringLiteral("/bin/zsh");
 
+    // Self-update of the updates area: idle limits of the version file and of the image, and the image's whole
+    // download.
+    std::chrono::milliseconds updateVersionFileIdleTimeout{15000};
+    std::chrono::milliseconds updateDownloadIdleTimeout{30000};
+    std::chrono::milliseconds updateDownloadTimeLimit{1800000};
+
     QString userPath(const QString& relative) const { return home + QLatin1Char('/') + relative; }
 
     // The layout of this machine, from the environment.
