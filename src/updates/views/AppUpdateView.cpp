@@ -124,6 +124,7 @@ QLabel* plainLabel(const QString& text, QWidget* parent, std::optional<QColor> c
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText); // versions and failure texts come from the server and the network
     label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setText(text);
     if (colour) {
         QPalette colours = label->palette();

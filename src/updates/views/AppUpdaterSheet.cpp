@@ -38,7 +38,7 @@ AppUpdaterSheet::AppUpdaterSheet(AppUpdateController& updater, QWidget* window)
     setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->setSizeConstraint(QLayout::SetFixedSize); // the window is as large as its content, in every state
     m_content = new AppUpdateView(updater, this);
     layout->addWidget(m_content);
     connect(&updater, &AppUpdateController::changed, this, [this] { sync(); });

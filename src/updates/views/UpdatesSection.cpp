@@ -37,11 +37,11 @@ private:
     ContentView& m_record;
 };
 
+// Lines take the whole width of their stack: a line exactly as wide as its text would be drawn elided.
 QVBoxLayout* stack(QWidget* owner, int spacing) {
     auto* layout = new QVBoxLayout(owner);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
-    layout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return layout;
 }
 
