@@ -1,5 +1,6 @@
 #include "app/ContentView.h"
 #include "app/views/MainWindow.h"
+#include "app/views/RetroText.h"
 #include "support/RecordTestAccess.h"
 #include "support/TestPlatform.h"
 #include "updates/AppUpdateController.h"
@@ -191,4 +192,11 @@ TEST_F(UpdatesSectionViewTest, TheButtonStartsTheScan) {
     flush();
     EXPECT_TRUE(section().scanButton()->isEnabled());
     EXPECT_EQ(section().shownLines()[5], QStringLiteral("PROGRESSION.........: 100%"));
+}
+
+TEST_F(UpdatesSectionViewTest, ALongSectionScrollsInsteadOfSqueezingItsLines) {
+    window.resize(1280, 820);
+    seed(seedFixtureCatalog);
+    for (const RetroText* line : section().findChildren<RetroText*>())
+        EXPECT_GE(line->height(), line->minimumSizeHint().height()) << line->text().toStdString();
 }
