@@ -9,7 +9,7 @@
 namespace {
 
 // A run of ASCII digits that fits a signed 64-bit number. Any other numeral (Arabic-Indic, superscript, a value
-// too large) makes the whole version unreadable: dropping just that piece would shift the later components and
+// too large) makes the whole version unreadable: dropping just that number would shift the later components and
 // compare the wrong positions.
 std::optional<qint64> decimalNumber(QStringView text) {
     if (text.isEmpty())
@@ -34,8 +34,8 @@ std::optional<AppVersion> AppUpdateController::parseVersion(const QString& text)
         return std::nullopt;
     AppVersion version;
     version.build = *build;
-    for (QStringView piece : QStringView(text).left(open).split(QLatin1Char('.'))) {
-        const std::optional<qint64> component = decimalNumber(piece);
+    for (QStringView field : QStringView(text).left(open).split(QLatin1Char('.'))) {
+        const std::optional<qint64> component = decimalNumber(field);
         if (!component)
             return std::nullopt;
         version.components.append(*component);

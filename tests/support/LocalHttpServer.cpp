@@ -41,14 +41,14 @@ ServerExchange ServerExchange::respond(int status, const QByteArray& body, const
                           true};
 }
 
-ServerExchange ServerExchange::inPieces(const QByteArray& body, int pieces, int pauseMs, bool announceLength) {
+ServerExchange ServerExchange::inChunks(const QByteArray& body, int count, int pauseMs, bool announceLength) {
     ServerExchange exchange;
     exchange.pauseMs = pauseMs;
     exchange.chunks.append(
         "HTTP/1.1 200 OK\r\n" +
         (announceLength ? "Content-Length: " + QByteArray::number(body.size()) + "\r\n" : QByteArray()) +
         "Connection: close\r\n\r\n");
-    const qsizetype step = (body.size() + pieces - 1) / pieces;
+    const qsizetype step = (body.size() + count - 1) / count;
     for (qsizetype at = 0; at < body.size(); at += step)
         exchange.chunks.append(body.mid(at, step));
     return exchange;

@@ -23,8 +23,8 @@ struct ServerExchange {
 
     // A whole response with a Content-Length, in one chunk.
     static ServerExchange respond(int status, const QByteArray& body, const QByteArray& extraHeaders = {});
-    // A 200 whose body comes in `pieces` chunks; with `announceLength` false the length is known only at the end.
-    static ServerExchange inPieces(const QByteArray& body, int pieces, int pauseMs, bool announceLength = true);
+    // A 200 whose body comes in `count` chunks; with `announceLength` false the length is known only at the end.
+    static ServerExchange inChunks(const QByteArray& body, int count, int pauseMs, bool announceLength = true);
     // Accepts the request and never answers.
     static ServerExchange stall() { return ServerExchange{{}, 0, false}; }
 };

@@ -260,7 +260,7 @@ TEST_F(AppUpdateControllerTest, AnUntrustedCertificateIsNeverAccepted) {
 
 TEST_F(AppUpdateControllerTest, DownloadReportsProgressToOneAndShowsTheImage) {
     const QByteArray image = imageBytes(256 * 1024);
-    readyToDownload(ServerExchange::inPieces(image, 8, 40));
+    readyToDownload(ServerExchange::inChunks(image, 8, 40));
     progressSeen.clear();
     download();
 
@@ -288,7 +288,7 @@ TEST_F(AppUpdateControllerTest, DownloadReportsProgressToOneAndShowsTheImage) {
 }
 
 TEST_F(AppUpdateControllerTest, ADownloadOfUnknownLengthJumpsToOneAtTheEnd) {
-    readyToDownload(ServerExchange::inPieces(imageBytes(64 * 1024), 4, 10, false));
+    readyToDownload(ServerExchange::inChunks(imageBytes(64 * 1024), 4, 10, false));
     progressSeen.clear();
     download();
     EXPECT_EQ(controller->status().state, State::downloaded);
@@ -296,7 +296,7 @@ TEST_F(AppUpdateControllerTest, ADownloadOfUnknownLengthJumpsToOneAtTheEnd) {
 }
 
 TEST_F(AppUpdateControllerTest, FailedDownloadsLeaveNothingBehind) {
-    ServerExchange halfway = ServerExchange::inPieces(imageBytes(64 * 1024), 4, 10);
+    ServerExchange halfway = ServerExchange::inChunks(imageBytes(64 * 1024), 4, 10);
     halfway.chunks.removeLast();
     halfway.chunks.removeLast();
     const struct {
@@ -322,7 +322,7 @@ TEST_F(AppUpdateControllerTest, FailedDownloadsLeaveNothingBehind) {
 
 TEST_F(AppUpdateControllerTest, ADownloadStopsAtItsTimeLimit) {
     server.route(versionPath, ServerExchange::respond(200, "1.5(50)"));
-    server.route(imagePath, ServerExchange::inPieces(imageBytes(64 * 1024), 20, 50));
+    server.route(imagePath, ServerExchange::inChunks(imageBytes(64 * 1024), 20, 50));
     AppUpdateServices withServices = services();
     withServices.downloadTimeLimit = 150ms;
     make(withServices, server);
@@ -364,7 +364,7 @@ TEST_F(AppUpdateControllerTest, WithoutAFileManagerTheFolderOpensElseTheDownload
 
 TEST_F(AppUpdateControllerTest, ADownloadStartsOnlyFromAnAvailableUpdate) {
     server.route(versionPath, ServerExchange::respond(200, "1.4(45)"));
-    server.route(imagePath, ServerExchange::inPieces(imageBytes(32 * 1024), 4, 20));
+    server.route(imagePath, ServerExchange::inChunks(imageBytes(32 * 1024), 4, 20));
     make();
     download(); // idle
     check();

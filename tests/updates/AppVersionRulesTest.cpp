@@ -39,9 +39,9 @@ TEST(AppVersionRules, RejectsMalformedVersionTexts) {
         "1.4)45(",                    // ")" not at the end
         "1.4()",                      // empty build
         "(45)",                       // empty marketing version
-        "1..4(45)",                   // empty piece
-        ".4(45)",                     // empty first piece
-        "1.(45)",                     // empty last piece
+        "1..4(45)",                   // empty component
+        ".4(45)",                     // empty first component
+        "1.(45)",                     // empty last component
         "v1.4(45)",                   // a letter
         "1.4(45)x",                   // text after ")"
         "1.4 (45)",                   // blank before "("
@@ -67,13 +67,19 @@ TEST(AppVersionRules, ComparesComponentsThenBuild) {
         const char* remote;
         bool newer;
     } cases[] = {
-        {"1.3(44)", "1.4(10)", true},    {"1.4(45)", "1.4(45)", false}, {"2.0(1)", "1.9(99)", false},
-        {"1.4(45)", "1.4.0(45)", false},                               // a missing component counts as 0
-        {"1.4.0(45)", "1.4(45)", false}, {"1.4(45)", "1.4(46)", true}, // same version, larger build
-        {"1.4.0(45)", "1.4(46)", true},  {"1.4(45)", "1.4(44)", false}, {"1.4(45)", "1.4.1(1)", true},
-        {"1.10(1)", "1.9(5)", false},                                  // numbers, not text
-        {"1.9(5)", "1.10(1)", true},     {"0.0(0)", "0.0.1(0)", true}, // an installed program without a version reads
-                                                                       // as 0.0
+        {"1.3(44)", "1.4(10)", true},
+        {"1.4(45)", "1.4(45)", false},
+        {"2.0(1)", "1.9(99)", false},
+        {"1.4(45)", "1.4.0(45)", false}, // a missing component counts as 0
+        {"1.4.0(45)", "1.4(45)", false},
+        {"1.4(45)", "1.4(46)", true}, // same version, larger build
+        {"1.4.0(45)", "1.4(46)", true},
+        {"1.4(45)", "1.4(44)", false},
+        {"1.4(45)", "1.4.1(1)", true},
+        {"1.10(1)", "1.9(5)", false}, // numbers, not text
+        {"1.9(5)", "1.10(1)", true},
+        {"0.0(0)", "0.0.1(0)", true}, // an installed program without a version reads
+                                      // as 0.0
         {"0.0(7)", "0.1(1)", true},
     };
     for (const auto& c : cases)

@@ -114,8 +114,8 @@ TEST_F(AppUpdateWindowTest, CheckingShowsNoMainButtonAndReturnDoesNothing) {
 
 TEST_F(AppUpdateWindowTest, FromAnAvailableUpdateReturnDownloadsAndTheWindowStaysUp) {
     // Half the image, then silence: the download stays under way while the window is looked at. The network
-    // layer reports progress at most ten times a second, so the half comes in pieces.
-    ServerExchange halfThenSilence = ServerExchange::inPieces(QByteArray(200 * 1024, 'x'), 10, 40);
+    // layer reports progress at most ten times a second, so the half comes in chunks.
+    ServerExchange halfThenSilence = ServerExchange::inChunks(QByteArray(200 * 1024, 'x'), 10, 40);
     halfThenSilence.chunks.resize(6);
     halfThenSilence.hangUp = false;
     server->route(versionPath, ServerExchange::respond(200, "1.5(50)\nNotes"));
