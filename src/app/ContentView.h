@@ -192,6 +192,7 @@ public:
     void cancelAutoUpdateScanTask();
     QCoro::Task<> updateScanAction();
     void storePendingUpdatesForMenuBar();
+    void appUpdateCheckAction();   // the options block's button: opens the update window and checks
 
     // Storage, deep search, cleaning.
     void refreshStorageDisks();

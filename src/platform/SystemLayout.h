@@ -80,6 +80,11 @@ struct SystemLayout {
     QString userMailRelative = QStringLiteral("Library/Mail");   // under home
     QString systemTccFolder = QStringLiteral("/Library/Application Support/com.apple.TCC");
     std::chrono::milliseconds permissionRecheckDelay{1200};
+    // Self-update of the updates area: idle limits of the version file and of the image, and the image's whole
+    // download.
+    std::chrono::milliseconds updateVersionFileIdleTimeout{15000};
+    std::chrono::milliseconds updateDownloadIdleTimeout{30000};
+    std::chrono::milliseconds updateDownloadTimeLimit{1800000};
 
     QString userPath(const QString& relative) const { return home + QLatin1Char('/') + relative; }
 

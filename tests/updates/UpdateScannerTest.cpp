@@ -75,6 +75,9 @@ TEST(UpdateLayoutDefaults, AreTheDesignedMachinePaths) {
     EXPECT_EQ(layout.softwareupdateTimeout, 30s);
     EXPECT_EQ(layout.masInstallTimeout, 240s);
     EXPECT_EQ(layout.autoUpdateScanMinute, 60s);
+    EXPECT_EQ(layout.updateVersionFileIdleTimeout, 15s);
+    EXPECT_EQ(layout.updateDownloadIdleTimeout, 30s);
+    EXPECT_EQ(layout.updateDownloadTimeLimit, 1800s);
 }
 
 TEST(UpdateScanner, NothingInstalledGivesTheAbsentLines) {

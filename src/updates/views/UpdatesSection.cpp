@@ -1,8 +1,230 @@
-#include "app/views/SectionViews.h"
+#include "updates/views/UpdatesSection.h"
 
 #include "app/ContentView.h"
+#include "app/views/RecordWatch.h"
+#include "app/views/RetroCss.h"
+#include "app/views/RetroStyle.h"
+#include "app/views/RetroText.h"
 #include "app/views/SectionFrame.h"
+#include "app/views/SectionViews.h"
 
-void buildUpdatesSection(ContentView&, SectionFrame&) {
-    // The section shows its empty frame until its views are built.
+#include <QHBoxLayout>
+#include <QLayoutItem>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr int barCells = 44;
+
+// A thin rule in the theme colour at 0.6.
+class Divider final : public QWidget {
+public:
+    Divider(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
+        setFixedHeight(1);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(rect(), RetroStyle::withOpacity(m_record.themeColor(), 0.6));
+    }
+
+private:
+    ContentView& m_record;
+};
+
+// Lines take the whole width of their stack: a line exactly as wide as its text would be drawn elided.
+QVBoxLayout* stack(QWidget* owner, int spacing) {
+    auto* layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+void clear(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            delete widget;
+        else if (QLayout* inner = item->layout())
+            clear(inner);
+        delete item;
+    }
+}
+
+void collectLines(const QLayout* layout, QStringList& lines) {
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (const auto* text = qobject_cast<RetroText*>(item->widget()))
+            lines.append(text->text());
+        else if (item->widget() && item->widget()->layout())
+            collectLines(item->widget()->layout(), lines);
+        else if (item->layout())
+            collectLines(item->layout(), lines);
+    }
+}
+
+template <typename Item> QList<QUuid> idsOf(const QList<Item>& items) {
+    QList<QUuid> ids;
+    for (const Item& item : items)
+        ids.append(item.id);
+    return ids;
+}
+
+} // namespace
+
+void buildUpdatesSection(ContentView& record, SectionFrame& frame) {
+    frame.items()->addWidget(new UpdatesSection(record, &frame));
+    // The frame's own floor (its padding) would otherwise stand in for the height the section needs, and the scroll
+    // area would squeeze the lines into the window instead of scrolling them.
+    frame.setMinimumHeight(0);
+}
+
+UpdatesSection::UpdatesSection(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_layout = stack(this, 10);
+    const UpdatesState& state = record.updates();
+    addLine(
+        m_layout, [] { return QStringLiteral("=== MISES A JOUR / MODE TEXTE ==="); }, 19.6);
+    addLine(m_layout, [&state] {
+        return QStringLiteral("SOURCES SCANNEES....: ") + QString::number(state.updateSources.size());
+    });
+    addLine(m_layout, [&state] {
+        return QStringLiteral("MÀJ DISPONIBLES....: ") + QString::number(pendingCandidates(state).size());
+    });
+    addLine(m_layout, [&state] {
+        return QStringLiteral("ÉTAT................: ") +
+               (state.isCheckingUpdates ? QStringLiteral("SCAN EN COURS") : QStringLiteral("AU REPOS"));
+    });
+    addLine(m_layout, [&state] { return QStringLiteral("RAPPORT.............: ") + state.lastUpdateCheckSummary; });
+    addLine(m_layout, [&state] { return progressLine(state.updateScanProgress); });
+    m_barLine = addLine(m_layout, [this, &state] { return progressBarLine(state, m_record.platform().now()); });
+
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    m_scanButton = new QPushButton(this);
+    m_scanButton->setCursor(Qt::PointingHandCursor);
+    connect(m_scanButton, &QPushButton::clicked, this, [this] { m_record.updateScanAction(); });
+    buttonRow->addWidget(m_scanButton);
+    buttonRow->addStretch(1);
+    m_layout->addLayout(buttonRow);
+
+    m_layout->addWidget(new Divider(record, this));
+    addLine(m_layout, [] { return QStringLiteral("PLATEFORMES:"); });
+    m_sources = new QWidget(this);
+    stack(m_sources, 10);
+    m_layout->addWidget(m_sources);
+    m_layout->addWidget(new Divider(record, this));
+    addLine(m_layout, [] { return QStringLiteral("APPLICATIONS A METTRE A JOUR:"); });
+    m_candidates = new QWidget(this);
+    stack(m_candidates, 10);
+    m_layout->addWidget(m_candidates);
+
+    // The spinner turns ten times a second while a scan runs, even when the progress does not move.
+    m_spinner.setInterval(100);
+    connect(&m_spinner, &QTimer::timeout, m_barLine, qOverload<>(&QWidget::update));
+    onAreasChanged(record, this, StateArea::updates | StateArea::settings, [this] { refresh(); });
+    refresh();
+}
+
+RetroText* UpdatesSection::addLine(QVBoxLayout* layout, std::function<QString()> text, double size, double opacity) {
+    auto* line = new RetroText(m_record, std::move(text), size, opacity, layout->parentWidget());
+    layout->addWidget(line);
+    return line;
+}
+
+void UpdatesSection::refresh() {
+    const UpdatesState& state = m_record.updates();
+    m_scanButton->setText(state.isCheckingUpdates ? QStringLiteral("Analyse...") : QStringLiteral("Tout vérifier"));
+    m_scanButton->setEnabled(!state.isCheckingUpdates);
+    const QColor accent = m_record.themeColor();
+    if (accent != m_buttonColour) {
+        m_buttonColour = accent;
+        m_scanButton->setStyleSheet(
+            QStringLiteral("QPushButton{background:%1;color:black;border:none;border-radius:4px;padding:4px 14px;}"
+                           "QPushButton:hover{background:%2;}"
+                           "QPushButton:disabled{background:%3;color:rgba(0,0,0,160);}")
+                .arg(RetroCss::rgba(accent, 0.9), RetroCss::rgba(accent), RetroCss::rgba(accent, 0.35)));
+    }
+    if (state.isCheckingUpdates && !m_spinner.isActive())
+        m_spinner.start();
+    else if (!state.isCheckingUpdates)
+        m_spinner.stop();
+    rebuildSources();
+    rebuildCandidates();
+    update();
+}
+
+void UpdatesSection::rebuildSources() {
+    const QList<UpdateSource>& sources = m_record.updates().updateSources;
+    // A scan gives every line a new id, so the rows are rebuilt exactly when a scan delivered.
+    if (idsOf(sources) == m_shownSourceIDs)
+        return;
+    m_shownSourceIDs = idsOf(sources);
+    auto* layout = static_cast<QVBoxLayout*>(m_sources->layout());
+    clear(layout);
+    for (const UpdateSource& source : sources) {
+        auto* row = new QWidget(m_sources);
+        QVBoxLayout* lines = stack(row, 2);
+        lines->addWidget(new RetroText(
+            m_record, [source] { return sourceHeadline(source); }, 18.2, 0.9, row));
+        lines->addWidget(new RetroText(
+            m_record, [source] { return sourceDetailLine(source); }, 15.4, 0.75, row));
+        layout->addWidget(row);
+    }
+}
+
+void UpdatesSection::rebuildCandidates() {
+    const QList<UpdateCandidate> pending = pendingCandidates(m_record.updates());
+    if (idsOf(pending) == m_shownCandidateIDs && m_candidates->layout()->count() > 0)
+        return;
+    m_shownCandidateIDs = idsOf(pending);
+    auto* layout = static_cast<QVBoxLayout*>(m_candidates->layout());
+    clear(layout);
+    if (pending.isEmpty())
+        addLine(layout, [] { return QStringLiteral("- AUCUNE MISE A JOUR DETECTEE"); });
+    for (const UpdateCandidate& candidate : pending)
+        addLine(layout, [candidate] { return candidateLine(candidate); });
+}
+
+QStringList UpdatesSection::shownLines() const {
+    QStringList lines;
+    collectLines(m_layout, lines);
+    return lines;
+}
+
+QList<UpdateCandidate> UpdatesSection::pendingCandidates(const UpdatesState& state) {
+    QList<UpdateCandidate> pending;
+    for (const UpdateCandidate& candidate : state.updateCatalog) {
+        if (candidate.needsUpdate)
+            pending.append(candidate);
+    }
+    return pending;
+}
+
+QString UpdatesSection::progressLine(double progress) {
+    const double clamped = std::isnan(progress) ? 0.0 : std::clamp(progress, 0.0, 1.0);
+    return QStringLiteral("PROGRESSION.........: ") + QString::number(qint64(clamped * 100)) + QLatin1Char('%');
+}
+
+QString UpdatesSection::progressBarLine(const UpdatesState& state, const QDateTime& now) {
+    const QString tail = state.isCheckingUpdates ? ContentView::spinnerGlyph(now) : QStringLiteral(" ");
+    return QStringLiteral("BAR................: [") + ContentView::asciiBar(barCells, state.updateScanProgress) + tail +
+           QLatin1Char(']');
+}
+
+QString UpdatesSection::sourceHeadline(const UpdateSource& source) {
+    return QStringLiteral("- ") + source.name.toUpper() + QStringLiteral("  [") +
+           UpdateStatuses::localizedLabel(source.status).toUpper() + QLatin1Char(']');
+}
+
+QString UpdatesSection::sourceDetailLine(const UpdateSource& source) {
+    return QStringLiteral("  ") + source.detail;
+}
+
+QString UpdatesSection::candidateLine(const UpdateCandidate& candidate) {
+    return QStringLiteral("- ") + candidate.name.toUpper();
 }

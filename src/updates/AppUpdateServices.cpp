@@ -1,0 +1,15 @@
+#include "updates/AppUpdateServices.h"
+
+#include "platform/Platform.h"
+
+AppUpdateServices AppUpdateServices::from(const Platform& platform) {
+    AppUpdateServices services;
+    services.network = platform.network;
+    services.fileRevealer = platform.fileRevealer;
+    services.urlOpener = platform.urlOpener;
+    services.downloadRoot = platform.layout.temporaryFolder;
+    services.versionFileIdleTimeout = platform.layout.updateVersionFileIdleTimeout;
+    services.downloadIdleTimeout = platform.layout.updateDownloadIdleTimeout;
+    services.downloadTimeLimit = platform.layout.updateDownloadTimeLimit;
+    return services;
+}

@@ -1,0 +1,148 @@
+#include "updates/DownloadService.h"
+
+#include "platform/NetworkAccess.h"
+#include "updates/UpdateHttp.h"
+
+#include <QCoroNetworkReply>
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
+};
+
+// The fresh folder and the file being written in it. Until commit() the data sits in a temporary file beside
+// the final name; discard() removes that file and the folder again.
+class DownloadTarget {
+public:
+    DownloadTarget(const QString& root, const QString& fileName)
+        : m_folder(QDir(root).filePath(QStringLiteral("tidewright-update-XXXXXX"))) {
+        m_folder.setAutoRemove(false);
+        if (!m_folder.isValid())
+            return;
+        m_file = std::make_unique<QSaveFile>(m_folder.filePath(fileName));
+        if (!m_file->open(QIODevice::WriteOnly))
+            m_error = m_file->errorString();
+    }
+
+    std::optional<QString> openError() const {
+        if (!m_folder.isValid())
+            return QStringLiteral("dossier de téléchargement impossible à créer (") + m_folder.errorString() +
+                   QStringLiteral(").");
+        if (!m_error.isEmpty())
+            return QStringLiteral("fichier de téléchargement impossible à créer (") + m_error + QStringLiteral(").");
+        return std::nullopt;
+    }
+
+    bool write(const QByteArray& data) { return m_file->write(data) == data.size(); }
+    QString writeError() const {
+        return QStringLiteral("écriture du fichier impossible (") + m_file->errorString() + QStringLiteral(").");
+    }
+
+    bool commit() { return m_file->commit(); }
+    QString path() const { return m_file->fileName(); }
+
+    void discard() {
+        if (m_file) {
+            m_file->cancelWriting();
+            m_file.reset(); // an uncommitted save file removes its temporary file
+        }
+        if (m_folder.isValid())
+            QDir().rmdir(m_folder.path()); // only ever empty here: nothing was committed into it
+    }
+
+private:
+    QTemporaryDir m_folder;
+    std::unique_ptr<QSaveFile> m_file;
+    QString m_error;
+};
+
+} // namespace
+
+DownloadService::DownloadService(std::shared_ptr<NetworkAccess> network, Options options)
+    : m_network(std::move(network)), m_options(std::move(options)) {}
+
+QString DownloadService::fileNameFor(const QUrl& url) {
+    const QString name = url.fileName();
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return QStringLiteral("MiseAJour.dmg");
+    return name;
+}
+
+QCoro::Task<DownloadService::Outcome> DownloadService::start(QUrl url, std::function<void(double)> progress) {
+    if (const std::optional<QString> refusal = UpdateHttp::addressRefusal(url, m_options.allowLoopbackHttp))
+        co_return UpdateFailure::other(*refusal);
+    if (!m_network)
+        co_return UpdateFailure::other(QStringLiteral("aucun accès réseau."));
+    const std::shared_ptr<NetworkAccess> network = m_network; // lives as long as the request
+    DownloadTarget target(m_options.root.isEmpty() ? QDir::tempPath() : m_options.root, fileNameFor(url));
+    if (const std::optional<QString> error = target.openError())
+        co_return UpdateFailure::other(*error);
+
+    QNetworkRequest request(url);
+    request.setTransferTimeout(int(m_options.idleTimeout.count()));
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(network->manager().get(request));
+    QNetworkReply* const answer = reply.get();
+
+    // Why the download was stopped from here, when it was; destroyed before the reply, so no handler outlives
+    // this frame.
+    std::optional<UpdateFailure> stopped;
+    QObject handlers;
+    const auto isSuccessful = [answer] {
+        const std::optional<int> status = UpdateHttp::status(*answer);
+        return status && UpdateHttp::isSuccess(*status);
+    };
+    QObject::connect(answer, &QNetworkReply::readyRead, &handlers, [&, answer] {
+        if (!isSuccessful()) {
+            answer->readAll(); // an error page: nothing of it is kept
+            return;
+        }
+        if (!target.write(answer->readAll())) {
+            stopped = UpdateFailure::other(target.writeError());
+            answer->abort();
+        }
+    });
+    QObject::connect(answer, &QNetworkReply::downloadProgress, &handlers, [&](qint64 received, qint64 total) {
+        if (progress && total >= 1 && isSuccessful())
+            progress(std::clamp(double(received) / double(total), 0.0, 1.0));
+    });
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &handlers, [&, answer] {
+        stopped = UpdateFailure::other(QStringLiteral("téléchargement trop long, abandonné."));
+        answer->abort();
+    });
+    limit.start(m_options.timeLimit);
+
+    auto finished = qCoro(answer).waitForFinished();
+    co_await std::move(finished);
+    limit.stop();
+
+    const std::optional<int> status = UpdateHttp::status(*answer);
+    std::optional<UpdateFailure> failure;
+    if (status && !UpdateHttp::isSuccess(*status))
+        failure = UpdateFailure::of(UpdateError::serverError);
+    else if (stopped)
+        failure = stopped;
+    else if (answer->error() != QNetworkReply::NoError)
+        failure = UpdateFailure::other(UpdateHttp::transportErrorText(answer->error(), answer->errorString()));
+    else if (!status)
+        failure = UpdateFailure::of(UpdateError::serverError);
+    else if (!target.write(answer->readAll()))
+        failure = UpdateFailure::other(target.writeError());
+    else if (!target.commit())
+        failure = UpdateFailure::other(target.writeError());
+    if (failure) {
+        target.discard();
+        co_return *failure;
+    }
+    co_return target.path();
+}

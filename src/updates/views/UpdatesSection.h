@@ -1,0 +1,55 @@
+#pragma once
+
+#include "updates/UpdateRecords.h"
+#include "updates/UpdatesState.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QList>
+#include <QTimer>
+#include <QUuid>
+#include <QWidget>
+
+class ContentView;
+class QPushButton;
+class QVBoxLayout;
+class RetroText;
+
+// The updates section as a text-mode report: counters, state, report, progress and its bar, the scan button, the
+// ten sources with their status and detail, and the applications with a pending update. It only reads the record;
+// the scan is the record's.
+class UpdatesSection final : public QWidget {
+    Q_OBJECT
+public:
+    explicit UpdatesSection(ContentView& record, QWidget* parent = nullptr);
+
+    // Every text line shown, top to bottom.
+    QStringList shownLines() const;
+    QPushButton* scanButton() const { return m_scanButton; }
+    bool isSpinning() const { return m_spinner.isActive(); }
+
+    static QList<UpdateCandidate> pendingCandidates(const UpdatesState& state);
+    static QString progressLine(double progress);
+    // The bar line; while a scan runs it ends in the spinner glyph of `now`.
+    static QString progressBarLine(const UpdatesState& state, const QDateTime& now);
+    static QString sourceHeadline(const UpdateSource& source);
+    static QString sourceDetailLine(const UpdateSource& source);
+    static QString candidateLine(const UpdateCandidate& candidate);
+
+private:
+    void refresh();
+    void rebuildSources();
+    void rebuildCandidates();
+    RetroText* addLine(QVBoxLayout* layout, std::function<QString()> text, double size = 18.2, double opacity = 0.9);
+
+    ContentView& m_record;
+    QVBoxLayout* m_layout;
+    RetroText* m_barLine = nullptr;
+    QPushButton* m_scanButton = nullptr;
+    QWidget* m_sources = nullptr;
+    QWidget* m_candidates = nullptr;
+    QList<QUuid> m_shownSourceIDs;
+    QList<QUuid> m_shownCandidateIDs;
+    QTimer m_spinner;
+    QColor m_buttonColour;
+};

@@ -1,0 +1,415 @@
+#include "updates/AppUpdateController.h"
+#include "app/ContentView.h"
+#include "support/LocalHttpServer.h"
+#include "support/TestPlatform.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSslConfiguration>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace std::chrono_literals;
+using State = AppUpdateController::State;
+
+namespace {
+
+const QString versionPath = QStringLiteral("/versionTidewright.txt");
+const QString imagePath = QStringLiteral("/Tidewright.dmg");
+
+QString failedCheck(const char* description) {
+    return QStringLiteral("La vérification a échoué : ") + QString::fromUtf8(description);
+}
+
+QByteArray imageBytes(qsizetype size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char(i * 31 % 251);
+    return bytes;
+}
+
+class AppUpdateControllerTest : public ::testing::Test {
+protected:
+    AppUpdateServices services() {
+        AppUpdateServices services;
+        services.network = test.network;
+        services.fileRevealer = test.fileRevealer;
+        services.urlOpener = test.urlOpener;
+        services.bundle = BundleInfo{QStringLiteral("1.4"), QStringLiteral("45")};
+        services.downloadRoot = downloads.path();
+        services.allowLoopbackHttp = true;
+        services.versionFileIdleTimeout = 2s;
+        services.downloadIdleTimeout = 2s;
+        services.quit = [this] { ++quits; };
+        return services;
+    }
+
+    AppUpdateController& make(AppUpdateServices withServices, LocalHttpServer& on) {
+        controller = std::make_unique<AppUpdateController>(
+            AppUpdateConfiguration{on.url(versionPath), on.url(imagePath), QStringLiteral("Tidewright")},
+            std::move(withServices));
+        QObject::connect(controller.get(), &AppUpdateController::changed, [this] {
+            if (progressSeen.isEmpty() || progressSeen.last() != controller->downloadProgress())
+                progressSeen.append(controller->downloadProgress());
+        });
+        return *controller;
+    }
+    AppUpdateController& make() { return make(services(), server); }
+
+    void check() { QCoro::waitFor(controller->checkForUpdates()); }
+    void download() { QCoro::waitFor(controller->downloadUpdate()); }
+
+    // A controller that has found 1.5(50) and may download the image.
+    AppUpdateController& readyToDownload(const ServerExchange& image) {
+        server.route(versionPath, ServerExchange::respond(200, "1.5(50)\n"));
+        server.route(imagePath, image);
+        make();
+        check();
+        EXPECT_EQ(controller->status().state, State::updateAvailable);
+        return *controller;
+    }
+
+    QStringList filesUnder(const QString& root) const {
+        QStringList files;
+        QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.append(it.next());
+        return files;
+    }
+
+    TestPlatform test;
+    LocalHttpServer server;
+    QTemporaryDir downloads;
+    std::unique_ptr<AppUpdateController> controller;
+    QList<double> progressSeen;
+    int quits = 0;
+};
+
+} // namespace
+
+TEST_F(AppUpdateControllerTest, CheckOutcomesFollowTheVersionFileAndTheStatus) {
+    const QByteArray huge = "1.5(50) " + QByteArray(70 * 1024, ' ');
+    const struct {
+        const char* name;
+        ServerExchange answer;
+        State state;
+        std::optional<QString> version;
+        QString failure;
+    } cases[] = {
+        {"same version, notes after it",
+         ServerExchange::respond(200, "1.4(45)\nNotes : corrections"),
+         State::upToDate,
+         std::nullopt,
+         {}},
+        {"newer", ServerExchange::respond(200, "1.5(50)\n"), State::updateAvailable, QStringLiteral("1.5(50)"), {}},
+        {"equal with a larger build",
+         ServerExchange::respond(200, "1.4(46)"),
+         State::updateAvailable,
+         QStringLiteral("1.4(46)"),
+         {}},
+        {"equal with an extra zero", ServerExchange::respond(200, "1.4.0(45)"), State::upToDate, std::nullopt, {}},
+        {"older", ServerExchange::respond(200, "1.3(99)"), State::upToDate, std::nullopt, {}},
+        {"empty", ServerExchange::respond(200, ""), State::failed, std::nullopt,
+         QStringLiteral("Le fichier de version est invalide. Format attendu : 1.4(45).")},
+        {"not a version", ServerExchange::respond(200, "v1.5(50)"), State::failed, std::nullopt,
+         QStringLiteral("Le fichier de version est invalide. Format attendu : 1.4(45).")},
+        {"blank before the build", ServerExchange::respond(200, "1.5 (50)"), State::failed, std::nullopt,
+         QStringLiteral("Le fichier de version est invalide. Format attendu : 1.4(45).")},
+        {"not UTF-8", ServerExchange::respond(200, "1.5(50)\n\xFF\xFE"), State::failed, std::nullopt,
+         QStringLiteral("Le fichier de version est invalide. Format attendu : 1.4(45).")},
+        {"larger than a version file can be", ServerExchange::respond(200, huge), State::failed, std::nullopt,
+         QStringLiteral("Le fichier de version est invalide. Format attendu : 1.4(45).")},
+        {"404 with a page", ServerExchange::respond(404, "<html>1.5(50)</html>"), State::failed, std::nullopt,
+         QStringLiteral("Le serveur de mise à jour ne répond pas correctement.")},
+        {"500 with a valid body", ServerExchange::respond(500, "1.5(50)"), State::failed, std::nullopt,
+         QStringLiteral("Le serveur de mise à jour ne répond pas correctement.")},
+        {"404 with a huge page", ServerExchange::respond(404, huge), State::failed, std::nullopt,
+         QStringLiteral("Le serveur de mise à jour ne répond pas correctement.")},
+    };
+    for (const auto& c : cases) {
+        server.route(versionPath, c.answer);
+        make();
+        check();
+        EXPECT_EQ(controller->status(), (AppUpdateController::Status{c.state, c.failure})) << c.name;
+        EXPECT_EQ(controller->availableVersion(), c.version) << c.name;
+    }
+    ASSERT_FALSE(server.heads.isEmpty());
+    EXPECT_TRUE(server.heads.first().startsWith("GET /versionTidewright.txt HTTP/1.1"));
+    EXPECT_TRUE(server.heads.first().contains("Cache-Control: no-cache"));
+}
+
+TEST_F(AppUpdateControllerTest, AnInstalledVersionThatDoesNotParseFailsTheCheck) {
+    server.route(versionPath, ServerExchange::respond(200, "1.5(50)"));
+    AppUpdateServices withServices = services();
+    withServices.bundle = BundleInfo{QStringLiteral("dev"), QStringLiteral("1")};
+    make(withServices, server);
+    check();
+    EXPECT_EQ(controller->status().failureText,
+              QStringLiteral("Le fichier de version est invalide. Format attendu : 1.4(45)."));
+}
+
+TEST_F(AppUpdateControllerTest, AStartedCheckClearsTheLastOutcomeAtOnce) {
+    server.route(versionPath, ServerExchange::respond(200, "1.5(50)"));
+    make();
+    check();
+    ASSERT_EQ(controller->availableVersion(), QStringLiteral("1.5(50)"));
+    server.route(versionPath, ServerExchange::respond(200, "1.4(45)"));
+    auto task = controller->checkForUpdates();
+    EXPECT_EQ(controller->status().state, State::checking);
+    EXPECT_FALSE(controller->availableVersion().has_value());
+    QCoro::waitFor(std::move(task));
+    EXPECT_EQ(controller->status().state, State::upToDate);
+}
+
+TEST_F(AppUpdateControllerTest, AStalledServerTimesOutWhileIdle) {
+    server.route(versionPath, ServerExchange::stall());
+    AppUpdateServices withServices = services();
+    withServices.versionFileIdleTimeout = 200ms;
+    make(withServices, server);
+    QElapsedTimer timer;
+    timer.start();
+    check();
+    EXPECT_LT(timer.elapsed(), 1500);
+    EXPECT_EQ(controller->status().failureText, failedCheck("le serveur ne répond plus (délai dépassé)."));
+}
+
+TEST_F(AppUpdateControllerTest, OnlyHttpsUnlessATestAllowsLoopbackHttp) {
+    server.route(versionPath, ServerExchange::respond(200, "1.5(50)"));
+    AppUpdateServices withServices = services();
+    withServices.allowLoopbackHttp = false;
+    make(withServices, server);
+    check();
+    EXPECT_EQ(controller->status().failureText, failedCheck("le serveur de mise à jour doit être joint en https."));
+    EXPECT_TRUE(server.heads.isEmpty());
+
+    controller = std::make_unique<AppUpdateController>(
+        AppUpdateConfiguration{QUrl(QStringLiteral("not an address")), {}, {}}, services());
+    check();
+    EXPECT_EQ(controller->status().failureText, failedCheck("adresse du serveur de mise à jour invalide."));
+
+    withServices = services();
+    withServices.network.reset();
+    make(withServices, server);
+    check();
+    EXPECT_EQ(controller->status().failureText, failedCheck("aucun accès réseau."));
+}
+
+namespace {
+
+// Trusts the loopback certificate for the test's lifetime, as a machine would trust its update server's CA.
+class TrustedLoopbackCertificate {
+public:
+    TrustedLoopbackCertificate() : m_saved(QSslConfiguration::defaultConfiguration()) {
+        QSslConfiguration trusting = m_saved;
+        trusting.addCaCertificate(LocalHttpServer::certificate());
+        QSslConfiguration::setDefaultConfiguration(trusting);
+    }
+    ~TrustedLoopbackCertificate() { QSslConfiguration::setDefaultConfiguration(m_saved); }
+
+private:
+    QSslConfiguration m_saved;
+};
+
+} // namespace
+
+TEST_F(AppUpdateControllerTest, HttpsWorksAndNeverStepsDownToHttpOnARedirect) {
+    if (!LocalHttpServer::tlsAvailable())
+        GTEST_SKIP() << "no TLS backend";
+    const TrustedLoopbackCertificate trust;
+    LocalHttpServer secure(LocalHttpServer::Transport::tls);
+    secure.route(versionPath, ServerExchange::respond(200, "1.5(50)"));
+    AppUpdateServices withServices = services();
+    withServices.allowLoopbackHttp = false;
+    make(withServices, secure);
+    check();
+    EXPECT_EQ(controller->status().state, State::updateAvailable);
+
+    // Redirects are followed between https addresses...
+    secure.route(QStringLiteral("/moved"), ServerExchange::respond(200, "1.6(60)"));
+    secure.route(versionPath, ServerExchange::respond(
+                                  302, {}, "Location: " + secure.url(QStringLiteral("/moved")).toEncoded() + "\r\n"));
+    check();
+    EXPECT_EQ(controller->availableVersion(), QStringLiteral("1.6(60)"));
+
+    // ...but never down to plain http.
+    server.route(versionPath, ServerExchange::respond(200, "9.9(99)"));
+    secure.route(versionPath,
+                 ServerExchange::respond(302, {}, "Location: " + server.url(versionPath).toEncoded() + "\r\n"));
+    check();
+    EXPECT_EQ(controller->status().state, State::failed);
+    EXPECT_FALSE(controller->availableVersion().has_value());
+    EXPECT_TRUE(server.heads.isEmpty()) << "the plain http server was never asked";
+}
+
+TEST_F(AppUpdateControllerTest, AnUntrustedCertificateIsNeverAccepted) {
+    if (!LocalHttpServer::tlsAvailable())
+        GTEST_SKIP() << "no TLS backend";
+    LocalHttpServer secure(LocalHttpServer::Transport::tls);
+    secure.route(versionPath, ServerExchange::respond(200, "1.5(50)"));
+    make(services(), secure);
+    check();
+    EXPECT_EQ(controller->status().failureText, failedCheck("la connexion sécurisée a échoué (certificat refusé)."));
+    EXPECT_TRUE(secure.heads.isEmpty());
+}
+
+TEST_F(AppUpdateControllerTest, DownloadReportsProgressToOneAndShowsTheImage) {
+    const QByteArray image = imageBytes(256 * 1024);
+    readyToDownload(ServerExchange::inChunks(image, 8, 40));
+    progressSeen.clear();
+    download();
+
+    EXPECT_EQ(controller->status().state, State::downloaded);
+    // 0 at the start, fractions on the way (the network layer reports at most ten a second), 1 at the end.
+    ASSERT_GE(progressSeen.size(), 3);
+    EXPECT_TRUE(std::is_sorted(progressSeen.begin(), progressSeen.end()));
+    EXPECT_GT(progressSeen[1], 0.0);
+    EXPECT_LT(progressSeen[1], 1.0);
+    EXPECT_EQ(progressSeen.last(), 1.0);
+
+    const QFileInfo file(controller->downloadedFile());
+    EXPECT_EQ(file.fileName(), QStringLiteral("Tidewright.dmg"));
+    EXPECT_EQ(QFileInfo(file.absolutePath()).absolutePath(), QFileInfo(downloads.path()).absoluteFilePath());
+    struct stat folder {};
+    ASSERT_EQ(::stat(QFile::encodeName(file.absolutePath()).constData(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u) << "a private folder";
+    QFile stored(file.absoluteFilePath());
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), image);
+    EXPECT_EQ(filesUnder(downloads.path()).size(), 2) << "the folder and the image, no partial file";
+    ASSERT_EQ(test.fileRevealer->revealed.size(), 1);
+    EXPECT_EQ(test.fileRevealer->revealed.first(), QStringList{file.absoluteFilePath()});
+    EXPECT_TRUE(test.urlOpener->opened.isEmpty());
+}
+
+TEST_F(AppUpdateControllerTest, ADownloadOfUnknownLengthJumpsToOneAtTheEnd) {
+    readyToDownload(ServerExchange::inChunks(imageBytes(64 * 1024), 4, 10, false));
+    progressSeen.clear();
+    download();
+    EXPECT_EQ(controller->status().state, State::downloaded);
+    EXPECT_EQ(progressSeen, (QList<double>{0.0, 1.0}));
+}
+
+TEST_F(AppUpdateControllerTest, FailedDownloadsLeaveNothingBehind) {
+    ServerExchange halfway = ServerExchange::inChunks(imageBytes(64 * 1024), 4, 10);
+    halfway.chunks.removeLast();
+    halfway.chunks.removeLast();
+    const struct {
+        const char* name;
+        ServerExchange image;
+        QString failure;
+    } cases[] = {
+        {"cut halfway", halfway, failedCheck("le serveur a coupé la connexion.")},
+        {"404 with a page", ServerExchange::respond(404, "<html>introuvable</html>"),
+         QStringLiteral("Le serveur de mise à jour ne répond pas correctement.")},
+        {"500", ServerExchange::respond(500, imageBytes(1024)),
+         QStringLiteral("Le serveur de mise à jour ne répond pas correctement.")},
+    };
+    for (const auto& c : cases) {
+        readyToDownload(c.image);
+        download();
+        EXPECT_EQ(controller->status(), (AppUpdateController::Status{State::failed, c.failure})) << c.name;
+        EXPECT_LT(controller->downloadProgress(), 1.0) << c.name;
+        EXPECT_EQ(filesUnder(downloads.path()), QStringList()) << c.name;
+    }
+    EXPECT_TRUE(test.fileRevealer->revealed.isEmpty());
+}
+
+TEST_F(AppUpdateControllerTest, ADownloadStopsAtItsTimeLimit) {
+    server.route(versionPath, ServerExchange::respond(200, "1.5(50)"));
+    server.route(imagePath, ServerExchange::inChunks(imageBytes(64 * 1024), 20, 50));
+    AppUpdateServices withServices = services();
+    withServices.downloadTimeLimit = 150ms;
+    make(withServices, server);
+    check();
+    download();
+    EXPECT_EQ(controller->status().failureText, failedCheck("téléchargement trop long, abandonné."));
+    EXPECT_EQ(filesUnder(downloads.path()), QStringList());
+}
+
+TEST_F(AppUpdateControllerTest, EveryDownloadGetsAFolderOfItsOwn) {
+    readyToDownload(ServerExchange::respond(200, imageBytes(1024)));
+    download();
+    const QString first = controller->downloadedFile();
+    check();
+    download();
+    const QString second = controller->downloadedFile();
+    EXPECT_EQ(controller->status().state, State::downloaded);
+    EXPECT_NE(QFileInfo(first).absolutePath(), QFileInfo(second).absolutePath());
+    EXPECT_TRUE(QFileInfo::exists(first));
+    EXPECT_TRUE(QFileInfo::exists(second));
+}
+
+TEST_F(AppUpdateControllerTest, WithoutAFileManagerTheFolderOpensElseTheDownloadFails) {
+    test.fileRevealer->answer = false;
+    readyToDownload(ServerExchange::respond(200, imageBytes(1024)));
+    download();
+    EXPECT_EQ(controller->status().state, State::downloaded);
+    ASSERT_EQ(test.urlOpener->opened.size(), 1);
+    EXPECT_EQ(test.urlOpener->opened.first(),
+              QUrl::fromLocalFile(QFileInfo(controller->downloadedFile()).absolutePath()));
+
+    test.urlOpener->answer = false;
+    check();
+    download();
+    EXPECT_EQ(
+        controller->status(),
+        (AppUpdateController::Status{State::failed, QStringLiteral("Le fichier téléchargé ne peut pas être ouvert.")}));
+}
+
+TEST_F(AppUpdateControllerTest, ADownloadStartsOnlyFromAnAvailableUpdate) {
+    server.route(versionPath, ServerExchange::respond(200, "1.4(45)"));
+    server.route(imagePath, ServerExchange::inChunks(imageBytes(32 * 1024), 4, 20));
+    make();
+    download(); // idle
+    check();
+    download(); // up to date
+    EXPECT_EQ(controller->status().state, State::upToDate);
+    EXPECT_EQ(server.heads.size(), 1);
+
+    server.route(versionPath, ServerExchange::respond(200, "1.5(50)"));
+    check();
+    auto first = controller->downloadUpdate();
+    EXPECT_EQ(controller->status().state, State::downloading);
+    download(); // a second press while downloading does nothing
+    QCoro::waitFor(std::move(first));
+    EXPECT_EQ(controller->status().state, State::downloaded);
+    EXPECT_EQ(server.heads.size(), 3) << "two checks and one download";
+}
+
+TEST_F(AppUpdateControllerTest, QuitClosesTheWindowThenLeavesOnTheNextTurn) {
+    make();
+    controller->presentAndCheck();
+    EXPECT_TRUE(controller->isPresented());
+    controller->quitApplication();
+    EXPECT_FALSE(controller->isPresented());
+    EXPECT_EQ(quits, 0);
+    EXPECT_TRUE(waitUntil([this] { return quits == 1; }, 2000));
+}
+
+TEST(AppUpdateCheckAction, OpensTheWindowStartsACheckAndSaysSo) {
+    TestPlatform test;
+    AppUpdateServices services;
+    services.network = test.network;
+    services.allowLoopbackHttp = true;
+    LocalHttpServer server;
+    server.route(versionPath, ServerExchange::respond(200, "9.9(9)"));
+    AppUpdateController updater(AppUpdateConfiguration{server.url(versionPath), {}, {}}, services);
+    ContentView record(test.platform(), &updater);
+    record.appUpdateCheckAction();
+    EXPECT_TRUE(updater.isPresented());
+    EXPECT_EQ(updater.status().state, State::checking);
+    EXPECT_EQ(record.settingsState().settingsStatus, QStringLiteral("Vérification des mises à jour en cours…"));
+    ASSERT_TRUE(waitUntil([&] { return updater.status().state == State::updateAvailable; }));
+    // The outcome shows in the update window only.
+    EXPECT_EQ(record.settingsState().settingsStatus, QStringLiteral("Vérification des mises à jour en cours…"));
+
+    ContentView alone(test.platform());
+    alone.appUpdateCheckAction(); // no controller: nothing to open, nothing said
+    EXPECT_EQ(alone.settingsState().settingsStatus, QStringLiteral("Prêt."));
+}
