@@ -219,6 +219,10 @@ public:
     QCoro::Task<> driveAcousticsLoop(TaskHandlePtr handle);
     double driveAcousticsPassInterval();   // drops events older than 1 s, then the pause after this noise
     static double driveNoiseIntervalSeconds(qint64 recentEvents);
+    // The storage section's own actions (src/disk/StorageViewActions.cpp).
+    void revealInFinder(const QString& path);
+    bool isSystemDiskSelected() const;
+    bool handleStoragePanelTap();   // true when this tap started the format prank
 
     // Telemetry.
     void startMemorySampler();

@@ -1,8 +1,9 @@
 #include "platform/DBusFileRevealer.h"
 
+#include "disk/StorageRecords.h"
+
 #include <QDBusMessage>
 #include <QFileInfo>
-#include <QUrl>
 
 DBusFileRevealer::DBusFileRevealer(QDBusConnection bus, int timeoutMs)
     : m_bus(std::move(bus)), m_timeoutMs(timeoutMs) {}
@@ -11,8 +12,10 @@ bool DBusFileRevealer::reveal(const QStringList& paths) {
     if (paths.isEmpty() || !m_bus.isConnected())
         return false;
     QStringList uris;
+    // Percent-encoded from the path's bytes, so a name that is not valid UTF-8 still names its own file.
     for (const QString& path : paths)
-        uris.append(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded));
+        uris.append(QString::fromLatin1(
+            "file://" + StoragePaths::toNative(QFileInfo(path).absoluteFilePath()).toPercentEncoding("/")));
     auto message = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));

@@ -1,3 +1,4 @@
+#include "disk/StorageRecords.h"
 #include "platform/DBusFileRevealer.h"
 
 #include <QDBusConnection>
@@ -126,6 +127,10 @@ TEST_F(PrivateBus, TheFileManagerReceivesFileUrisOfThePaths) {
               QStringList({QStringLiteral("file:///home/u/My%20Files/r%C3%A9sum%C3%A9%20%231.pdf"),
                            QStringLiteral("file:///tmp/100%25")}));
     EXPECT_EQ(manager.receivedStartupId(), QString());
+
+    // A name that is not valid UTF-8 (its bytes kept as the storage scan keeps them) and one with "?".
+    EXPECT_TRUE(revealer.reveal({StoragePaths::fromNative("/data/what?\xff\xfe.bin")}));
+    EXPECT_EQ(manager.receivedUris(), QStringList({QStringLiteral("file:///data/what%3F%FF%FE.bin")}));
 }
 
 TEST_F(PrivateBus, NoFileManagerOrNoAnswerInTimeIsFalse) {

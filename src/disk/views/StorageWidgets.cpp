@@ -1,0 +1,145 @@
+#include "disk/views/StorageWidgets.h"
+
+#include "app/ContentView.h"
+#include "app/views/RecordWatch.h"
+#include "app/views/RetroCss.h"
+#include "app/views/RetroStyle.h"
+
+#include <QAbstractItemView>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+constexpr double textOpacity = 0.9;
+constexpr double disabledOpacity = 0.35;
+constexpr int buttonPaddingX = 8;
+constexpr int buttonPaddingY = 3;
+
+QPen outline(const QColor& colour, double width) {
+    QPen pen(colour);
+    pen.setWidthF(width);
+    pen.setJoinStyle(Qt::MiterJoin);
+    return pen;
+}
+} // namespace
+
+StorageTextLine::StorageTextLine(ContentView& record, double fontSize, Qt::TextElideMode elide, QWidget* parent)
+    : QWidget(parent), m_record(record), m_elide(elide) {
+    setFont(RetroStyle::font(fontSize));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void StorageTextLine::setText(const QString& text) {
+    if (text == m_text)
+        return;
+    m_text = text;
+    updateGeometry();
+    update();
+}
+
+QSize StorageTextLine::sizeHint() const {
+    // One point of slack: the eliding measures a little wider than the advance of the whole text.
+    const QFontMetricsF metrics(font());
+    return {int(std::ceil(metrics.horizontalAdvance(m_text))) + 1, int(std::ceil(metrics.height()))};
+}
+
+QSize StorageTextLine::minimumSizeHint() const {
+    return {0, QFontMetrics(font()).height()};
+}
+
+void StorageTextLine::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setPen(RetroStyle::withOpacity(m_record.themeColor(), textOpacity));
+    const QString shown = QFontMetrics(font()).elidedText(m_text, m_elide, width());
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+}
+
+void StorageTextLine::mouseReleaseEvent(QMouseEvent* event) {
+    if (m_tap && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        m_tap();
+    QWidget::mouseReleaseEvent(event);
+}
+
+StorageRule::StorageRule(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
+    setFixedHeight(1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void StorageRule::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), RetroStyle::withOpacity(m_record.themeColor(), 0.6));
+}
+
+StorageButton::StorageButton(ContentView& record, Look look, double fontSize, QWidget* parent)
+    : QAbstractButton(parent), m_record(record), m_look(look) {
+    setFont(RetroStyle::font(fontSize));
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize StorageButton::sizeHint() const {
+    const QFontMetrics metrics(font());
+    const int padX = m_look == Look::plain ? 0 : buttonPaddingX;
+    return {metrics.horizontalAdvance(text()) + 2 * padX, metrics.height() + 2 * buttonPaddingY};
+}
+
+void StorageButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QColor accent = m_record.themeColor();
+    const double fade = isEnabled() ? 1.0 : disabledOpacity;
+    const double pressed = isDown() ? 0.75 : 1.0;
+    QColor textColour = RetroStyle::withOpacity(accent, textOpacity * fade);
+    if (m_look == Look::prominent) {
+        painter.fillRect(rect(), RetroStyle::withOpacity(accent, 0.9 * fade * pressed));
+        textColour = RetroStyle::withOpacity(Qt::black, isEnabled() ? 1.0 : 0.7);
+    } else if (m_look == Look::bordered) {
+        painter.fillRect(rect(), RetroStyle::withOpacity(accent, isDown() ? 0.2 : 0.08));
+        painter.setPen(outline(RetroStyle::withOpacity(accent, 0.65 * fade), 1));
+        painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+    painter.setPen(textColour);
+    const int padX = m_look == Look::plain ? 0 : buttonPaddingX;
+    painter.drawText(rect().adjusted(padX, 0, -padX, 0), Qt::AlignCenter | Qt::TextSingleLine, text());
+}
+
+StoragePicker::StoragePicker(ContentView& record, int width, QWidget* parent) : QComboBox(parent), m_record(record) {
+    setFixedWidth(width);
+    setFont(RetroStyle::font());
+    setFocusPolicy(Qt::NoFocus);
+    view()->setFont(RetroStyle::font());
+    onAreasChanged(record, this, StateArea::settings, [this] { applyTheme(); });
+    applyTheme();
+}
+
+void StoragePicker::setRows(const QList<std::pair<QString, QString>>& labelsAndTags) {
+    bool same = count() == labelsAndTags.size();
+    for (int i = 0; same && i < count(); ++i)
+        same = itemText(i) == labelsAndTags[i].first && itemData(i).toString() == labelsAndTags[i].second;
+    if (same)
+        return;
+    const QSignalBlocker quiet(this);
+    clear();
+    for (const auto& [label, tag] : labelsAndTags)
+        addItem(label, tag);
+}
+
+void StoragePicker::selectTag(const std::optional<QString>& tag) {
+    const QSignalBlocker quiet(this);
+    setCurrentIndex(tag ? findData(*tag) : -1);
+}
+
+void StoragePicker::applyTheme() {
+    const QColor accent = m_record.themeColor();
+    if (accent == m_accent)
+        return;
+    m_accent = accent;
+    setStyleSheet(QStringLiteral("QComboBox{background:black;color:%1;border:1px solid %2;padding:0 4px;}"
+                                 "QComboBox:disabled{color:%4;border-color:%4;}"
+                                 "QComboBox::drop-down{border:none;width:14px;}"
+                                 "QComboBox QAbstractItemView{background:black;color:%1;border:1px solid %2;"
+                                 "selection-background-color:%3;selection-color:black;outline:none;}")
+                      .arg(RetroCss::rgba(accent, 0.9), RetroCss::rgba(accent, 0.65), RetroCss::rgba(accent, 0.95),
+                           RetroCss::rgba(accent, 0.3)));
+}

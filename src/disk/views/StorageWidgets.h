@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QWidget>
+
+#include <functional>
+
+class ContentView;
+
+// The small pieces the storage section is built from, drawn in the theme colour on black.
+
+// One line of outside text (a disk name, a path, a status), drawn with QPainter so it is never read as markup,
+// elided to the width it gets. A tap action, when set, runs on each click released over the line.
+class StorageTextLine final : public QWidget {
+    Q_OBJECT
+public:
+    StorageTextLine(ContentView& record, double fontSize, Qt::TextElideMode elide, QWidget* parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString& text);
+    void setTapAction(std::function<void()> action) { m_tap = std::move(action); }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    ContentView& m_record;
+    QString m_text;
+    Qt::TextElideMode m_elide;
+    std::function<void()> m_tap;
+};
+
+// A one-point divider in the theme colour at 0.6.
+class StorageRule final : public QWidget {
+    Q_OBJECT
+public:
+    explicit StorageRule(ContentView& record, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ContentView& m_record;
+};
+
+// A button in three looks: plain (its text only), bordered (outlined) and prominent (filled with the theme
+// colour, black text). A disabled button is drawn faded.
+class StorageButton final : public QAbstractButton {
+    Q_OBJECT
+public:
+    enum class Look { plain, bordered, prominent };
+    StorageButton(ContentView& record, Look look, double fontSize, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ContentView& m_record;
+    Look m_look;
+};
+
+// A menu picker in the look of the theme picker: black, outlined, fixed width. Rows carry their tag as data.
+class StoragePicker final : public QComboBox {
+    Q_OBJECT
+public:
+    StoragePicker(ContentView& record, int width, QWidget* parent = nullptr);
+
+    // Replaces the rows only when they differ, so an open menu is not rebuilt under the user's pointer.
+    void setRows(const QList<std::pair<QString, QString>>& labelsAndTags);
+    // Selects the row of the tag; no tag, or one no row has, selects nothing.
+    void selectTag(const std::optional<QString>& tag);
+
+private:
+    void applyTheme();
+
+    ContentView& m_record;
+    QColor m_accent;
+};

@@ -1,0 +1,281 @@
+#include "app/ContentView.h"
+#include "app/views/MainPanel.h"
+#include "app/views/MainWindow.h"
+#include "app/views/SectionFrame.h"
+#include "disk/views/DefragClusterMapView.h"
+#include "disk/views/EightiesFileTreemapView.h"
+#include "disk/views/StorageWidgets.h"
+#include "support/RecordTestAccess.h"
+#include "support/TestPlatform.h"
+#include "updates/AppUpdateController.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+MountedVolume volume(const QString& path, const QString& name, quint64 total, quint64 available) {
+    MountedVolume made;
+    made.path = path;
+    made.name = name;
+    made.totalBytes = qint64(total);
+    made.availableBytes = qint64(available);
+    return made;
+}
+
+QList<StorageFileHit> largestFiles() {
+    const std::pair<const char*, quint64> files[] = {
+        {"/home/ada/Vidéos/voyage 2019.mkv", 18'400'000'000},
+        {"/var/lib/machines/debian.raw", 8'000'000'000},
+        {"/home/ada/Téléchargements/debian-12.iso", 3'900'000'000},
+        {"/home/ada/.cache/jeux/<b>data</b> & co.pak", 2'100'000'000},
+        {"/opt/atlas/tiles.db", 1'250'000'000},
+        {"/home/ada/Musique/archive.flac.tar", 900'000'000},
+        {"/swapfile", 700'000'000},
+        {"/home/ada/photos.zip", 420'000'000},
+        {"/usr/lib/x86_64-linux-gnu/libLLVM-15.so.1", 120'000'000},
+    };
+    QList<StorageFileHit> hits;
+    for (const auto& [path, size] : files)
+        hits.append(StorageFileHit{QUuid::createUuid(), size, QString::fromUtf8(path)});
+    return hits;
+}
+
+QList<StorageDuplicateGroup> duplicateGroups(int count) {
+    QList<StorageDuplicateGroup> groups;
+    for (int g = 0; g < count; ++g) {
+        QStringList paths;
+        const int files = g == 0 ? 6 : 2;
+        for (int f = 0; f < files; ++f)
+            paths.append(QStringLiteral("/home/ada/copies/lot %1/copie %2.jpg").arg(g).arg(f));
+        groups.append(StorageDuplicateGroup{QUuid::createUuid(), quint64(90'000'000 - g * 1'000'000), paths});
+    }
+    return groups;
+}
+
+class StorageSectionView : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const QString font = QStringLiteral(":/fonts/VT323-Regular.ttf");
+        if (QFile::exists(font))
+            QFontDatabase::addApplicationFont(font);
+    }
+
+    void SetUp() override {
+        record.refreshStorageDisks();
+        record.selectSection(SidebarSection::storage);
+        window.resize(1280, 820);
+        window.show();
+        flush();
+    }
+
+    static Platform withVolumes(const TestPlatform& test) {
+        Platform made = test.platform();
+        made.mountedVolumes = [] {
+            return QList<MountedVolume>{
+                volume(QStringLiteral("/"), QStringLiteral("Système"), 500'000'000'000, 180'000'000'000),
+                volume(QStringLiteral("/mnt/archive"), QStringLiteral("Archive"), 2'000'000'000'000, 1'500'000'000'000),
+                volume(QStringLiteral("/media/ada/CLE USB"), QStringLiteral("CLE USB"), 64'000'000'000,
+                       10'000'000'000)};
+        };
+        return made;
+    }
+
+    void flush() {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    void seedFinishedScan() {
+        StorageState& state = RecordTestAccess::storage(record);
+        state.storageFindDuplicates = true;
+        state.storageLargestFiles = largestFiles();
+        state.storageDuplicateGroups = duplicateGroups(15);
+        state.storageScanProgress = 1.0;
+        state.storageClusterProgress = 1.0;
+        state.storageCurrentPath = QStringLiteral("Terminé");
+        state.storageStatus = QStringLiteral("Scan terminé: 9 fichier(s) • 48213 fichiers lus • 3 accès refusé(s)");
+        RecordTestAccess::markChanged(record, StateArea::storage);
+        flush();
+    }
+
+    void seedScanInProgress() {
+        StorageState& state = RecordTestAccess::storage(record);
+        state.storageFindDuplicates = true;
+        state.isScanningStorage = true;
+        state.storageLargestFiles.clear();
+        state.storageDuplicateGroups.clear();
+        state.storageScanProgress = 0.424;
+        state.storageClusterProgress = 0.424;
+        state.storageCurrentPath =
+            QStringLiteral("/home/ada/projets/tidewright/build/CMakeFiles/tidewright_core.dir/src/disk/x.o");
+        state.storageStatus = QStringLiteral("Scan disque Archive...");
+        RecordTestAccess::markChanged(record, StateArea::storage);
+        flush();
+    }
+
+    void saveScreens(const QString& name) {
+        const QString folder = QStringLiteral(TIDEWRIGHT_BUILD_DIR "/screenshots");
+        QDir().mkpath(folder);
+        EXPECT_TRUE(window.grab().save(folder + QStringLiteral("/") + name + QStringLiteral(".png")));
+        EXPECT_TRUE(frame()->grab().save(folder + QStringLiteral("/") + name + QStringLiteral("-section.png")));
+    }
+
+    SectionFrame* frame() { return window.findChild<MainPanel*>()->sectionContainer()->frame(); }
+    template <typename T> T* item(const QString& name) { return frame()->findChild<T*>(name); }
+    QString text(const QString& name) { return item<StorageTextLine>(name)->text(); }
+    EightiesFileTreemapView* treemap() { return frame()->findChild<EightiesFileTreemapView*>(); }
+
+    static void click(QWidget* widget, QPointF at) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &release);
+    }
+
+    TestPlatform test;
+    ContentView record{withVolumes(test)};
+    AppUpdateController updater{AppUpdateConfiguration{}};
+    MainWindow window{record, updater};
+};
+
+} // namespace
+
+TEST_F(StorageSectionView, ShowsAFinishedScan) {
+    seedFinishedScan();
+    saveScreens(QStringLiteral("storage-result"));
+
+    EXPECT_EQ(text(QStringLiteral("storageDiskLine")), QStringLiteral("DISQUE CIBLÉ........: Archive"));
+    EXPECT_EQ(text(QStringLiteral("storageProgressLine")), QStringLiteral("PROGRESSION.........: 100%"));
+    EXPECT_EQ(text(QStringLiteral("storagePathLine")), QStringLiteral("CHEMIN LU...........: Terminé"));
+    EXPECT_TRUE(text(QStringLiteral("storageBarLine")).endsWith(QStringLiteral("# ]")));
+    auto* scan = item<StorageButton>(QStringLiteral("storageScanButton"));
+    EXPECT_EQ(scan->text(), QStringLiteral("Scanner disque"));
+    EXPECT_TRUE(scan->isEnabled());
+    auto* picker = item<StoragePicker>(QStringLiteral("storageDiskPicker"));
+    ASSERT_EQ(picker->count(), 3);
+    EXPECT_EQ(picker->itemText(0), QStringLiteral("Archive")); // most used first
+    EXPECT_EQ(picker->currentText(), QStringLiteral("Archive"));
+    EXPECT_TRUE(picker->isEnabled());
+
+    auto* map = frame()->findChild<DefragClusterMapView*>();
+    EXPECT_TRUE(map->isVisible());
+    EXPECT_FALSE(map->isAnimating());
+    EXPECT_FALSE(item<StorageTextLine>(QStringLiteral("storageNoClusters"))->isVisible());
+    EXPECT_TRUE(treemap()->isVisible());
+    EXPECT_EQ(treemap()->files().size(), 9);
+    EXPECT_FALSE(item<StorageTextLine>(QStringLiteral("storageFilesPlaceholder"))->isVisible());
+
+    // 15 groups show as 12; the group of 6 files names 6 and lists 4 paths, each with its own button.
+    const QList<QWidget*> groups = frame()->findChildren<QWidget*>(QStringLiteral("duplicateGroup"));
+    ASSERT_EQ(groups.size(), 12);
+    const QList<StorageTextLine*> firstGroupLines = groups[0]->findChildren<StorageTextLine*>();
+    ASSERT_EQ(firstGroupLines.size(), 5);
+    EXPECT_TRUE(firstGroupLines[0]->text().startsWith(QStringLiteral("- 6x ")));
+    EXPECT_EQ(firstGroupLines[1]->text(), QStringLiteral("  • /home/ada/copies/lot 0/copie 0.jpg"));
+    const QList<StorageButton*> open = groups[0]->findChildren<StorageButton*>(QStringLiteral("duplicateOpen"));
+    ASSERT_EQ(open.size(), 4);
+    open[2]->click();
+    ASSERT_EQ(test.fileRevealer->revealed.size(), 1);
+    EXPECT_EQ(test.fileRevealer->revealed[0], QStringList{QStringLiteral("/home/ada/copies/lot 0/copie 2.jpg")});
+}
+
+TEST_F(StorageSectionView, ShowsAScanInProgress) {
+    seedScanInProgress();
+    saveScreens(QStringLiteral("storage-scanning"));
+
+    EXPECT_EQ(text(QStringLiteral("storageProgressLine")), QStringLiteral("PROGRESSION.........: 42%"));
+    const QString bar = text(QStringLiteral("storageBarLine"));
+    EXPECT_TRUE(QStringList({"|]", "/]", "-]", "\\]"}).contains(bar.right(2))) << bar.toStdString();
+    auto* scan = item<StorageButton>(QStringLiteral("storageScanButton"));
+    EXPECT_EQ(scan->text(), QStringLiteral("Scan..."));
+    EXPECT_FALSE(scan->isEnabled());
+    EXPECT_FALSE(item<StoragePicker>(QStringLiteral("storageDiskPicker"))->isEnabled());
+    EXPECT_FALSE(item<StorageButton>(QStringLiteral("storageRefreshDisks"))->isEnabled());
+    EXPECT_TRUE(frame()->findChild<DefragClusterMapView*>()->isAnimating());
+    EXPECT_EQ(text(QStringLiteral("storageFilesPlaceholder")), QStringLiteral("- SCAN DU DISQUE EN COURS..."));
+    EXPECT_FALSE(treemap()->isVisible());
+    EXPECT_EQ(text(QStringLiteral("duplicatesPlaceholder")), QStringLiteral("- RECHERCHE DES DOUBLONS EN COURS..."));
+
+    // The duplicates toggle still works mid-scan; with the option off, its hint shows even now.
+    item<StorageButton>(QStringLiteral("storageDuplicatesToggle"))->click();
+    flush();
+    EXPECT_FALSE(record.storage().storageFindDuplicates);
+    EXPECT_TRUE(text(QStringLiteral("duplicatesPlaceholder")).startsWith(QStringLiteral("- OPTION DÉSACTIVÉE")));
+}
+
+TEST_F(StorageSectionView, SortPickerAndDirectionReorderTheTreemapWithoutANewScan) {
+    seedFinishedScan();
+    EXPECT_EQ(treemap()->files().first().path, QStringLiteral("/home/ada/Vidéos/voyage 2019.mkv"));
+
+    auto* sort = item<StoragePicker>(QStringLiteral("storageSortPicker"));
+    ASSERT_EQ(sort->count(), 2);
+    EXPECT_EQ(sort->itemText(0), QStringLiteral("Taille"));
+    sort->setCurrentIndex(1);
+    Q_EMIT sort->activated(1);
+    flush();
+    EXPECT_EQ(record.storage().storageSortMode, StorageSortMode::name);
+    EXPECT_EQ(treemap()->files().first().path, QStringLiteral("/var/lib/machines/debian.raw")); // descending
+
+    auto* direction = item<StorageButton>(QStringLiteral("storageSortDirection"));
+    EXPECT_EQ(direction->text(), QStringLiteral("Desc"));
+    direction->click();
+    flush();
+    EXPECT_EQ(direction->text(), QStringLiteral("Asc"));
+    EXPECT_EQ(treemap()->files().first().path, QStringLiteral("/home/ada/.cache/jeux/<b>data</b> & co.pak"));
+    EXPECT_EQ(record.storage().storageLargestFiles.first().sizeBytes, 18'400'000'000u); // the record's own order
+}
+
+TEST_F(StorageSectionView, ClickOnATreemapTileRevealsThatFileOnce) {
+    seedFinishedScan();
+    EightiesFileTreemapView* map = treemap();
+    click(map, map->tileRect(1).center());
+    ASSERT_EQ(test.fileRevealer->revealed.size(), 1);
+    EXPECT_EQ(test.fileRevealer->revealed[0], QStringList{QStringLiteral("/var/lib/machines/debian.raw")});
+}
+
+TEST_F(StorageSectionView, QuickTapsOnTheDiskLineCountOnlyForTheSystemDisk) {
+    auto* line = item<StorageTextLine>(QStringLiteral("storageDiskLine"));
+    const QPointF middle(10, line->height() / 2.0);
+    for (int i = 0; i < 3; ++i)
+        click(line, middle);
+    EXPECT_EQ(record.storage().storagePanicTapTimestamps.size(), 0); // Archive is selected
+
+    auto* picker = item<StoragePicker>(QStringLiteral("storageDiskPicker"));
+    const int root = picker->findData(QStringLiteral("/"));
+    picker->setCurrentIndex(root);
+    Q_EMIT picker->activated(root);
+    flush();
+    EXPECT_EQ(line->text(), QStringLiteral("DISQUE CIBLÉ........: Système"));
+    for (int i = 0; i < 3; ++i)
+        click(line, middle);
+    EXPECT_EQ(record.storage().storagePanicTapTimestamps.size(), 3);
+    click(line, middle);
+    EXPECT_EQ(record.storage().storagePanicTapTimestamps.size(), 0); // the fourth started the prank
+}
+
+TEST_F(StorageSectionView, WithoutVolumesNothingCanBeScanned) {
+    Platform bare = test.platform();
+    ContentView empty(bare);
+    empty.refreshStorageDisks();
+    empty.selectSection(SidebarSection::storage);
+    MainWindow emptyWindow(empty, updater);
+    emptyWindow.resize(1280, 820);
+    emptyWindow.show();
+    flush();
+    SectionFrame* shown = emptyWindow.findChild<MainPanel*>()->sectionContainer()->frame();
+    EXPECT_EQ(shown->findChild<StorageTextLine*>(QStringLiteral("storageDiskLine"))->text(),
+              QStringLiteral("DISQUE CIBLÉ........: Aucun"));
+    EXPECT_EQ(shown->findChild<StoragePicker*>(QStringLiteral("storageDiskPicker"))->count(), 0);
+    EXPECT_FALSE(shown->findChild<StorageButton*>(QStringLiteral("storageScanButton"))->isEnabled());
+    EXPECT_TRUE(shown->findChild<StorageTextLine*>(QStringLiteral("storageNoClusters"))->isVisible());
+    EXPECT_FALSE(shown->findChild<DefragClusterMapView*>()->isVisible());
+    EXPECT_EQ(shown->findChild<StorageTextLine*>(QStringLiteral("storageFilesPlaceholder"))->text(),
+              QStringLiteral("- LANCE UN SCAN POUR AFFICHER LES 20 PLUS GROS FICHIERS"));
+}

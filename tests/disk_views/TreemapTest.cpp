@@ -1,0 +1,96 @@
+#include "app/ContentView.h"
+#include "disk/views/EightiesFileTreemapView.h"
+#include "support/TestPlatform.h"
+
+#include <QImage>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+QList<StorageFileHit> files(const QList<quint64>& sizes) {
+    QList<StorageFileHit> made;
+    for (quint64 size : sizes)
+        made.append(StorageFileHit{QUuid::createUuid(), size, QStringLiteral("/data/f%1.bin").arg(made.size())});
+    return made;
+}
+
+void click(QWidget& widget, QPointF at) {
+    QMouseEvent press(QEvent::MouseButtonPress, at, widget.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, widget.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget, &release);
+}
+
+} // namespace
+
+TEST(FileTreemap, TileWidthsShareTheRowByteForByte) {
+    constexpr quint64 max = std::numeric_limits<quint64>::max();
+    const struct {
+        QList<quint64> sizes;
+        double area;
+        QList<double> widths;
+    } cases[] = {
+        {{5000}, 400, {400}},
+        {{3000, 1000}, 400, {295.5, 98.5}},
+        {{5000}, 200, {240}},        // sized for 240 points
+        {{1000, 0}, 400, {394, 12}}, // an empty file still gets a tile
+        {{0, 0, 0}, 400, {12, 12, 12}},
+        {{}, 400, {}},
+        {{max / 2 + 1, max / 2 + 1}, 406, {200, 200}}, // a sum past 2^64 keeps the halves
+    };
+    for (const auto& c : cases) {
+        const QList<double> widths = EightiesFileTreemapView::tileWidths(files(c.sizes), c.area);
+        ASSERT_EQ(widths.size(), c.widths.size());
+        for (qsizetype i = 0; i < widths.size(); ++i)
+            EXPECT_NEAR(widths[i], c.widths[i], 1e-9) << c.sizes.size() << " files, tile " << i;
+    }
+    EXPECT_EQ(EightiesFileTreemapView::totalBytes({}), 1u);
+    EXPECT_EQ(EightiesFileTreemapView::totalBytes(files({0, 0})), 1u);
+    EXPECT_EQ(EightiesFileTreemapView::totalBytes(files({3000, 1000})), 4000u);
+    EXPECT_EQ(EightiesFileTreemapView::totalBytes(files({max, 5})), max);
+}
+
+TEST(FileTreemap, PaletteIsTheAccentThenFiveOpaqueHexColours) {
+    const QColor accent(0x33, 0xff, 0x66);
+    const QList<QColor> palette = EightiesFileTreemapView::palette(accent);
+    ASSERT_EQ(palette.size(), 6);
+    EXPECT_EQ(palette[0].rgb(), accent.rgb());
+    EXPECT_NEAR(palette[0].alphaF(), 0.95, 0.005);
+    const QRgb hex[] = {0x00d1ff, 0x21f3a7, 0xffd166, 0xff4d6d, 0x7c4dff};
+    for (int i = 1; i < 6; ++i) {
+        EXPECT_EQ(palette[i].rgb() & 0xffffff, hex[i - 1]) << i;
+        EXPECT_EQ(palette[i].alpha(), 255);
+    }
+}
+
+TEST(FileTreemap, DrawsTilesInThePaletteAndAClickOpensThatTileOnce) {
+    TestPlatform test;
+    ContentView record(test.platform());
+    EightiesFileTreemapView treemap(record);
+    treemap.setFiles(files({3000, 1000}));
+    QStringList opened;
+    treemap.setOnOpen([&](const QString& path) { opened.append(path); });
+    treemap.resize(416, treemap.sizeHint().height());
+
+    QImage image(treemap.size(), QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    treemap.render(&image);
+    // The second tile is cyan (00d1ff) near its top-left corner, where the gradient is brightest.
+    const QRectF second = treemap.tileRect(1);
+    EXPECT_NEAR(second.width(), 98.5, 1e-9);
+    const QColor cyan = image.pixelColor((second.topLeft() + QPointF(4, 40)).toPoint());
+    EXPECT_LT(cyan.red(), 60);
+    EXPECT_GT(cyan.green(), 140);
+    EXPECT_GT(cyan.blue(), 180);
+
+    click(treemap, second.center());
+    EXPECT_EQ(opened, QStringList{QStringLiteral("/data/f1.bin")});
+    click(treemap, QPointF(treemap.tileRect(0).right() + 3, second.center().y())); // the gap opens nothing
+    EXPECT_EQ(opened.size(), 1);
+}
