@@ -63,6 +63,13 @@ struct SystemLayout {
     QString file = QStringLiteral("/usr/bin/file");
     QString loginShell = QStringLiteral("/bin/zsh");
 
+    // Cleaning zones (the disk area), under home.
+    QString userLogsRelative = QStringLiteral("Library/Logs");
+    QString safariCachesRelative = QStringLiteral("Library/Caches/com.apple.Safari");
+    QString xcodeDerivedDataRelative = QStringLiteral("Library/Developer/Xcode/DerivedData");
+    QString xcodeArchivesRelative = QStringLiteral("Library/Developer/Xcode/Archives");
+    QString simulatorCachesRelative = QStringLiteral("Library/Developer/CoreSimulator/Caches");
+
     QString userPath(const QString& relative) const { return home + QLatin1Char('/') + relative; }
 
     // The layout of this machine, from the environment.
