@@ -1,0 +1,158 @@
+// The cleaning run: the selected zones emptied one after the other off the main thread, with progress, the
+// deleted-files log, a summary, a notification and a new inventory at the end.
+#include "app/ContentView.h"
+
+#include "disk/CleaningReportQueue.h"
+#include "disk/CleaningTexts.h"
+#include "disk/CleaningZoneCleaner.h"
+#include "platform/BackgroundPools.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <algorithm>
+
+namespace {
+constexpr double progressCeilingFromItems = 0.995;
+constexpr qsizetype keptLogLines = 240;
+} // namespace
+
+void ContentView::cleanSelectedZonesAction() {
+    runCleaning(m_cleaning.cleaningSelectedKinds);
+}
+
+void ContentView::cleanZoneAction(const CleaningTarget& target) {
+    runCleaning(std::set<CleaningTargetKind>{target.kind});
+}
+
+QCoro::Task<> ContentView::runCleaning(std::set<CleaningTargetKind> kinds) {
+    if (m_cleaning.isCleaningNow)
+        co_return;
+    QList<CleaningTarget> zones;
+    for (const CleaningTarget& target : m_cleaning.cleaningTargets) {
+        if (kinds.contains(target.kind) && target.sizeBytes != 0)
+            zones.append(target);
+    }
+    markCleaningStarted(zones);
+    const qsizetype divisor = std::max<qsizetype>(zones.size(), 1);
+    quint64 stillToReclaim = 0;
+    for (const CleaningTarget& zone : zones)
+        stillToReclaim += zone.sizeBytes;
+    CleaningZoneResult totals;
+    for (qsizetype i = 0; i < zones.size(); ++i) {
+        const CleaningTarget zone = zones[i];
+        CleaningState& state = m_cleaning;
+        state.cleaningCurrentTargetTitle = zone.title;
+        state.cleaningCurrentPath = zone.path;
+        state.cleaningProgress = double(i) / double(divisor);
+        state.cleaningStatus = QStringLiteral("Nettoyage en cours (") + QString::number(i + 1) + QLatin1Char('/') +
+                               QString::number(divisor) + QStringLiteral("): ") + zone.title;
+        state.cleaningRunStateByKind[zone.kind] = CleaningRunState::running;
+        state.cleaningDeletedFilesLog.append(QStringLiteral(">>> SECTION: ") + zone.title);
+        markChanged(StateArea::cleaning);
+
+        auto cleaning = cleanZoneOfRun(zone, double(i) / double(divisor), 1.0 / double(divisor));
+        const std::optional<CleaningZoneResult> result = co_await std::move(cleaning);
+        if (!result)
+            co_return; // the record is gone
+
+        totals.freedBytes += result->freedBytes;
+        totals.deleted += result->deleted;
+        totals.failed += result->failed;
+        stillToReclaim = result->freedBytes > stillToReclaim ? 0 : stillToReclaim - result->freedBytes;
+        m_cleaning.cleaningProgress = double(i + 1) / double(divisor);
+        refreshCleaningEstimate(m_cleaning.cleaningTargets, stillToReclaim, false);
+        m_cleaning.cleaningRunStateByKind[zone.kind] = CleaningRunState::done;
+        m_cleaning.cleaningDeletedFilesLog.append(QStringLiteral("<<< FIN: ") + zone.title +
+                                                  QStringLiteral(" | suppr: ") + QString::number(result->deleted) +
+                                                  QStringLiteral(" | échecs: ") + QString::number(result->failed));
+        markChanged(StateArea::cleaning);
+    }
+    finishCleaningRun(totals.freedBytes, totals.deleted, totals.failed);
+    co_await refreshCleaningTargetsAfterRun();
+}
+
+void ContentView::markCleaningStarted(const QList<CleaningTarget>& targets) {
+    CleaningState& state = m_cleaning;
+    state.isCleaningNow = true;
+    state.cleaningStatus = QStringLiteral("Nettoyage en cours...");
+    state.cleaningProgress = 0;
+    state.cleaningCurrentTargetTitle = targets.isEmpty() ? QStringLiteral("-") : targets.first().title;
+    state.cleaningCurrentPath = targets.isEmpty() ? QStringLiteral("-") : targets.first().path;
+    state.cleaningDeletedFilesLog.clear();
+    state.cleaningRunStateByKind.clear();
+    for (const CleaningTarget& target : state.cleaningTargets)
+        state.cleaningRunStateByKind[target.kind] = CleaningRunState::skipped;
+    for (const CleaningTarget& target : targets)
+        state.cleaningRunStateByKind[target.kind] = CleaningRunState::pending;
+    markChanged(StateArea::cleaning);
+}
+
+QCoro::Task<std::optional<CleaningZoneResult>> ContentView::cleanZoneOfRun(CleaningTarget target, double base,
+                                                                           double step) {
+    auto queue = std::make_shared<CleaningReportQueue>();
+    const JobTicket ticket = m_jobs.start(QStringLiteral("cleaning.zone"));
+    // Reports reach the record in batches, through the application object, and only while the zone is current:
+    // the removal goes on to its end even when the window and its record are gone.
+    auto drain = [ticket, queue, base, step] {
+        ContentView* record = ticket.owner<ContentView>();
+        const CleaningReportQueue::Batch batch = queue->take();
+        if (!record)
+            return;
+        record->registerDriveReadEvents(int(std::min<qint64>(batch.dropped, 1000)));
+        for (const CleaningReportQueue::Report& report : batch.reports)
+            record->reportCleaningProgress(report.path, report.outcome, report.fraction, base, step);
+    };
+    auto work = [target, queue, drain] {
+        return cleanTargetInBackground(
+            target, [queue, drain](const QString& path, CleaningItemOutcome outcome, double fraction) {
+                if (queue->push({path, outcome, fraction}))
+                    QMetaObject::invokeMethod(QCoreApplication::instance(), drain, Qt::QueuedConnection);
+            });
+    };
+    auto job = BackgroundJobs::run(ticket, BackgroundPools::userInitiated(), std::move(work));
+    const std::optional<CleaningZoneResult> result = co_await std::move(job);
+    if (result)
+        drain(); // every report of the zone is applied before its end line
+    co_return result;
+}
+
+CleaningZoneResult ContentView::cleanTargetInBackground(const CleaningTarget& target,
+                                                        const CleaningItemReporter& report) {
+    return CleaningZoneCleaner().clean(target, report);
+}
+
+void ContentView::reportCleaningProgress(const QString& path, CleaningItemOutcome outcome, double fraction, double base,
+                                         double step) {
+    CleaningState& state = m_cleaning;
+    state.cleaningCurrentPath = path;
+    state.cleaningProgress = std::min(base + step * fraction, progressCeilingFromItems);
+    registerDriveReadEvents(1);
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    if (outcome == CleaningItemOutcome::removed)
+        state.cleaningDeletedFilesLog.append(QStringLiteral("  ✓ ") + name);
+    else if (outcome == CleaningItemOutcome::failed)
+        state.cleaningDeletedFilesLog.append(QStringLiteral("  ✗ ") + name);
+    if (state.cleaningDeletedFilesLog.size() > keptLogLines)
+        state.cleaningDeletedFilesLog.remove(0, state.cleaningDeletedFilesLog.size() - keptLogLines);
+    markChanged(StateArea::cleaning);
+}
+
+void ContentView::finishCleaningRun(quint64 freedBytes, qint64 deleted, qint64 failed) {
+    CleaningState& state = m_cleaning;
+    state.cleaningLastFreedBytes = freedBytes;
+    state.isCleaningNow = false;
+    state.cleaningProgress = 1.0;
+    state.cleaningCurrentTargetTitle = QStringLiteral("-");
+    state.cleaningCurrentPath = QStringLiteral("-");
+    const QString text = CleaningTexts::byteCount(freedBytes);
+    state.cleaningStatus = QStringLiteral("Nettoyage terminé: ") + text + QStringLiteral(" libérés | Suppr.: ") +
+                           QString::number(deleted) + QStringLiteral(" | Échecs: ") + QString::number(failed);
+    appendSystemLog(QStringLiteral("NETTOYAGE: ") + text + QStringLiteral(" libérés (") + QString::number(deleted) +
+                    QStringLiteral(" suppr., ") + QString::number(failed) + QStringLiteral(" échecs)"));
+    if (freedBytes != 0)
+        postRetroNotification(QStringLiteral("NETTOYAGE TERMINE"), QStringLiteral("ESPACE LIBERE: ") + text +
+                                                                       QStringLiteral(" | FICHIERS SUPPR.: ") +
+                                                                       QString::number(deleted));
+    markChanged(StateArea::cleaning);
+}
