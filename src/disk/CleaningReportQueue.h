@@ -8,9 +8,9 @@
 #include <mutex>
 #include <vector>
 
-// Item reports on their way from a zone's removal to the main thread. The removal pushes each report; only the
-// push that finds the queue empty asks for a drain, so the main thread gets one call per batch, not one per item.
-// Should the main thread fall behind, the oldest reports give way: the log keeps far fewer lines than the queue.
+// Item reports on their way from a zone's removal to the main thread, which takes them in batches a few times a
+// second: every report counts for the deleted-files log, so a latest-value slot would not do. Should the main
+// thread fall behind, the oldest reports give way: the log keeps far fewer lines than the queue.
 class CleaningReportQueue {
 public:
     struct Report {
@@ -25,16 +25,13 @@ public:
 
     static constexpr size_t kept = 1024;
 
-    // True when the queue was empty, so the caller should ask the main thread for a drain.
-    bool push(Report report) {
+    void push(Report report) {
         const std::lock_guard guard(m_lock);
-        const bool wasEmpty = m_reports.empty() && m_dropped == 0;
         m_reports.push_back(std::move(report));
         if (m_reports.size() > kept) {
             m_reports.pop_front();
             ++m_dropped;
         }
-        return wasEmpty;
     }
 
     Batch take() {

@@ -7,14 +7,28 @@
 #include "disk/CleaningZoneCleaner.h"
 #include "platform/BackgroundPools.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
-
 #include <algorithm>
+#include <chrono>
 
 namespace {
+
 constexpr double progressCeilingFromItems = 0.995;
 constexpr qsizetype keptLogLines = 240;
+constexpr std::chrono::milliseconds reportInterval{50};
+
+void applyCleaningReports(ContentView& record, const CleaningReportQueue::Batch& batch, double base, double step) {
+    record.registerDriveReadEvents(int(std::min<qint64>(batch.dropped, 1000)));
+    for (const CleaningReportQueue::Report& report : batch.reports)
+        record.reportCleaningProgress(report.path, report.outcome, report.fraction, base, step);
+}
+
+QCoro::Task<> readCleaningReports(ContentView* record, TaskHandlePtr reader, std::shared_ptr<CleaningReportQueue> queue,
+                                  double base, double step) {
+    // The record cancels the reader when it goes away, so a wake that is not a cancel finds it alive.
+    while (co_await reader->sleep(reportInterval))
+        applyCleaningReports(*record, queue->take(), base, step);
+}
+
 } // namespace
 
 void ContentView::cleanSelectedZonesAction() {
@@ -90,30 +104,23 @@ void ContentView::markCleaningStarted(const QList<CleaningTarget>& targets) {
 
 QCoro::Task<std::optional<CleaningZoneResult>> ContentView::cleanZoneOfRun(CleaningTarget target, double base,
                                                                            double step) {
+    // The removal queues its reports; they are applied here in batches, about 20 times a second. A record going
+    // away cancels the reader, while the removal goes on to the zone's end.
     auto queue = std::make_shared<CleaningReportQueue>();
-    const JobTicket ticket = m_jobs.start(QStringLiteral("cleaning.zone"));
-    // Reports reach the record in batches, through the application object, and only while the zone is current:
-    // the removal goes on to its end even when the window and its record are gone.
-    auto drain = [ticket, queue, base, step] {
-        ContentView* record = ticket.owner<ContentView>();
-        const CleaningReportQueue::Batch batch = queue->take();
-        if (!record)
-            return;
-        record->registerDriveReadEvents(int(std::min<qint64>(batch.dropped, 1000)));
-        for (const CleaningReportQueue::Report& report : batch.reports)
-            record->reportCleaningProgress(report.path, report.outcome, report.fraction, base, step);
+    const TaskHandlePtr reader = newTaskHandle();
+    readCleaningReports(this, reader, queue, base, step);
+    auto work = [target, queue] {
+        return cleanTargetInBackground(target,
+                                       [queue](const QString& path, CleaningItemOutcome outcome, double fraction) {
+                                           queue->push({path, outcome, fraction});
+                                       });
     };
-    auto work = [target, queue, drain] {
-        return cleanTargetInBackground(
-            target, [queue, drain](const QString& path, CleaningItemOutcome outcome, double fraction) {
-                if (queue->push({path, outcome, fraction}))
-                    QMetaObject::invokeMethod(QCoreApplication::instance(), drain, Qt::QueuedConnection);
-            });
-    };
-    auto job = BackgroundJobs::run(ticket, BackgroundPools::userInitiated(), std::move(work));
+    auto job = m_jobs.run(QStringLiteral("cleaning.zone"), BackgroundPools::userInitiated(), std::move(work));
     const std::optional<CleaningZoneResult> result = co_await std::move(job);
-    if (result)
-        drain(); // every report of the zone is applied before its end line
+    reader->cancel();
+    if (!result)
+        co_return std::nullopt;
+    applyCleaningReports(*this, queue->take(), base, step); // every report of the zone comes before its end line
     co_return result;
 }
 
