@@ -223,6 +223,28 @@ public:
     void revealInFinder(const QString& path);
     bool isSystemDiskSelected() const;
     bool handleStoragePanelTap();   // true when this tap started the format prank
+    // Cleaning zones, their inventory and the cleaning run.
+    static quint64 folderAllocatedSize(const QString& path);
+    static QList<CleaningTarget> inventoryCleaningTargets(const SystemLayout& layout);
+    void refreshCleaningTargetsAction();
+    void applyCleaningInventory(const QList<CleaningTarget>& targets);
+    void refreshCleaningEstimate(const QList<CleaningTarget>& targets, quint64 freedBytes, bool useSelection);
+    void selectAllCleaningZones();
+    void selectRecommendedCleaningZones();
+    void toggleCleaningSelection(const CleaningTarget& target);
+    QCoro::Task<> runCleaning(std::set<CleaningTargetKind> kinds);
+    void cleanSelectedZonesAction();
+    void cleanZoneAction(const CleaningTarget& target);
+    void markCleaningStarted(const QList<CleaningTarget>& targets);
+    QCoro::Task<std::optional<CleaningZoneResult>> cleanZoneOfRun(CleaningTarget target, double base, double step);
+    static CleaningZoneResult cleanTargetInBackground(const CleaningTarget& target, const CleaningItemReporter& report);
+    // One item report of the zone whose share of the run starts at `base` and spans `step`.
+    void reportCleaningProgress(const QString& path, CleaningItemOutcome outcome, double fraction, double base,
+                                double step);
+    void finishCleaningRun(quint64 freedBytes, qint64 deleted, qint64 failed);
+    QCoro::Task<> refreshCleaningTargetsAfterRun();
+    static QString quarterSpinnerGlyph(const QDateTime& date);
+    static QString marqueeText(const QString& text, qint64 width, const QDateTime& date);
 
     // Telemetry.
     void startMemorySampler();

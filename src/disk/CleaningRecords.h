@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -46,3 +47,17 @@ enum class CleaningRunState { pending, running, done, skipped };
 namespace CleaningRunStates {
 QString label(CleaningRunState state); // localized "cleaning.state.<case>", empty when the table lacks it
 } // namespace CleaningRunStates
+
+// How one item of a zone went in a cleaning run; `none` stands for a zone with nothing to remove (its folder
+// missing, refused, unreadable or empty), reported once.
+enum class CleaningItemOutcome { removed, failed, none };
+
+// What one zone of a run removed.
+struct CleaningZoneResult {
+    quint64 freedBytes = 0;
+    qint64 deleted = 0;
+    qint64 failed = 0;
+};
+
+// Told about each item of a zone as it is done: its path, how it went and the share of the zone's items done.
+using CleaningItemReporter = std::function<void(const QString& path, CleaningItemOutcome outcome, double fraction)>;

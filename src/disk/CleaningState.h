@@ -21,4 +21,6 @@ struct CleaningState {
     std::map<CleaningTargetKind, CleaningRunState> cleaningRunStateByKind;
     QStringList cleaningDeletedFilesLog;
     std::set<CleaningTargetKind> cleaningSelectedKinds = CleaningTargetKinds::selectedAtStart();
+    // A run ended while an inventory was measuring: that inventory measures again once it has applied.
+    bool cleaningInventoryRequestedAgain = false;
 };

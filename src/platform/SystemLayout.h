@@ -85,6 +85,12 @@ struct SystemLayout {
     std::chrono::milliseconds updateVersionFileIdleTimeout{15000};
     std::chrono::milliseconds updateDownloadIdleTimeout{30000};
     std::chrono::milliseconds updateDownloadTimeLimit{1800000};
+    // Cleaning zones (the disk area), under home.
+    QString userLogsRelative = QStringLiteral("Library/Logs");
+    QString safariCachesRelative = QStringLiteral("Library/Caches/com.apple.Safari");
+    QString xcodeDerivedDataRelative = QStringLiteral("Library/Developer/Xcode/DerivedData");
+    QString xcodeArchivesRelative = QStringLiteral("Library/Developer/Xcode/Archives");
+    QString simulatorCachesRelative = QStringLiteral("Library/Developer/CoreSimulator/Caches");
 
     QString userPath(const QString& relative) const { return home + QLatin1Char('/') + relative; }
 

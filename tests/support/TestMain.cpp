@@ -1,6 +1,7 @@
 // Every test runs offscreen with its own fresh HOME and XDG folders, so no test touches the real ones or another
 // test's.
 #include "platform/Resources.h"
+#include "disk/CleaningZoneRoot.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,6 +21,8 @@ class TemporaryHomePerTest final : public ::testing::EmptyTestEventListener {
             QDir().mkpath(path);
             qputenv(variable, path.toLocal8Bit());
         }
+        // No test reaches a real cleaning zone: every zone outside this test's own folder is refused.
+        CleaningZoneRoots::confineTo(m_home->path().toStdString());
     }
     void OnTestEnd(const ::testing::TestInfo&) override { m_home.reset(); }
 
@@ -39,6 +42,7 @@ int main(int argc, char** argv) {
         QDir().mkpath(path);
         qputenv(variable, path.toLocal8Bit());
     }
+    CleaningZoneRoots::confineTo(processHome.path().toStdString());
     QApplication application(argc, argv);
     initTidewrightResources();
     ::testing::InitGoogleTest(&argc, argv);

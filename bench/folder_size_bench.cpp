@@ -1,0 +1,92 @@
+// Times the folder allocated size (the measurement of the cleaning zones) against `du -s` over one folder, in the
+// same run. The last line gives the figure to watch: the median of the per-round time ratios.
+//
+//   folder_size_bench [FOLDER] [RUNS]      (defaults: /usr, 5)
+//
+// A first round warms the cache; the counted rounds run both in turn; medians are printed.
+#include "disk/FolderAllocatedSize.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+double timed(const std::function<void()>& work) {
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Runs a command with its output sent to /dev/null; true when it ran and exited (any exit status).
+bool runCommand(const std::vector<std::string>& argv) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> args;
+    for (const auto& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    pid_t child = 0;
+    const int failed = posix_spawnp(&child, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0)
+        return false;
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string folder = argc > 1 ? argv[1] : "/usr";
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    quint64 bytes = 0;
+    bool duRan = true;
+    const std::vector<std::string> du = {"du", "-s", folder};
+    const std::vector<std::function<void()>> contenders = {
+        [&] { bytes = FolderAllocatedSize::measure(folder); },
+        [&] { duRan = runCommand(du) && duRan; },
+    };
+    std::vector<std::vector<double>> seconds(contenders.size());
+    for (int round = 0; round <= runs; ++round) {
+        for (size_t i = 0; i < contenders.size(); ++i) {
+            const double taken = timed(contenders[i]);
+            if (round > 0) // round 0 warms the cache
+                seconds[i].push_back(taken);
+        }
+    }
+    if (!duRan) {
+        std::fprintf(stderr, "du could not run\n");
+        return 1;
+    }
+    std::vector<double> ratios;
+    for (int run = 0; run < runs; ++run)
+        ratios.push_back(seconds[0][size_t(run)] / seconds[1][size_t(run)]);
+    std::printf("folder: %s (%d runs)\n", folder.c_str(), runs);
+    std::printf("folder allocated size: %llu bytes in %.3f s\n", static_cast<unsigned long long>(bytes),
+                median(seconds[0]));
+    std::printf("du -s: %.3f s\n", median(seconds[1]));
+    std::printf("ratio size/du: %.3f\n", median(ratios));
+    return 0;
+}

@@ -1,0 +1,165 @@
+// The cleaning run: the selected zones emptied one after the other off the main thread, with progress, the
+// deleted-files log, a summary, a notification and a new inventory at the end.
+#include "app/ContentView.h"
+
+#include "disk/CleaningReportQueue.h"
+#include "disk/CleaningTexts.h"
+#include "disk/CleaningZoneCleaner.h"
+#include "platform/BackgroundPools.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+constexpr double progressCeilingFromItems = 0.995;
+constexpr qsizetype keptLogLines = 240;
+constexpr std::chrono::milliseconds reportInterval{50};
+
+void applyCleaningReports(ContentView& record, const CleaningReportQueue::Batch& batch, double base, double step) {
+    record.registerDriveReadEvents(int(std::min<qint64>(batch.dropped, 1000)));
+    for (const CleaningReportQueue::Report& report : batch.reports)
+        record.reportCleaningProgress(report.path, report.outcome, report.fraction, base, step);
+}
+
+QCoro::Task<> readCleaningReports(ContentView* record, TaskHandlePtr reader, std::shared_ptr<CleaningReportQueue> queue,
+                                  double base, double step) {
+    // The record cancels the reader when it goes away, so a wake that is not a cancel finds it alive.
+    while (co_await reader->sleep(reportInterval))
+        applyCleaningReports(*record, queue->take(), base, step);
+}
+
+} // namespace
+
+void ContentView::cleanSelectedZonesAction() {
+    runCleaning(m_cleaning.cleaningSelectedKinds);
+}
+
+void ContentView::cleanZoneAction(const CleaningTarget& target) {
+    runCleaning(std::set<CleaningTargetKind>{target.kind});
+}
+
+QCoro::Task<> ContentView::runCleaning(std::set<CleaningTargetKind> kinds) {
+    if (m_cleaning.isCleaningNow)
+        co_return;
+    QList<CleaningTarget> zones;
+    for (const CleaningTarget& target : m_cleaning.cleaningTargets) {
+        if (kinds.contains(target.kind) && target.sizeBytes != 0)
+            zones.append(target);
+    }
+    markCleaningStarted(zones);
+    const qsizetype divisor = std::max<qsizetype>(zones.size(), 1);
+    quint64 stillToReclaim = 0;
+    for (const CleaningTarget& zone : zones)
+        stillToReclaim += zone.sizeBytes;
+    CleaningZoneResult totals;
+    for (qsizetype i = 0; i < zones.size(); ++i) {
+        const CleaningTarget zone = zones[i];
+        CleaningState& state = m_cleaning;
+        state.cleaningCurrentTargetTitle = zone.title;
+        state.cleaningCurrentPath = zone.path;
+        state.cleaningProgress = double(i) / double(divisor);
+        state.cleaningStatus = QStringLiteral("Nettoyage en cours (") + QString::number(i + 1) + QLatin1Char('/') +
+                               QString::number(divisor) + QStringLiteral("): ") + zone.title;
+        state.cleaningRunStateByKind[zone.kind] = CleaningRunState::running;
+        state.cleaningDeletedFilesLog.append(QStringLiteral(">>> SECTION: ") + zone.title);
+        markChanged(StateArea::cleaning);
+
+        auto cleaning = cleanZoneOfRun(zone, double(i) / double(divisor), 1.0 / double(divisor));
+        const std::optional<CleaningZoneResult> result = co_await std::move(cleaning);
+        if (!result)
+            co_return; // the record is gone
+
+        totals.freedBytes += result->freedBytes;
+        totals.deleted += result->deleted;
+        totals.failed += result->failed;
+        stillToReclaim = result->freedBytes > stillToReclaim ? 0 : stillToReclaim - result->freedBytes;
+        m_cleaning.cleaningProgress = double(i + 1) / double(divisor);
+        refreshCleaningEstimate(m_cleaning.cleaningTargets, stillToReclaim, false);
+        m_cleaning.cleaningRunStateByKind[zone.kind] = CleaningRunState::done;
+        m_cleaning.cleaningDeletedFilesLog.append(QStringLiteral("<<< FIN: ") + zone.title +
+                                                  QStringLiteral(" | suppr: ") + QString::number(result->deleted) +
+                                                  QStringLiteral(" | échecs: ") + QString::number(result->failed));
+        markChanged(StateArea::cleaning);
+    }
+    finishCleaningRun(totals.freedBytes, totals.deleted, totals.failed);
+    co_await refreshCleaningTargetsAfterRun();
+}
+
+void ContentView::markCleaningStarted(const QList<CleaningTarget>& targets) {
+    CleaningState& state = m_cleaning;
+    state.isCleaningNow = true;
+    state.cleaningStatus = QStringLiteral("Nettoyage en cours...");
+    state.cleaningProgress = 0;
+    state.cleaningCurrentTargetTitle = targets.isEmpty() ? QStringLiteral("-") : targets.first().title;
+    state.cleaningCurrentPath = targets.isEmpty() ? QStringLiteral("-") : targets.first().path;
+    state.cleaningDeletedFilesLog.clear();
+    state.cleaningRunStateByKind.clear();
+    for (const CleaningTarget& target : state.cleaningTargets)
+        state.cleaningRunStateByKind[target.kind] = CleaningRunState::skipped;
+    for (const CleaningTarget& target : targets)
+        state.cleaningRunStateByKind[target.kind] = CleaningRunState::pending;
+    markChanged(StateArea::cleaning);
+}
+
+QCoro::Task<std::optional<CleaningZoneResult>> ContentView::cleanZoneOfRun(CleaningTarget target, double base,
+                                                                           double step) {
+    // The removal queues its reports; they are applied here in batches, about 20 times a second. A record going
+    // away cancels the reader, while the removal goes on to the zone's end.
+    auto queue = std::make_shared<CleaningReportQueue>();
+    const TaskHandlePtr reader = newTaskHandle();
+    readCleaningReports(this, reader, queue, base, step);
+    auto work = [target, queue] {
+        return cleanTargetInBackground(target,
+                                       [queue](const QString& path, CleaningItemOutcome outcome, double fraction) {
+                                           queue->push({path, outcome, fraction});
+                                       });
+    };
+    auto job = m_jobs.run(QStringLiteral("cleaning.zone"), BackgroundPools::userInitiated(), std::move(work));
+    const std::optional<CleaningZoneResult> result = co_await std::move(job);
+    reader->cancel();
+    if (!result)
+        co_return std::nullopt;
+    applyCleaningReports(*this, queue->take(), base, step); // every report of the zone comes before its end line
+    co_return result;
+}
+
+CleaningZoneResult ContentView::cleanTargetInBackground(const CleaningTarget& target,
+                                                        const CleaningItemReporter& report) {
+    return CleaningZoneCleaner().clean(target, report);
+}
+
+void ContentView::reportCleaningProgress(const QString& path, CleaningItemOutcome outcome, double fraction, double base,
+                                         double step) {
+    CleaningState& state = m_cleaning;
+    state.cleaningCurrentPath = path;
+    state.cleaningProgress = std::min(base + step * fraction, progressCeilingFromItems);
+    registerDriveReadEvents(1);
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    if (outcome == CleaningItemOutcome::removed)
+        state.cleaningDeletedFilesLog.append(QStringLiteral("  ✓ ") + name);
+    else if (outcome == CleaningItemOutcome::failed)
+        state.cleaningDeletedFilesLog.append(QStringLiteral("  ✗ ") + name);
+    if (state.cleaningDeletedFilesLog.size() > keptLogLines)
+        state.cleaningDeletedFilesLog.remove(0, state.cleaningDeletedFilesLog.size() - keptLogLines);
+    markChanged(StateArea::cleaning);
+}
+
+void ContentView::finishCleaningRun(quint64 freedBytes, qint64 deleted, qint64 failed) {
+    CleaningState& state = m_cleaning;
+    state.cleaningLastFreedBytes = freedBytes;
+    state.isCleaningNow = false;
+    state.cleaningProgress = 1.0;
+    state.cleaningCurrentTargetTitle = QStringLiteral("-");
+    state.cleaningCurrentPath = QStringLiteral("-");
+    const QString text = CleaningTexts::byteCount(freedBytes);
+    state.cleaningStatus = QStringLiteral("Nettoyage terminé: ") + text + QStringLiteral(" libérés | Suppr.: ") +
+                           QString::number(deleted) + QStringLiteral(" | Échecs: ") + QString::number(failed);
+    appendSystemLog(QStringLiteral("NETTOYAGE: ") + text + QStringLiteral(" libérés (") + QString::number(deleted) +
+                    QStringLiteral(" suppr., ") + QString::number(failed) + QStringLiteral(" échecs)"));
+    if (freedBytes != 0)
+        postRetroNotification(QStringLiteral("NETTOYAGE TERMINE"), QStringLiteral("ESPACE LIBERE: ") + text +
+                                                                       QStringLiteral(" | FICHIERS SUPPR.: ") +
+                                                                       QString::number(deleted));
+    markChanged(StateArea::cleaning);
+}

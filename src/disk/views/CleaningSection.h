@@ -1,0 +1,54 @@
+#pragma once
+
+#include "disk/CleaningRecords.h"
+
+#include <QList>
+#include <QObject>
+
+class CleaningButton;
+class CleaningLogTail;
+class CleaningProgressPanel;
+class CleaningQueueView;
+class CleaningTextLine;
+class CleaningZoneCard;
+class ContentView;
+class QVBoxLayout;
+class QWidget;
+class SectionFrame;
+
+// The cleaning section's items in its bare frame, kept current with the record's cleaning state.
+class CleaningSection final : public QObject {
+    Q_OBJECT
+public:
+    CleaningSection(ContentView& record, SectionFrame& frame);
+
+    CleaningButton* analyseButton() const { return m_analyse; }
+    CleaningButton* cleanAllButton() const { return m_cleanAll; }
+    CleaningButton* selectAllButton() const { return m_selectAll; }
+    CleaningButton* recommendedButton() const { return m_recommended; }
+    CleaningProgressPanel* progressPanel() const { return m_progress; }
+    QWidget* runBlock() const { return m_runBlock; }
+    CleaningQueueView* queue() const { return m_queue; }
+    CleaningLogTail* logTail() const { return m_logTail; }
+    CleaningTextLine* emptyZonesLine() const { return m_emptyZones; }
+    const QList<CleaningZoneCard*>& cards() const { return m_cards; }
+
+private:
+    void refresh();
+    void rebuildCardsIfNeeded();
+
+    ContentView& m_record;
+    QList<QWidget*> m_lines;
+    CleaningProgressPanel* m_progress;
+    CleaningButton* m_analyse;
+    CleaningButton* m_cleanAll;
+    CleaningButton* m_selectAll;
+    CleaningButton* m_recommended;
+    QWidget* m_runBlock;
+    CleaningQueueView* m_queue;
+    CleaningLogTail* m_logTail;
+    CleaningTextLine* m_emptyZones;
+    QWidget* m_cardBox;
+    QVBoxLayout* m_cardLayout;
+    QList<CleaningZoneCard*> m_cards;
+};

@@ -1,0 +1,367 @@
+#include "disk/views/CleaningWidgets.h"
+
+#include "app/ContentView.h"
+#include "app/views/RetroCss.h"
+#include "app/views/RetroStyle.h"
+#include "disk/CleaningTexts.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int buttonPaddingX = 10;
+constexpr int buttonPaddingY = 3;
+constexpr double disabledOpacity = 0.35;
+constexpr int queueLineSpacing = 10;
+constexpr int logLineSpacing = 2;
+constexpr int logTailHeight = 140;
+
+void drawLine(QPainter& painter, const QRect& area, const QString& text) {
+    // One line whatever the text holds: a line feed in a file name shows as a blank.
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     QFontMetrics(painter.font()).elidedText(text, Qt::ElideRight, area.width()));
+}
+
+// How many leading characters of `text` fit in `width`.
+qsizetype fittingPrefix(const QFontMetrics& metrics, const QString& text, int width) {
+    qsizetype count = 0;
+    while (count < text.size() && metrics.horizontalAdvance(text.left(count + 1)) <= width)
+        ++count;
+    return std::max<qsizetype>(count, 1);
+}
+
+} // namespace
+
+CleaningTextLine::CleaningTextLine(ContentView& record, TextSource text, double fontSize, double opacity,
+                                   QWidget* parent)
+    : QWidget(parent), m_record(record), m_text(std::move(text)), m_opacity(opacity) {
+    setFont(RetroStyle::font(fontSize));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QSize CleaningTextLine::sizeHint() const {
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(m_text()), metrics.height()};
+}
+
+QSize CleaningTextLine::minimumSizeHint() const {
+    return {0, QFontMetrics(font()).height()};
+}
+
+int CleaningTextLine::heightForWidth(int width) const {
+    return int(std::max<qsizetype>(shownLines(width).size(), 1)) * QFontMetrics(font()).height();
+}
+
+QStringList CleaningTextLine::shownLines(int width) const {
+    const QFontMetrics metrics(font());
+    const QString text = m_text();
+    if (m_maximumLines <= 1 || width <= 0 || metrics.horizontalAdvance(text) <= width)
+        return {text};
+    QString rest = text;
+    QStringList lines;
+    for (int line = 0; line < m_maximumLines && !rest.isEmpty(); ++line) {
+        if (line == m_maximumLines - 1) {
+            lines << metrics.elidedText(rest, Qt::ElideMiddle, width);
+            break;
+        }
+        // What cannot be shown whole is cut in its middle, so the start and the end of a path both stay.
+        const int room = width * (m_maximumLines - line);
+        if (metrics.horizontalAdvance(rest) > room)
+            rest = metrics.elidedText(rest, Qt::ElideMiddle, room - metrics.averageCharWidth() * 2);
+        const qsizetype count = fittingPrefix(metrics, rest, width);
+        lines << rest.left(count);
+        rest = rest.mid(count);
+    }
+    return lines;
+}
+
+void CleaningTextLine::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setPen(RetroStyle::withOpacity(m_record.themeColor(), m_opacity));
+    const int lineHeight = QFontMetrics(font()).height();
+    int top = 0;
+    for (const QString& line : shownLines(width())) {
+        drawLine(painter, QRect(0, top, width(), lineHeight), line);
+        top += lineHeight;
+    }
+}
+
+CleaningButton::CleaningButton(ContentView& record, const QString& text, bool prominent, QWidget* parent)
+    : QAbstractButton(parent), m_record(record), m_prominent(prominent) {
+    setText(text);
+    setFont(RetroStyle::font());
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize CleaningButton::sizeHint() const {
+    const QFontMetrics metrics(font());
+    return {2 * buttonPaddingX + metrics.horizontalAdvance(text()), 2 * buttonPaddingY + metrics.height()};
+}
+
+void CleaningButton::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::EnabledChange)
+        update();
+    QAbstractButton::changeEvent(event);
+}
+
+void CleaningButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const double dim = isEnabled() ? 1.0 : disabledOpacity;
+    const QColor accent = m_record.themeColor();
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (m_prominent)
+        painter.fillRect(rect(), RetroStyle::withOpacity(accent, 0.85 * dim));
+    else if (isDown())
+        painter.fillRect(rect(), RetroStyle::withOpacity(accent, 0.2));
+    QPen border(RetroStyle::withOpacity(accent, 0.7 * dim));
+    border.setWidthF(1);
+    border.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(border);
+    painter.drawRect(box);
+    painter.setPen(m_prominent ? QColor(0, 0, 0, isEnabled() ? 255 : 160)
+                               : RetroStyle::withOpacity(accent, 0.95 * dim));
+    painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+}
+
+CleaningDivider::CleaningDivider(ContentView& record, double opacity, QWidget* parent)
+    : QWidget(parent), m_record(record), m_opacity(opacity) {
+    setFixedHeight(1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void CleaningDivider::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), RetroStyle::withOpacity(m_record.themeColor(), m_opacity));
+}
+
+CleaningProgressPanel::CleaningProgressPanel(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_redraw.setInterval(120);
+    connect(&m_redraw, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+}
+
+QString CleaningProgressPanel::processingText() const {
+    return CleaningTexts::processingLine(m_record.cleaning(), m_record.platform().now());
+}
+
+QString CleaningProgressPanel::pathText() const {
+    return CleaningTexts::activePathLine(m_record.cleaning().cleaningCurrentPath, m_record.platform().now());
+}
+
+QSize CleaningProgressPanel::sizeHint() const {
+    const QFontMetrics first(RetroStyle::font(15.4));
+    const QFontMetrics second(RetroStyle::font(14));
+    return {std::max(first.horizontalAdvance(processingText()), second.horizontalAdvance(pathText())),
+            first.height() + second.height()};
+}
+
+void CleaningProgressPanel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QColor accent = m_record.themeColor();
+    painter.setFont(RetroStyle::font(15.4));
+    const int firstHeight = painter.fontMetrics().height();
+    painter.setPen(RetroStyle::withOpacity(accent, 0.9));
+    drawLine(painter, QRect(0, 0, width(), firstHeight), processingText());
+    painter.setFont(RetroStyle::font(14));
+    painter.setPen(RetroStyle::withOpacity(accent, 0.75));
+    drawLine(painter, QRect(0, firstHeight, width(), painter.fontMetrics().height()), pathText());
+}
+
+void CleaningProgressPanel::showEvent(QShowEvent* event) {
+    m_redraw.start();
+    QWidget::showEvent(event);
+}
+
+void CleaningProgressPanel::hideEvent(QHideEvent* event) {
+    m_redraw.stop();
+    QWidget::hideEvent(event);
+}
+
+CleaningQueueView::CleaningQueueView(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
+    setFont(RetroStyle::font(14));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QStringList CleaningQueueView::lines() const {
+    QStringList lines;
+    const CleaningState& state = m_record.cleaning();
+    for (const CleaningTarget& zone : CleaningTexts::queuedZones(state))
+        lines << CleaningTexts::queueLine(zone, CleaningTexts::queuedState(state, zone.kind));
+    return lines;
+}
+
+QSize CleaningQueueView::sizeHint() const {
+    const qsizetype count = CleaningTexts::queuedZones(m_record.cleaning()).size();
+    const int lineHeight = QFontMetrics(font()).height();
+    return {0, count == 0 ? 0 : int(count) * lineHeight + int(count - 1) * queueLineSpacing};
+}
+
+QColor CleaningQueueView::stateColour(CleaningRunState state) {
+    switch (state) {
+    case CleaningRunState::pending:
+        return QColor(255, 204, 0);
+    case CleaningRunState::running:
+        return QColor(50, 173, 230);
+    case CleaningRunState::done:
+        return QColor(52, 199, 89);
+    case CleaningRunState::skipped:
+        return QColor(142, 142, 147);
+    }
+    return Qt::gray;
+}
+
+void CleaningQueueView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const CleaningState& state = m_record.cleaning();
+    const int lineHeight = QFontMetrics(font()).height();
+    int top = 0;
+    for (const CleaningTarget& zone : CleaningTexts::queuedZones(state)) {
+        const CleaningRunState runState = CleaningTexts::queuedState(state, zone.kind);
+        painter.setPen(RetroStyle::withOpacity(stateColour(runState), 0.9));
+        drawLine(painter, QRect(0, top, width(), lineHeight), CleaningTexts::queueLine(zone, runState));
+        top += lineHeight + queueLineSpacing;
+    }
+}
+
+class CleaningLogTail::Lines final : public QWidget {
+public:
+    Lines(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) { setFont(RetroStyle::font(12.6)); }
+
+    QStringList lines() const { return CleaningTexts::logTail(m_record.cleaning().cleaningDeletedFilesLog); }
+
+    QSize sizeHint() const override {
+        const qsizetype count = lines().size();
+        const int lineHeight = QFontMetrics(font()).height();
+        return {0, count == 0 ? 0 : int(count) * lineHeight + int(count - 1) * logLineSpacing + 8};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(RetroStyle::withOpacity(m_record.themeColor(), 0.9));
+        const int lineHeight = QFontMetrics(font()).height();
+        int top = 4;
+        for (const QString& line : lines()) {
+            drawLine(painter, QRect(6, top, width() - 12, lineHeight), line);
+            top += lineHeight + logLineSpacing;
+        }
+    }
+
+private:
+    ContentView& m_record;
+};
+
+CleaningLogTail::CleaningLogTail(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
+    setFixedHeight(logTailHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+    auto* scroll = m_scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setAttribute(Qt::WA_TranslucentBackground);
+    scroll->viewport()->setAutoFillBackground(false);
+    m_lines = new Lines(record, scroll);
+    scroll->setWidget(m_lines);
+    // setWidget() switches the content's background fill on; the box stays black through it.
+    m_lines->setAutoFillBackground(false);
+    layout->addWidget(scroll);
+    refresh();
+}
+
+QStringList CleaningLogTail::lines() const {
+    return m_lines->lines();
+}
+
+void CleaningLogTail::refresh() {
+    if (m_record.themeColor() != m_scrollBarColour) {
+        m_scrollBarColour = m_record.themeColor();
+        m_scroll->verticalScrollBar()->setStyleSheet(RetroCss::scrollBar(m_scrollBarColour));
+    }
+    m_lines->updateGeometry();
+    m_lines->adjustSize();
+    m_lines->update();
+    update();
+}
+
+void CleaningLogTail::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    QPen border(RetroStyle::withOpacity(m_record.themeColor(), 0.25));
+    border.setWidthF(1);
+    border.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(border);
+    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+CleaningZoneCard::CleaningZoneCard(ContentView& record, CleaningTargetKind kind, QWidget* parent)
+    : QWidget(parent), m_record(record), m_kind(kind) {
+    setObjectName(CleaningTargetKinds::rawValue(kind));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 3, 0, 3);
+    layout->setSpacing(4);
+    layout->addWidget(new CleaningTextLine(
+        record, [this] { return CleaningTexts::cardTitle(target()); }, 16.8, 0.9, this));
+    layout->addWidget(new CleaningTextLine(
+        record,
+        [this] {
+            return CleaningTexts::cardSelection(target(), m_record.cleaning().cleaningSelectedKinds.contains(m_kind));
+        },
+        15.4, 0.9, this));
+    layout->addWidget(new CleaningTextLine(
+        record, [this] { return CleaningTexts::cardSize(target()); }, 15.4, 0.9, this));
+    auto* path = new CleaningTextLine(
+        record, [this] { return CleaningTexts::cardPath(target()); }, 14, 0.72, this);
+    path->setMaximumLines(2);
+    QSizePolicy pathPolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    pathPolicy.setHeightForWidth(true);
+    path->setSizePolicy(pathPolicy);
+    layout->addWidget(path);
+    layout->addWidget(new CleaningTextLine(
+        record, [this] { return CleaningTexts::cardNote(target()); }, 14, 0.72, this));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    m_toggle = new CleaningButton(record, QString(), false, this);
+    m_toggle->setObjectName(QStringLiteral("toggle"));
+    m_clean = new CleaningButton(record, QStringLiteral("Nettoyer"), false, this);
+    m_clean->setObjectName(QStringLiteral("clean"));
+    buttons->addWidget(m_toggle);
+    buttons->addWidget(m_clean);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+    connect(m_toggle, &QAbstractButton::clicked, this, [this] { m_record.toggleCleaningSelection(target()); });
+    connect(m_clean, &QAbstractButton::clicked, this, [this] { m_record.cleanZoneAction(target()); });
+    refresh();
+}
+
+CleaningTarget CleaningZoneCard::target() const {
+    for (const CleaningTarget& target : m_record.cleaning().cleaningTargets) {
+        if (target.kind == m_kind)
+            return target;
+    }
+    return CleaningTarget{m_kind, {}, {}, {}, 0};
+}
+
+void CleaningZoneCard::refresh() {
+    const CleaningState& state = m_record.cleaning();
+    const CleaningTexts::Controls controls = CleaningTexts::controls(state);
+    m_toggle->setText(CleaningTexts::toggleButton(state.cleaningSelectedKinds.contains(m_kind)));
+    m_toggle->setEnabled(controls.toggleZone);
+    m_toggle->updateGeometry();
+    m_clean->setEnabled(controls.cleanZone(target()));
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        child->update();
+    update();
+}
+
+void CleaningZoneCard::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(QRect(0, height() - 1, width(), 1), RetroStyle::withOpacity(m_record.themeColor(), 0.2));
+}

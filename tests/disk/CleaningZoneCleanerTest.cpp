@@ -1,0 +1,273 @@
+#include "disk/CleaningTree.h"
+#include "platform/WalkCalls.h"
+
+#include "disk/CleaningZoneCleaner.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include <dirent.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+struct Report {
+    std::string path;
+    CleaningItemOutcome outcome;
+    double fraction;
+};
+
+struct Cleaned {
+    CleaningZoneResult result;
+    std::vector<Report> reports;
+
+    std::set<std::string> paths(CleaningItemOutcome outcome) const {
+        std::set<std::string> found;
+        for (const Report& report : reports) {
+            if (report.outcome == outcome)
+                found.insert(report.path);
+        }
+        return found;
+    }
+};
+
+Cleaned clean(const CleaningTarget& zone, FileSystemCalls& calls = FileSystemCalls::system()) {
+    Cleaned cleaned;
+    cleaned.result =
+        CleaningZoneCleaner(calls).clean(zone, [&](const QString& path, CleaningItemOutcome outcome, double fraction) {
+            cleaned.reports.push_back({QFile::encodeName(path).toStdString(), outcome, fraction});
+        });
+    return cleaned;
+}
+
+CleaningTarget zoneAt(const CleaningTree& tree, const std::string& relative,
+                      CleaningTargetKind kind = CleaningTargetKind::userCaches) {
+    return CleaningTarget{kind, QStringLiteral("Zone"), tree.path(relative), QString(), 1};
+}
+
+std::set<std::string> namesIn(const std::string& folder) {
+    std::set<std::string> names;
+    if (DIR* stream = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(stream)) {
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names.insert(entry->d_name);
+        }
+        ::closedir(stream);
+    }
+    return names;
+}
+
+// A zone with a bit of everything at its top level, and a folder outside it that links point to.
+struct ZoneFixture {
+    CleaningTree tree;
+    quint64 regularBytes = 0;
+
+    ZoneFixture() {
+        tree.folder("outside");
+        tree.file("outside/precious", 300000);
+        tree.folder("zone");
+        tree.file("zone/plain", 12000);
+        tree.file("zone/.hidden", 7000);
+        tree.file("zone/line\nfeed", 5000);
+        tree.file("zone/bad\xff\xfe", 5000);
+        tree.folder("zone/folder");
+        tree.file("zone/folder/inside", 40000);
+        tree.folder("zone/folder/.deep");
+        tree.file("zone/folder/.deep/more", 20000);
+        tree.hardlink("zone/plain", "zone/folder/second-name");
+        tree.symlink(tree.at("outside"), "zone/link-to-large-folder");
+        tree.symlink(tree.at("outside/precious"), "zone/link-to-file");
+        for (const char* file : {"zone/plain", "zone/.hidden", "zone/line\nfeed", "zone/bad\xff\xfe",
+                                 "zone/folder/inside", "zone/folder/.deep/more"})
+            regularBytes += CleaningTree::allocated(tree.at(file));
+    }
+};
+
+TEST(CleaningZoneCleaner, EmptiesTheZoneAndCountsWhatWasReallyFreed) {
+    ZoneFixture fixture;
+    const Cleaned cleaned = clean(zoneAt(fixture.tree, "zone"));
+    EXPECT_TRUE(namesIn(fixture.tree.at("zone")).empty());
+    EXPECT_TRUE(CleaningTree::exists(fixture.tree.at("zone")));
+    // Links went as links: what they pointed to is whole, and freed nothing.
+    EXPECT_EQ(namesIn(fixture.tree.at("outside")), std::set<std::string>{"precious"});
+    EXPECT_EQ(cleaned.result.freedBytes, fixture.regularBytes); // the hard-linked file once
+    EXPECT_EQ(cleaned.result.deleted, 7);
+    EXPECT_EQ(cleaned.result.failed, 0);
+    // A name that is not UTF-8 is reported in its display form.
+    std::set<std::string> expected;
+    for (const char* name :
+         {"plain", ".hidden", "line\nfeed", "bad\xff\xfe", "folder", "link-to-large-folder", "link-to-file"})
+        expected.insert(
+            QFile::encodeName(QFile::decodeName(fixture.tree.at(std::string("zone/") + name).c_str())).toStdString());
+    EXPECT_EQ(cleaned.paths(CleaningItemOutcome::removed), expected);
+    ASSERT_EQ(cleaned.reports.size(), 7u);
+    for (size_t i = 0; i < cleaned.reports.size(); ++i)
+        EXPECT_DOUBLE_EQ(cleaned.reports[i].fraction, double(i + 1) / 7.0);
+}
+
+TEST(CleaningZoneCleaner, ATopLevelLinkToALargeFolderFreesOnlyTheLink) {
+    CleaningTree tree;
+    tree.folder("large");
+    tree.file("large/a", 500000);
+    tree.folder("zone");
+    tree.symlink(tree.at("large"), "zone/shortcut");
+    const Cleaned cleaned = clean(zoneAt(tree, "zone"));
+    EXPECT_EQ(cleaned.result.deleted, 1);
+    EXPECT_EQ(cleaned.result.freedBytes, 0u); // a link has no regular-file bytes of its own
+    EXPECT_TRUE(CleaningTree::exists(tree.at("large/a")));
+}
+
+TEST(CleaningZoneCleaner, AFolderSwappedForALinkMidwayLeavesTheOutsideAlone) {
+    ZoneFixture fixture;
+    WalkCalls calls;
+    // Right after the remover looked at "folder", it becomes a link to the outside folder.
+    bool swapped = false;
+    calls.changeStatus = [&](const char* name, EntryStatus&) {
+        if (!swapped && std::strcmp(name, "folder") == 0) {
+            swapped = true;
+            ::rename(fixture.tree.at("zone/folder").c_str(), fixture.tree.at("moved-away").c_str());
+            ::symlink(fixture.tree.at("outside").c_str(), fixture.tree.at("zone/folder").c_str());
+        }
+    };
+    const Cleaned cleaned = clean(zoneAt(fixture.tree, "zone"), calls);
+    EXPECT_TRUE(swapped);
+    EXPECT_EQ(namesIn(fixture.tree.at("outside")), std::set<std::string>{"precious"});
+    EXPECT_EQ(cleaned.paths(CleaningItemOutcome::failed), std::set<std::string>{fixture.tree.at("zone/folder")});
+    EXPECT_EQ(cleaned.result.failed, 1);
+    EXPECT_EQ(cleaned.result.deleted, 6);
+}
+
+TEST(CleaningZoneCleaner, APartlyRemovedFolderFailsAndCountsOnlyWhatWent) {
+    CleaningTree tree;
+    tree.folder("zone");
+    tree.folder("zone/read-only", 0555);
+    tree.file("zone/read-only/kept", 30000);
+    tree.folder("zone/read-only/sub");
+    tree.file("zone/read-only/sub/gone", 20000);
+    tree.file("zone/other", 10000);
+    const quint64 gone = CleaningTree::allocated(tree.at("zone/read-only/sub/gone"));
+    const quint64 other = CleaningTree::allocated(tree.at("zone/other"));
+    WalkCalls calls; // CI runs as root: the read-only folder refuses through a fake
+    calls.failRemove = [](const char* name) { return std::strcmp(name, "kept") == 0 ? EACCES : 0; };
+    const Cleaned cleaned = clean(zoneAt(tree, "zone"), calls);
+    EXPECT_EQ(cleaned.paths(CleaningItemOutcome::failed), std::set<std::string>{tree.at("zone/read-only")});
+    EXPECT_EQ(cleaned.paths(CleaningItemOutcome::removed), std::set<std::string>{tree.at("zone/other")});
+    EXPECT_EQ(cleaned.result.freedBytes, gone + other);
+    EXPECT_EQ(namesIn(tree.at("zone/read-only")), std::set<std::string>{"kept"});
+}
+
+TEST(CleaningZoneCleaner, ABindMountInsideTheZoneIsLeftAlone) {
+    CleaningTree tree;
+    tree.folder("elsewhere");
+    tree.file("elsewhere/mounted-file", 4000);
+    tree.folder("zone");
+    tree.folder("zone/mount-point");
+    tree.file("zone/plain", 4000);
+    if (::mount(tree.at("elsewhere").c_str(), tree.at("zone/mount-point").c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "no bind mount here: " << std::strerror(errno);
+    const Cleaned cleaned = clean(zoneAt(tree, "zone"));
+    ::umount2(tree.at("zone/mount-point").c_str(), MNT_DETACH);
+    EXPECT_TRUE(CleaningTree::exists(tree.at("elsewhere/mounted-file")));
+    EXPECT_EQ(cleaned.paths(CleaningItemOutcome::failed), std::set<std::string>{tree.at("zone/mount-point")});
+    EXPECT_EQ(cleaned.paths(CleaningItemOutcome::removed), std::set<std::string>{tree.at("zone/plain")});
+}
+
+TEST(CleaningZoneCleaner, InASharedTemporaryFolderOnlyTheUsersOwnPlainEntriesGo) {
+    CleaningTree tree;
+    tree.folder("tmp", 01777);
+    tree.file("tmp/mine", 6000);
+    tree.folder("tmp/my-folder");
+    tree.file("tmp/my-folder/inside", 6000);
+    tree.symlink("/nowhere", "tmp/my-link");
+    tree.file("tmp/theirs", 6000);
+    tree.folder("tmp/their-folder");
+    tree.file("tmp/their-folder/inside", 6000);
+    tree.fifo("tmp/pipe");
+    const int socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = tree.at("tmp/socket");
+    const bool haveSocket = socketPath.size() < sizeof(address.sun_path);
+    if (haveSocket) {
+        std::strcpy(address.sun_path, socketPath.c_str());
+        ::bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+    }
+    const quint64 mine =
+        CleaningTree::allocated(tree.at("tmp/mine")) + CleaningTree::allocated(tree.at("tmp/my-folder/inside"));
+    WalkCalls calls; // CI runs as root: another user's entries come from a fake owner
+    calls.changeStatus = [](const char* name, EntryStatus& status) {
+        if (std::strcmp(name, "theirs") == 0 || std::strcmp(name, "their-folder") == 0)
+            status.owner = ::geteuid() + 4242;
+    };
+    const Cleaned cleaned = clean(zoneAt(tree, "tmp", CleaningTargetKind::temporaryFiles), calls);
+    ::close(socketFd);
+    std::set<std::string> left = {"theirs", "their-folder", "pipe"};
+    if (haveSocket)
+        left.insert("socket");
+    EXPECT_EQ(namesIn(tree.at("tmp")), left); // no staging folder left behind either
+    EXPECT_EQ(namesIn(tree.at("tmp/their-folder")), std::set<std::string>{"inside"});
+    EXPECT_EQ(cleaned.paths(CleaningItemOutcome::removed),
+              (std::set<std::string>{tree.at("tmp/mine"), tree.at("tmp/my-folder"), tree.at("tmp/my-link")}));
+    EXPECT_EQ(cleaned.result.deleted, 3);
+    EXPECT_EQ(cleaned.result.failed, 0);
+    EXPECT_EQ(cleaned.result.freedBytes, mine);
+    EXPECT_DOUBLE_EQ(cleaned.reports.back().fraction, 1.0);
+}
+
+TEST(CleaningZoneCleaner, TheTrashLosesItsItemsAndTheirDescriptionsAndKeepsItsFolders) {
+    CleaningTree tree;
+    tree.folder("Trash");
+    tree.folder("Trash/files");
+    tree.folder("Trash/info");
+    tree.file("Trash/files/report.pdf", 9000);
+    tree.file("Trash/info/report.pdf.trashinfo", 100);
+    tree.file("Trash/directorysizes", 10);
+    const Cleaned cleaned = clean(zoneAt(tree, "Trash", CleaningTargetKind::trash));
+    EXPECT_EQ(namesIn(tree.at("Trash")), (std::set<std::string>{"directorysizes", "files", "info"}));
+    EXPECT_TRUE(namesIn(tree.at("Trash/files")).empty());
+    EXPECT_TRUE(namesIn(tree.at("Trash/info")).empty());
+    EXPECT_EQ(cleaned.result.deleted, 2);
+    EXPECT_EQ(cleaned.paths(CleaningItemOutcome::removed),
+              (std::set<std::string>{tree.at("Trash/files/report.pdf"), tree.at("Trash/info/report.pdf.trashinfo")}));
+}
+
+TEST(CleaningZoneCleaner, AZoneWithNothingToRemoveReportsOnceAndTouchesNothing) {
+    CleaningTree tree;
+    tree.folder("empty");
+    tree.folder("real");
+    tree.file("real/kept", 100);
+    tree.symlink(tree.at("real"), "link-to-real");
+    for (const char* relative : {"empty", "missing", "link-to-real"}) {
+        const Cleaned cleaned = clean(zoneAt(tree, relative));
+        ASSERT_EQ(cleaned.reports.size(), 1u) << relative;
+        EXPECT_EQ(cleaned.reports[0].path, tree.at(relative));
+        EXPECT_EQ(cleaned.reports[0].outcome, CleaningItemOutcome::none);
+        EXPECT_DOUBLE_EQ(cleaned.reports[0].fraction, 1.0);
+        EXPECT_EQ(cleaned.result.deleted + cleaned.result.failed, 0);
+    }
+    EXPECT_TRUE(CleaningTree::exists(tree.at("real/kept")));
+}
+
+TEST(CleaningZoneCleaner, AZoneOutsideTheTestsOwnFolderIsNeverTouched) {
+    QTemporaryDir outside; // the machine's temporary folder: refused to every test
+    ASSERT_TRUE(outside.isValid());
+    QFile file(outside.filePath(QStringLiteral("survivor")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const CleaningTarget zone{CleaningTargetKind::temporaryFiles, QStringLiteral("Zone"), outside.path(), {}, 1};
+    const Cleaned cleaned = clean(zone);
+    EXPECT_TRUE(QFile::exists(outside.filePath(QStringLiteral("survivor"))));
+    ASSERT_EQ(cleaned.reports.size(), 1u);
+    EXPECT_EQ(cleaned.reports[0].outcome, CleaningItemOutcome::none);
+}
+
+} // namespace

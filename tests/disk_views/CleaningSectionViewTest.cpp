@@ -1,0 +1,160 @@
+#include "app/ContentView.h"
+#include "app/views/MainPanel.h"
+#include "app/views/MainWindow.h"
+#include "app/views/SectionFrame.h"
+#include "disk/views/CleaningSection.h"
+#include "disk/views/CleaningWidgets.h"
+#include "support/RecordTestAccess.h"
+#include "support/TestPlatform.h"
+#include "updates/AppUpdateController.h"
+
+#include <QDir>
+#include <QFontDatabase>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QList<CleaningTarget> fixtureZones() {
+    using Kind = CleaningTargetKind;
+    const QString home = QStringLiteral("/home/ada");
+    return {
+        {Kind::userCaches, "Caches utilisateur", home + "/.cache", "Caches d'applications, recréés automatiquement.",
+         1'834'000'000},
+        {Kind::userLogs, "Logs utilisateur", home + "/Library/Logs", "Journaux applicatifs non critiques.", 42'500'000},
+        {Kind::trash, "Corbeille utilisateur", home + "/.local/share/Trash",
+         "Fichiers déjà supprimés mais encore présents.", 730'000},
+        {Kind::temporaryFiles, "Temporaires système (utilisateur)", "/tmp",
+         "Fichiers temporaires pouvant être supprimés.", 12'000},
+        {Kind::safariCaches, "Caches Safari", home + "/Library/Caches/com.apple.Safari",
+         "Caches locaux du navigateur Safari.", 0},
+        {Kind::xcodeDerivedData, "Xcode DerivedData", home + "/Library/Developer/Xcode/DerivedData",
+         "Builds et index temporaires Xcode.", 0},
+        {Kind::xcodeArchives, "Xcode Archives", home + "/Library/Developer/Xcode/Archives",
+         "Archives d'anciennes builds Xcode.", 5'200'000'000},
+        {Kind::simulatorCaches, "Caches Simulateur iOS",
+         home + "/Library/Developer/CoreSimulator/Caches/a/very/long/path/that/goes/on/and/on/to/show/the/cut/in/the/"
+                "middle/of/the/line/com.apple.CoreSimulator.SimDevice.0F1E2D3C",
+         "Caches générés par les simulateurs iOS.", 0},
+    };
+}
+
+class CleaningSectionViewTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const QString font = QStringLiteral(":/fonts/VT323-Regular.ttf");
+        if (QFile::exists(font))
+            QFontDatabase::addApplicationFont(font);
+    }
+
+    void SetUp() override {
+        window.resize(1280, 1600);
+        window.show();
+        // The window's first refreshes include an inventory: let it apply before the fixture is laid.
+        ASSERT_TRUE(waitUntil([&] { return !record.cleaning().isScanningCleaning; }));
+        record.selectSection(SidebarSection::cleaning);
+        flush();
+    }
+
+    void flush() {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    CleaningSection* section() {
+        return window.findChild<MainPanel*>()->sectionContainer()->frame()->findChild<CleaningSection*>();
+    }
+
+    void seed(const std::function<void(CleaningState&)>& change) {
+        change(RecordTestAccess::cleaning(record));
+        RecordTestAccess::markChanged(record, StateArea::cleaning);
+        flush();
+    }
+
+    TestPlatform platform;
+    ContentView record{platform.platform()};
+    AppUpdateController updater{AppUpdateConfiguration{}};
+    MainWindow window{record, updater};
+};
+
+TEST_F(CleaningSectionViewTest, BeforeAnyZoneOnlyTheInventoryCanStart) {
+    seed([](CleaningState& state) { state.cleaningTargets.clear(); });
+    CleaningSection* view = section();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->analyseButton()->isEnabled());
+    EXPECT_FALSE(view->cleanAllButton()->isEnabled());
+    EXPECT_FALSE(view->selectAllButton()->isEnabled());
+    EXPECT_FALSE(view->recommendedButton()->isEnabled());
+    EXPECT_TRUE(view->emptyZonesLine()->isVisible());
+    EXPECT_FALSE(view->runBlock()->isVisible());
+    EXPECT_FALSE(view->progressPanel()->isVisible());
+    EXPECT_TRUE(view->cards().isEmpty());
+}
+
+TEST_F(CleaningSectionViewTest, ShowsTheZonesTheQueueAndTheLogAndDisablesEverythingWhileRunning) {
+    seed([](CleaningState& state) {
+        state.cleaningTargets = fixtureZones();
+        state.cleaningSelectedKinds = CleaningTargetKinds::selectedAtStart();
+        state.cleaningRunStateByKind = {{CleaningTargetKind::userCaches, CleaningRunState::done},
+                                        {CleaningTargetKind::userLogs, CleaningRunState::running},
+                                        {CleaningTargetKind::trash, CleaningRunState::pending}};
+        for (int i = 0; i < 24; ++i)
+            state.cleaningDeletedFilesLog << QStringLiteral("  ✓ fichier-%1.cache").arg(i);
+        state.cleaningDeletedFilesLog << QStringLiteral("  ✗ <b>verrouillé</b> & co\nsuite");
+        state.cleaningStatus = QStringLiteral("Nettoyage en cours (2/5): Logs utilisateur");
+        state.cleaningLastFreedBytes = 1'500'000;
+        state.isCleaningNow = true;
+        state.cleaningProgress = 0.37;
+        state.cleaningCurrentTargetTitle = QStringLiteral("Logs utilisateur");
+        state.cleaningCurrentPath =
+            QStringLiteral("/home/ada/Library/Logs/DiagnosticReports/very-long-report-name.ips");
+    });
+    CleaningSection* view = section();
+    ASSERT_EQ(view->cards().size(), 8);
+    EXPECT_TRUE(view->progressPanel()->isVisible());
+    EXPECT_TRUE(view->progressPanel()->processingText().endsWith("] 37%"));
+    EXPECT_EQ(view->queue()->lines().size(), 7); // the archives are not selected
+    EXPECT_EQ(view->queue()->lines()[1], "  > Logs utilisateur [En cours]");
+    EXPECT_EQ(view->logTail()->lines().size(), 18);
+    for (CleaningButton* button :
+         {view->analyseButton(), view->cleanAllButton(), view->selectAllButton(), view->recommendedButton()})
+        EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
+    for (CleaningZoneCard* card : view->cards()) {
+        EXPECT_FALSE(card->toggleButton()->isEnabled());
+        EXPECT_FALSE(card->cleanButton()->isEnabled());
+    }
+    EXPECT_EQ(view->cards()[6]->toggleButton()->text(), "Cocher");
+
+    const QString folder = QStringLiteral(TIDEWRIGHT_BUILD_DIR "/screenshots");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(window.grab().toImage().save(folder + QStringLiteral("/cleaning-zones.png")));
+}
+
+TEST_F(CleaningSectionViewTest, ButtonsChangeTheSelectionWhenIdle) {
+    seed([](CleaningState& state) {
+        state.cleaningTargets = fixtureZones();
+        state.cleaningSelectedKinds = {};
+    });
+    CleaningSection* view = section();
+    EXPECT_FALSE(view->cleanAllButton()->isEnabled());
+    EXPECT_TRUE(view->selectAllButton()->isEnabled());
+    EXPECT_FALSE(view->progressPanel()->isVisible());
+    view->selectAllButton()->click();
+    flush();
+    EXPECT_EQ(record.cleaning().cleaningSelectedKinds.size(), 8u);
+    EXPECT_TRUE(view->cleanAllButton()->isEnabled());
+    EXPECT_EQ(view->cards()[6]->toggleButton()->text(), "Décocher");
+    view->cards()[6]->toggleButton()->click();
+    flush();
+    EXPECT_FALSE(record.cleaning().cleaningSelectedKinds.contains(CleaningTargetKind::xcodeArchives));
+    EXPECT_TRUE(view->cards()[0]->cleanButton()->isEnabled());
+    EXPECT_FALSE(view->cards()[4]->cleanButton()->isEnabled()); // measured at 0
+
+    window.resize(1280, 2400);
+    flush();
+    const QString folder = QStringLiteral(TIDEWRIGHT_BUILD_DIR "/screenshots");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(window.grab().toImage().save(folder + QStringLiteral("/cleaning-idle.png")));
+}
+
+} // namespace
