@@ -252,6 +252,16 @@ public:
     QCoro::Task<> refreshHealthScoreFromSystem();
     // Blocks the calling thread until the started child ends or the timeout (whole seconds) passes.
     static bool waitForExit(QProcess& process, qint64 timeoutSeconds);
+    const TaskHandlePtr& memorySamplerTask() const { return m_memorySamplerTask; }
+    const TaskHandlePtr& telemetrySamplerTask() const { return m_telemetrySamplerTask; }
+    QCoro::Task<> memorySamplerLoop(TaskHandlePtr handle);
+    QCoro::Task<> telemetrySamplerLoop(TaskHandlePtr handle);
+    void applyHealthSnapshot(const HealthSnapshot& snapshot);
+    QList<std::pair<QString, qint64>> healthScoreBreakdown() const;
+    // The cleaning inventory's reclaimable figure: the cache figure, and the score again from the stored sub-scores.
+    void applyCleaningEstimate(double cacheGB);
+    // The platform's probes, or the backend this machine has.
+    std::shared_ptr<TelemetryProbes> telemetryProbes();
 
     // Console.
     QStringList liveActivityLines() const;

@@ -7,6 +7,8 @@
 #include "disk/CleaningZoneCleaner.h"
 #include "platform/BackgroundPools.h"
 
+#include <QTimer>
+
 #include <algorithm>
 #include <chrono>
 
@@ -20,13 +22,6 @@ void applyCleaningReports(ContentView& record, const CleaningReportQueue::Batch&
     record.registerDriveReadEvents(int(std::min<qint64>(batch.dropped, 1000)));
     for (const CleaningReportQueue::Report& report : batch.reports)
         record.reportCleaningProgress(report.path, report.outcome, report.fraction, base, step);
-}
-
-QCoro::Task<> readCleaningReports(ContentView* record, TaskHandlePtr reader, std::shared_ptr<CleaningReportQueue> queue,
-                                  double base, double step) {
-    // The record cancels the reader when it goes away, so a wake that is not a cancel finds it alive.
-    while (co_await reader->sleep(reportInterval))
-        applyCleaningReports(*record, queue->take(), base, step);
 }
 
 } // namespace
@@ -104,11 +99,14 @@ void ContentView::markCleaningStarted(const QList<CleaningTarget>& targets) {
 
 QCoro::Task<std::optional<CleaningZoneResult>> ContentView::cleanZoneOfRun(CleaningTarget target, double base,
                                                                            double step) {
-    // The removal queues its reports; they are applied here in batches, about 20 times a second. A record going
-    // away cancels the reader, while the removal goes on to the zone's end.
+    // The removal queues its reports; the record applies them in batches, about 20 times a second. The timer is
+    // tied to the record, so a record going away stops the batches while the removal goes on to the zone's end.
     auto queue = std::make_shared<CleaningReportQueue>();
-    const TaskHandlePtr reader = newTaskHandle();
-    readCleaningReports(this, reader, queue, base, step);
+    QTimer reader;
+    reader.setInterval(reportInterval);
+    connect(&reader, &QTimer::timeout, this,
+            [this, queue, base, step] { applyCleaningReports(*this, queue->take(), base, step); });
+    reader.start();
     auto work = [target, queue] {
         return cleanTargetInBackground(target,
                                        [queue](const QString& path, CleaningItemOutcome outcome, double fraction) {
@@ -117,7 +115,7 @@ QCoro::Task<std::optional<CleaningZoneResult>> ContentView::cleanZoneOfRun(Clean
     };
     auto job = m_jobs.run(QStringLiteral("cleaning.zone"), BackgroundPools::userInitiated(), std::move(work));
     const std::optional<CleaningZoneResult> result = co_await std::move(job);
-    reader->cancel();
+    reader.stop();
     if (!result)
         co_return std::nullopt;
     applyCleaningReports(*this, queue->take(), base, step); // every report of the zone comes before its end line

@@ -17,6 +17,7 @@ class FileRevealer;
 class LoginItem;
 class NetworkAccess;
 class SoundPlayer;
+class TelemetryProbes;
 class Trash;
 class UrlOpener;
 class WindowSystem;
@@ -41,6 +42,9 @@ struct Platform {
     // Permission probes of the apps area: the readability test and the accessibility trust test.
     std::function<bool(const QString&)> mayRead = PrivacyAccess::processMayRead;
     std::function<bool(bool prompt)> accessibilityTrust = PrivacyAccess::accessibilityTrusted;
+    // The machine's readings for the samplers and the health score; empty: the record picks the backend this
+    // machine has.
+    std::shared_ptr<TelemetryProbes> telemetryProbes;
 
     // The services of this machine that need no window: the application adds the sound player, the tray item
     // and its window system.

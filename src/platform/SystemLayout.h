@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 
@@ -63,6 +64,22 @@ struct SystemLayout {
     QString ps = QStringLiteral("/bin/ps");
     QString file = QStringLiteral("/usr/bin/file");
     QString loginShell = QStringLiteral("/bin/zsh");
+    // Where package managers install smartctl; the first executable one is run directly, never through a shell.
+    QStringList smartctlCandidates = {
+        QStringLiteral("/opt/homebrew/sbin/smartctl"), QStringLiteral("/opt/homebrew/bin/smartctl"),
+        QStringLiteral("/usr/local/sbin/smartctl"),    QStringLiteral("/usr/local/bin/smartctl"),
+        QStringLiteral("/opt/local/sbin/smartctl")};
+    QString systemCaches = QStringLiteral("/Library/Caches");
+    // The kernel's reports read by the Linux probes.
+    QString procRoot = QStringLiteral("/proc");
+    QString sysRoot = QStringLiteral("/sys");
+    // Pace of the samplers: a memory sample, a telemetry sample on the dashboard, the idle step elsewhere, and the
+    // pauses while the dashboard is dragged.
+    std::chrono::milliseconds memorySamplerInterval{2000};
+    std::chrono::milliseconds memorySamplerScrollPause{350};
+    std::chrono::milliseconds telemetrySamplerInterval{6000};
+    std::chrono::milliseconds telemetrySamplerIdleStep{8000};
+    std::chrono::milliseconds telemetrySamplerScrollPause{450};
 
     // Settings area: configuration of the build. The floppy-dump passphrase is shared by every installation that
     // exchanges dumps (32 characters); the donation page must be an https address.

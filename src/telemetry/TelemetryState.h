@@ -1,6 +1,7 @@
 #pragma once
 
 #include "telemetry/MacHealthSignals.h"
+#include "telemetry/ProbeReadings.h"
 
 #include <QList>
 #include <QString>
