@@ -14,12 +14,6 @@
 
 namespace {
 
-// The health breakdown of the telemetry area, whose last entry is the total score; empty until that area
-// provides it, which leaves the score as it is.
-QList<std::pair<QString, qint64>> healthBreakdown(const ContentView&) {
-    return {};
-}
-
 std::set<CleaningTargetKind> recommendedKinds(const QList<CleaningTarget>& targets) {
     std::set<CleaningTargetKind> kinds;
     for (const CleaningTarget& target : targets) {
@@ -108,9 +102,8 @@ void ContentView::refreshCleaningEstimate(const QList<CleaningTarget>& targets, 
         }
     }
     m_telemetry.cacheToCleanGB = double(bytes) / 1'000'000'000.0;
-    const QList<std::pair<QString, qint64>> breakdown = healthBreakdown(*this);
-    if (!breakdown.isEmpty())
-        m_telemetry.healthScore = std::clamp<qint64>(breakdown.last().second, 0, 100);
+    // The score is derived again from the stored sub-scores; the last entry of the breakdown is the total.
+    m_telemetry.healthScore = std::clamp<qint64>(healthScoreBreakdown().last().second, 0, 100);
     markChanged(StateArea::telemetry);
 }
 

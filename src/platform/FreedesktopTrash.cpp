@@ -111,11 +111,6 @@ TrashOutcome FreedesktopTrash::moveToTrash(const QString& path) {
         const int error = errno;
         return failure(qt_error_string(error), isPermissionError(error));
     }
-    if (S_ISLNK(entry.st_mode)) {
-        const QString refusal = linkRefusal(path);
-        if (!refusal.isEmpty())
-            return failure(refusal);
-    }
     const QString home = homeTrashFolder();
     const QString homeRefusal = TrashSlots::prepareFolders(home);
     if (!homeRefusal.isEmpty() && sameVolume(entry, QFileInfo(home).absolutePath()))
@@ -129,6 +124,12 @@ TrashOutcome FreedesktopTrash::moveToTrash(const QString& path) {
             return failure(qt_error_string(error), isPermissionError(error) || userMayNotRemove(path, entry));
         }
         return success(slot.destination);
+    }
+    // Our own rename above takes a link as it is; only the fallback below follows it.
+    if (S_ISLNK(entry.st_mode)) {
+        const QString refusal = linkRefusal(path);
+        if (!refusal.isEmpty())
+            return failure(refusal);
     }
     QFile file(path);
     if (!file.moveToTrash())

@@ -1,14 +1,17 @@
 #include "telemetry/HealthSnapshotCollector.h"
 
-#include "apps/InstalledAppScanner.h"
+#include "disk/FolderAllocatedSize.h"
 #include "telemetry/TelemetryProbes.h"
+
+#include <QFile>
 
 namespace HealthSnapshotCollector {
 
 FolderMeasure defaultFolderMeasure() {
-    // Stands in for the cleaning zones' allocated-size measure until the two share it: the inventory's folder
-    // walk, which also skips hidden entries and never follows a link, but counts logical sizes.
-    return InstalledAppScanner::folderSizeBytes;
+    // The cleaning zones' own measure, so the cache figure and the zones' sizes agree.
+    return [](const QString& path) {
+        return quint64(FolderAllocatedSize::measure(QFile::encodeName(path).toStdString()));
+    };
 }
 
 double cacheGB(const SystemLayout& layout, const FolderMeasure& measure) {

@@ -65,12 +65,6 @@ QStringList entriesOf(const QString& folder) {
     return names;
 }
 
-std::optional<qint64> firstOf(const QString& folder, const char* first, const char* second) {
-    if (auto value = readInteger(folder + QLatin1Char('/') + QLatin1String(first)))
-        return value;
-    return readInteger(folder + QLatin1Char('/') + QLatin1String(second));
-}
-
 QString statusWords(const QString& status) {
     if (status == QLatin1String("Full"))
         return QStringLiteral("charged");
@@ -212,8 +206,8 @@ std::optional<Battery> systemBattery(const QString& sysRoot) {
             folder + (energy ? QStringLiteral("/energy_full_design") : QStringLiteral("/charge_full_design")));
         battery.remaining =
             readInteger(folder + (energy ? QStringLiteral("/energy_now") : QStringLiteral("/charge_now")));
-        battery.drain =
-            energy ? firstOf(folder, "power_now", "current_now") : firstOf(folder, "current_now", "power_now");
+        // The drain in the same unit as the remaining figure, or none: a current against an energy gives no time.
+        battery.drain = readInteger(folder + (energy ? QStringLiteral("/power_now") : QStringLiteral("/current_now")));
         return battery;
     }
     return std::nullopt;

@@ -104,6 +104,8 @@ TEST_F(CleaningFlowTest, InventoryListsTheEightZonesWithSafariCountedTwice) {
     EXPECT_EQ(record->systemLogs().first().section(QLatin1Char(' '), 1),
               "NETTOYAGE: inventaire terminé (" + text + " récupérables)");
     EXPECT_DOUBLE_EQ(record->telemetry().cacheToCleanGB, double(total) / 1e9); // the archives are 0 anyway
+    // Before any health refresh the score is the total of the starting sub-scores, not the placeholder 72.
+    EXPECT_EQ(record->telemetry().healthScore, 92);
     EXPECT_TRUE(platform.sound->played.isEmpty());
 }
 

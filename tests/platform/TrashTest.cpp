@@ -85,18 +85,23 @@ TEST_F(TrashFolder, ALinkIsTrashedAsTheLinkAndItsTargetStays) {
 }
 
 TEST_F(TrashFolder, WhatCannotBeMovedStaysAndSaysWhy) {
-    ASSERT_EQ(::symlink("absent", QFile::encodeName(item(QStringLiteral("broken"))).constData()), 0);
-    for (const QString& path : {item(QStringLiteral("missing")), item(QStringLiteral("broken")), QString()}) {
+    for (const QString& path : {item(QStringLiteral("missing")), QString()}) {
         const TrashOutcome outcome = trash.moveToTrash(path);
         EXPECT_FALSE(outcome.moved) << path.toStdString();
         EXPECT_FALSE(outcome.error.isEmpty()) << path.toStdString();
         EXPECT_TRUE(outcome.trashedPath.isEmpty()) << path.toStdString();
     }
-    EXPECT_TRUE(isLink(item(QStringLiteral("broken"))));
 }
 
-// Qt would look for a trash on the target's volume; the link must stay put and nothing may appear over there.
-TEST_F(TrashFolder, ALinkToAnotherVolumeStaysWhereItIs) {
+// A broken link and a link to another volume are links on this volume: they go to the home trash as they are, and
+// nothing appears in a trash on the target's volume.
+TEST_F(TrashFolder, BrokenAndFarLinksGoToTheHomeTrashAsLinks) {
+    ASSERT_EQ(::symlink("absent", QFile::encodeName(item(QStringLiteral("broken"))).constData()), 0);
+    const TrashOutcome broken = trash.moveToTrash(item(QStringLiteral("broken")));
+    ASSERT_TRUE(broken.moved) << broken.error.toStdString();
+    EXPECT_TRUE(isLink(broken.trashedPath));
+    EXPECT_FALSE(isLink(item(QStringLiteral("broken"))));
+
     QTemporaryDir elsewhere(QStringLiteral("/dev/shm/tidewright-trash-XXXXXX"));
     struct stat here {
     }, there{};
@@ -112,10 +117,9 @@ TEST_F(TrashFolder, ALinkToAnotherVolumeStaysWhereItIs) {
     const bool farTrashExisted = QFileInfo::exists(farTrash);
 
     const TrashOutcome outcome = trash.moveToTrash(item(QStringLiteral("far-link")));
-    EXPECT_FALSE(outcome.moved);
+    ASSERT_TRUE(outcome.moved) << outcome.error.toStdString();
+    EXPECT_TRUE(isLink(outcome.trashedPath));
     EXPECT_EQ(QFileInfo::exists(farTrash), farTrashExisted);
-    EXPECT_FALSE(outcome.error.isEmpty());
-    EXPECT_TRUE(isLink(item(QStringLiteral("far-link"))));
     EXPECT_TRUE(QFileInfo(elsewhere.filePath(QStringLiteral("far.txt"))).isFile());
 }
 

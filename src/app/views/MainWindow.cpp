@@ -8,6 +8,7 @@
 #include "app/views/RootView.h"
 #include "app/views/TidewrightApp.h"
 #include "updates/AppUpdateController.h"
+#include "updates/views/AppUpdaterSheet.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -35,6 +36,7 @@ MainWindow::MainWindow(ContentView& record, AppUpdateController& updater, QWidge
     appMenu->addAction(QStringLiteral("Quitter Tidewright"), QKeySequence::Quit, qApp, &TidewrightApp::quit);
     layout->setMenuBar(menuBar);
     layout->addWidget(new RootView(record, this));
+    AppUpdaterSheet::attach(this, updater); // shows itself while the updater is presented
 
     auto restyleMenuBar = [menuBar, &record, styled = QColor()]() mutable {
         const QColor accent = record.themeColor();

@@ -11,6 +11,7 @@
 #include "app/views/SectionFrame.h"
 #include "app/views/TextRowButton.h"
 #include "app/views/WrappedRetroText.h"
+#include "updates/views/AppUpdateOptionsBlock.h"
 
 #include <QCoroTask>
 #include <QHBoxLayout>
@@ -99,6 +100,12 @@ void addStatusLine(ContentView& record, QVBoxLayout* items, QWidget* parent) {
     refresh();
     onAreasChanged(record, status, StateArea::settings, refresh);
     items->addWidget(status);
+}
+
+void addSelfUpdateBlock(ContentView& record, QVBoxLayout* items, QWidget* parent) {
+    auto* block = new OptionsBlockFrame(record, parent);
+    block->items()->addWidget(new AppUpdateOptionsBlock(record, block));
+    items->addWidget(block);
 }
 
 void addDonationBlock(ContentView& record, QVBoxLayout* items, QWidget* parent) {
@@ -267,9 +274,7 @@ void buildOptionsSection(ContentView& record, SectionFrame& frame) {
     items->addWidget(fixedText(record, QStringLiteral("=== OPTIONS APP / MODE TEXTE ==="), 19.6, &frame));
     addStatusLine(record, items, &frame);
     items->addWidget(new ThemeDivider(record, 0.6, &frame));
-    // Place of the self-update block: its items (version, channel, state, and the check button made with
-    // optionsActionButton) stack here in their own OptionsBlockFrame, above the donation block. The updates area
-    // supplies them.
+    addSelfUpdateBlock(record, items, &frame);
     addDonationBlock(record, items, &frame);
     items->addWidget(new ThemeDivider(record, 0.6, &frame));
     addHelpBlock(record, items, &frame);

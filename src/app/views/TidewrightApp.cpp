@@ -8,6 +8,7 @@
 #include "app/views/QtWindowSystem.h"
 #include "platform/Resources.h"
 #include "updates/AppUpdateController.h"
+#include "updates/AppUpdateServices.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -24,7 +25,6 @@ static void initFontResource() {}
 TidewrightApp::TidewrightApp() {
     initTidewrightResources();
     registerFonts();
-    m_updater = makeUpdateController();
     m_windowSystem = std::make_shared<QtWindowSystem>([this] { showWindow(); });
 
     Platform platform = Platform::real();
@@ -33,6 +33,7 @@ TidewrightApp::TidewrightApp() {
     platform.sound = std::move(sound);
     platform.tray = &QtTrayHost::create;
     platform.windowSystem = m_windowSystem;
+    m_updater = makeUpdateController(platform);
     m_record = std::make_unique<ContentView>(std::move(platform), m_updater.get());
 }
 
@@ -52,11 +53,11 @@ void TidewrightApp::registerFonts() {
         QFontDatabase::addApplicationFont(resource);
 }
 
-std::unique_ptr<AppUpdateController> TidewrightApp::makeUpdateController() {
+std::unique_ptr<AppUpdateController> TidewrightApp::makeUpdateController(const Platform& platform) {
     const QString server = QStringLiteral(TIDEWRIGHT_UPDATE_SERVER);
     return std::make_unique<AppUpdateController>(AppUpdateConfiguration{
         QUrl(server + QStringLiteral("/versionTidewright.txt")), QUrl(server + QStringLiteral("/Tidewright.dmg")),
-        QStringLiteral("Tidewright")});
+        QStringLiteral("Tidewright")}, AppUpdateServices::from(platform));
 }
 
 void TidewrightApp::showWindow() {

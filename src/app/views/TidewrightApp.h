@@ -2,6 +2,8 @@
 
 #include <memory>
 
+struct Platform;
+
 class AppUpdateController;
 class ContentView;
 class MainWindow;
@@ -15,7 +17,7 @@ public:
     ~TidewrightApp();
 
     static void registerFonts();
-    static std::unique_ptr<AppUpdateController> makeUpdateController();
+    static std::unique_ptr<AppUpdateController> makeUpdateController(const Platform& platform);
 
     void showWindow();
     void showMainWindow();   // a second launch asks for the window

@@ -1,16 +1,23 @@
 #pragma once
 
+#include "app/ContentView.h"
+
 #include <functional>
 
-class ContentView;
-
-// Operations of the uninstall flow and of the administrator session that the sections call but the record does
-// not offer yet. Each is one line to turn into the record's own call once that operation exists; until then it
-// does nothing. Tests put spies in their place.
+// The record operations the uninstall and permissions sections start. They go through this table so that view
+// tests can put spies in their place: the real ones show the system's password dialog and move files.
 namespace PendingRecordCalls {
-inline std::function<void(ContentView&)> requestUninstallOfSelection = [](ContentView&) {};
-inline std::function<void(ContentView&)> confirmPendingUninstall = [](ContentView&) {};
-inline std::function<void(ContentView&)> cancelPendingUninstall = [](ContentView&) {}; // the alert dismissed
-inline std::function<void(ContentView&)> activateAdminMode = [](ContentView&) {};      // starts its task
-inline std::function<void(ContentView&)> deactivateAdminMode = [](ContentView&) {};
+inline std::function<void(ContentView&)> requestUninstallOfSelection = [](ContentView& record) {
+    record.requestUninstallOfSelection();
+};
+inline std::function<void(ContentView&)> confirmPendingUninstall = [](ContentView& record) {
+    record.confirmPendingUninstall();
+};
+inline std::function<void(ContentView&)> cancelPendingUninstall = [](ContentView& record) { // the alert dismissed
+    record.setPendingUninstallBinding(false);
+};
+inline std::function<void(ContentView&)> activateAdminMode = [](ContentView& record) { record.activateAdminMode(); };
+inline std::function<void(ContentView&)> deactivateAdminMode = [](ContentView& record) {
+    record.deactivateAdminMode();
+};
 } // namespace PendingRecordCalls
