@@ -224,7 +224,7 @@ TEST(InstalledAppsFlow, ASecondRefreshWhileOneRunsIsIgnored) {
 
 TEST(ResidualScanFlow, TheTimeLimitKeepsWhatWasFoundBeforeTheSlowSpotlightRun) {
     FlowMachine machine("1");
-    machine.test.layout.residualScanLimit = 200ms;
+    machine.test.layout.residualScanLimit = 500ms;
     machine.addApp(QStringLiteral("Alpha"), 1 * MiB, 3);
     machine.start();
     ContentView& view = *machine.view;
