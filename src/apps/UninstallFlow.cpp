@@ -3,7 +3,7 @@
 #include "app/ContentView.h"
 
 #include "apps/UninstallPaths.h"
-#include "platform/ByteCountFormatter.h"
+#include "platform/ByteCountFormat.h"
 #include "platform/Localized.h"
 
 #include <QElapsedTimer>
@@ -58,7 +58,7 @@ struct UninstallSummary {
         if (appsMoved == 0 && firstError)
             return *firstError;
         QString text = appsText() + QString::number(residualsMoved) + QStringLiteral(" résidu(s) effacé(s) • ") +
-                       ByteCountFormatter::fileStyle(freedBytes) + QStringLiteral(" libérés");
+                       ByteCountFormat::file(freedBytes) + QStringLiteral(" libérés");
         if (residualsFailed >= 1)
             text +=
                 QStringLiteral(" • ") + QString::number(residualsFailed) + QStringLiteral(" résidu(s) inaccessibles");
@@ -66,7 +66,7 @@ struct UninstallSummary {
     }
     QString eventDetail() const {
         return appsText() + QString::number(residualsMoved) + QStringLiteral(" résidus • ") +
-               ByteCountFormatter::fileStyle(freedBytes);
+               ByteCountFormat::file(freedBytes);
     }
 };
 

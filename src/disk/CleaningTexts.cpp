@@ -1,6 +1,7 @@
 #include "disk/CleaningTexts.h"
 
 #include "app/ContentView.h"
+#include "platform/ByteCountFormat.h"
 
 #include <QTimeZone>
 
@@ -47,34 +48,7 @@ QString ContentView::marqueeText(const QString& text, qint64 width, const QDateT
 namespace CleaningTexts {
 
 QString byteCount(quint64 bytes) {
-    if (bytes == 0)
-        return QStringLiteral("Zéro Ko");
-    if (bytes < 1000)
-        return QString::number(bytes) + (bytes == 1 ? QStringLiteral(" octet") : QStringLiteral(" octets"));
-    static const char* const units[] = {"Ko", "Mo", "Go", "To", "Po", "Eo"};
-    static const int decimals[] = {0, 1, 2, 2, 2, 2};
-    constexpr size_t last = std::size(units) - 1;
-    // The unit is chosen after rounding, so 999 999 octets read "1 Mo", not "1000 Ko".
-    size_t unit = 0;
-    double value = double(bytes) / 1000;
-    double rounded = 0;
-    while (true) {
-        const double scale = std::pow(10.0, decimals[unit]);
-        rounded = std::round(value * scale) / scale;
-        if (rounded < 1000 || unit == last)
-            break;
-        ++unit;
-        value /= 1000;
-    }
-    QString number = QString::number(rounded, 'f', decimals[unit]);
-    if (number.contains(QLatin1Char('.'))) {
-        while (number.endsWith(QLatin1Char('0')))
-            number.chop(1);
-        if (number.endsWith(QLatin1Char('.')))
-            number.chop(1);
-    }
-    number.replace(QLatin1Char('.'), QLatin1Char(','));
-    return number + QLatin1Char(' ') + QLatin1String(units[unit]);
+    return ByteCountFormat::file(bytes);
 }
 
 QString title() {

@@ -1,18 +1,17 @@
 #include "platform/ByteCountFormat.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <iterator>
 
 namespace ByteCountFormat {
 
-QString file(qint64 bytes) {
-    if (bytes == 0)
+namespace {
+
+QString format(const QString& sign, quint64 magnitude) {
+    if (magnitude == 0)
         return QStringLiteral("Zéro Ko");
-    const QString sign = bytes < 0 ? QStringLiteral("-") : QString();
-    const double magnitude = std::fabs(double(bytes));
     if (magnitude < 1000)
-        return sign + QString::number(std::llabs(bytes)) +
+        return sign + QString::number(magnitude) +
                (magnitude == 1 ? QStringLiteral(" octet") : QStringLiteral(" octets"));
 
     static const char* const units[] = {"Ko", "Mo", "Go", "To", "Po", "Eo"};
@@ -20,7 +19,7 @@ QString file(qint64 bytes) {
     constexpr int last = int(std::size(units)) - 1;
     // The unit is chosen after rounding, so 999 999 octets read "1 Mo", not "1000 Ko".
     int unit = 0;
-    double value = magnitude / 1000;
+    double value = double(magnitude) / 1000;
     double rounded = 0;
     while (true) {
         const double scale = std::pow(10.0, decimals[unit]);
@@ -39,6 +38,18 @@ QString file(qint64 bytes) {
     }
     number.replace(QLatin1Char('.'), QLatin1Char(','));
     return sign + number + QLatin1Char(' ') + QString::fromLatin1(units[unit]);
+}
+
+} // namespace
+
+QString file(qint64 bytes) {
+    // The magnitude of the most negative count is taken in unsigned arithmetic, where it exists.
+    const quint64 magnitude = bytes < 0 ? 0 - quint64(bytes) : quint64(bytes);
+    return format(bytes < 0 ? QStringLiteral("-") : QString(), magnitude);
+}
+
+QString file(quint64 bytes) {
+    return format(QString(), bytes);
 }
 
 } // namespace ByteCountFormat

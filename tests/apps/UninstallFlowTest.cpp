@@ -2,7 +2,7 @@
 #include "FakeOsascript.h"
 
 #include "app/ContentView.h"
-#include "platform/ByteCountFormatter.h"
+#include "platform/ByteCountFormat.h"
 #include "platform/Localized.h"
 #include "support/RecordTestAccess.h"
 #include "support/TestPlatform.h"
@@ -154,7 +154,7 @@ TEST_F(Uninstall, OneFailingApplicationNeverStopsTheOthers) {
 
     const quint64 freed = quint64(2.0 * 1073741824.0) + 3000 + 500 + quint64(0.25 * 1073741824.0);
     EXPECT_EQ(record->apps().uninstallStatus, QStringLiteral("2/3 app(s) • 2 résidu(s) effacé(s) • ") +
-                                                  ByteCountFormatter::fileStyle(freed) +
+                                                  ByteCountFormat::file(freed) +
                                                   QStringLiteral(" libérés • 1 résidu(s) inaccessibles"));
     EXPECT_EQ(test.trash->trashed.size(), 4); // Alpha, its cache, Beta's preferences, Gamma
     EXPECT_TRUE(test.trash->trashed.contains(aCache));
@@ -172,7 +172,7 @@ TEST_F(Uninstall, OneFailingApplicationNeverStopsTheOthers) {
     ASSERT_GE(record->missionEvents().size(), 2);
     EXPECT_EQ(record->missionEvents()[0].title, QStringLiteral("Désinstallation terminée"));
     EXPECT_EQ(record->missionEvents()[0].detail,
-              QStringLiteral("2/3 app(s) • 2 résidus • ") + ByteCountFormatter::fileStyle(freed));
+              QStringLiteral("2/3 app(s) • 2 résidus • ") + ByteCountFormat::file(freed));
     EXPECT_EQ(record->missionEvents()[0].level, MissionEvent::Level::info);
     EXPECT_EQ(record->missionEvents()[1].title, QStringLiteral("Désinstallation"));
     EXPECT_EQ(record->missionEvents()[1].detail, QStringLiteral("3 app(s) sélectionnée(s)"));
