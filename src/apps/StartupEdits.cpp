@@ -3,9 +3,11 @@
 #include "apps/StartupFiles.h"
 #include "apps/StartupScanner.h"
 
+#include "disk/StorageRecords.h"
 #include "platform/ChildProcess.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <cerrno>
 #include <chrono>
@@ -108,6 +110,10 @@ std::optional<StartupEditError> removeJob(const SystemLayout& layout, const QStr
 }
 
 bool runLaunchctl(const SystemLayout& layout, const QString& plistPath, const QString& verb) {
+    // A child's arguments reach it as UTF-8, so a path holding bytes that are not would reach launchctl as the
+    // path of another file, one whose name decodes to the same text; such a job is left to launchd.
+    if (QFile::encodeName(plistPath) != StoragePaths::toNative(plistPath))
+        return false;
     ChildProcessOptions options;
     options.timeout = launchctlTimeout;
     return runChildProcess(layout.launchctl, {verb, plistPath}, options).succeeded();

@@ -1,8 +1,8 @@
 #include "apps/StartupFiles.h"
 
+#include "disk/StorageRecords.h"
 #include "platform/RegularFile.h"
 
-#include <QFile>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -34,29 +34,35 @@ namespace StartupFiles {
 
 int openFolder(const QString& path) {
     // A launchd folder replaced by a symbolic link would send every read, edit and removal to the link's target.
-    return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    return ::open(StoragePaths::toNative(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
 QStringList visibleEntries(const QString& folder) {
-    QStringList names;
+    QList<QByteArray> entries;
     const int fd = openFolder(folder);
     DIR* directory = fd >= 0 ? ::fdopendir(fd) : nullptr;
     if (!directory) {
         if (fd >= 0)
             ::close(fd);
-        return names;
+        return {};
     }
     while (const dirent* entry = ::readdir(directory)) {
         if (entry->d_name[0] != '.')
-            names.append(QFile::decodeName(entry->d_name));
+            entries.append(QByteArray(entry->d_name));
     }
     ::closedir(directory);
     // readdir's order depends on the file system; a fixed one keeps duplicate handling and ties predictable.
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
+    std::sort(entries.begin(), entries.end());
+    // Names stay their exact bytes: a name that is not valid UTF-8 must neither lose its label nor be taken for
+    // another entry whose name would decode to the same text.
+    QStringList names;
+    names.reserve(entries.size());
+    for (const QByteArray& entry : entries)
+        names.append(StoragePaths::fromNative(entry));
     return names;
 }
 
-FolderEntry::FolderEntry(const QString& folder, const QString& name) : m_name(QFile::encodeName(name)) {
+FolderEntry::FolderEntry(const QString& folder, const QString& name) : m_name(StoragePaths::toNative(name)) {
     m_folder = openFolder(folder);
     if (m_folder < 0)
         m_folderError = errno;

@@ -18,6 +18,7 @@ constexpr qint64 maxPlistBytes = 8 * 1024 * 1024;
 int openFolder(const QString& path);
 
 // The folder's entries, hidden ones left out, in byte order; empty when the folder cannot be listed or is a link.
+// Names and paths here are StoragePaths text: a name that is not valid UTF-8 maps back to its exact bytes.
 QStringList visibleEntries(const QString& folder);
 
 class FolderEntry {

@@ -42,7 +42,8 @@ std::optional<StartupEditError> setDisabled(const SystemLayout& layout, bool dis
 // before anything runs; a missing file is reported after the unload was asked.
 std::optional<StartupEditError> removeJob(const SystemLayout& layout, const QString& plistPath);
 
-// launchctl <verb> <path>; true when it exited with status 0.
+// launchctl <verb> <path>; true when it exited with status 0. A path whose bytes are not valid UTF-8 cannot be
+// handed over unchanged, so launchctl is not run for it and the answer is false.
 bool runLaunchctl(const SystemLayout& layout, const QString& plistPath, const QString& verb);
 
 QString displayName(const QString& label, const QString& program, const QString& fileName);

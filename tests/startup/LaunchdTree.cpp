@@ -1,4 +1,5 @@
 #include "startup/LaunchdTree.h"
+#include "disk/StorageRecords.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -8,6 +9,9 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 LaunchdTree::LaunchdTree() {
     const QString root = m_root.path();
@@ -60,6 +64,15 @@ QString LaunchdTree::writeXml(const QString& folder, const QString& name, const 
     return write(folder, name, xmlPlist(dictBody));
 }
 
+QString LaunchdTree::writeNamed(const QString& folder, const QByteArray& name, const QByteArray& contents) const {
+    const QByteArray path = StoragePaths::toNative(folder) + '/' + name;
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || ::write(fd, contents.constData(), size_t(contents.size())) != ssize_t(contents.size()))
+        qFatal("cannot write fixture %s", path.toHex().constData());
+    ::close(fd);
+    return StoragePaths::fromNative(path);
+}
+
 QStringList LaunchdTree::launchctlRuns() const {
     return QString::fromUtf8(readFile(m_root.path() + QStringLiteral("/bin/launchctl.log")))
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -74,8 +87,20 @@ void LaunchdTree::removeLaunchctl() const {
 }
 
 QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const int fd = ::open(StoragePaths::toNative(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    QByteArray contents;
+    char buffer[4096];
+    for (ssize_t count; (count = ::read(fd, buffer, sizeof buffer)) > 0;)
+        contents.append(buffer, count);
+    ::close(fd);
+    return contents;
+}
+
+bool fileExists(const QString& path) {
+    struct stat info {};
+    return ::lstat(StoragePaths::toNative(path).constData(), &info) == 0;
 }
 
 FileSizeLimit::FileSizeLimit() {

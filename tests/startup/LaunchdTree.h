@@ -26,6 +26,8 @@ public:
     static QByteArray binaryPlist(const QString& dictBody);
     QString write(const QString& folder, const QString& name, const QByteArray& contents) const;
     QString writeXml(const QString& folder, const QString& name, const QString& dictBody) const;
+    // A file whose name is the exact bytes given, valid UTF-8 or not; the path comes back as StoragePaths text.
+    QString writeNamed(const QString& folder, const QByteArray& name, const QByteArray& contents) const;
 
     QStringList launchctlRuns() const;
     QByteArray launchctlSnapshot() const;
@@ -35,7 +37,9 @@ private:
     QTemporaryDir m_root;
 };
 
+// Both take StoragePaths text, so a path whose bytes are not valid UTF-8 names that exact file.
 QByteArray readFile(const QString& path);
+bool fileExists(const QString& path);
 
 // Makes every file write of this process beyond a few bytes fail (EFBIG), as a full or read-only volume would,
 // which a test running as root cannot get from file permissions.

@@ -230,3 +230,29 @@ TEST_F(StartupFlow, AnEditThatLandsAfterARescanChangesTheFileButNoNewItem) {
     view->removeStartupItem(QUuid::createUuid());
     EXPECT_EQ(view->startup().startupStatus, status);
 }
+
+TEST_F(StartupFlow, RemovingAnItemWhoseNameIsNotUtf8RemovesThatFileAndNotItsLookAlike) {
+    // "\xff" decoded loosely is U+FFFD, whose UTF-8 is the twin's name.
+    const QString raw = tree.writeNamed(tree.userAgents, "org.t.raw-\xff.plist", LaunchdTree::xmlPlist(job("org.t.raw")));
+    const QString twin =
+        tree.writeNamed(tree.userAgents, "org.t.raw-\xef\xbf\xbd.plist", LaunchdTree::xmlPlist(job("org.t.twin")));
+    const QByteArray twinBefore = readFile(twin);
+    refresh();
+    EXPECT_EQ(view->startup().startupItems.size(), 2);
+    const StartupItem rawItem = item(QStringLiteral("Raw"));
+    EXPECT_EQ(rawItem.label, QStringLiteral("org.t.raw"));
+    EXPECT_EQ(item(QStringLiteral("Twin")).label, QStringLiteral("org.t.twin"));
+
+    view->setStartupItem(rawItem.id, false);
+    ASSERT_TRUE(waitForOutcome());
+    EXPECT_EQ(view->startup().startupStatus, QStringLiteral("Raw désactivé"));
+    EXPECT_TRUE(LaunchdPlist::readJob(readFile(raw))->disabled);
+
+    view->removeStartupItem(rawItem.id);
+    ASSERT_TRUE(waitForOutcome());
+    EXPECT_EQ(view->startup().startupStatus, QStringLiteral("Raw supprimé du démarrage"));
+    EXPECT_FALSE(fileExists(raw));
+    EXPECT_EQ(readFile(twin), twinBefore);
+    EXPECT_EQ(view->startup().startupItems.size(), 1);
+    EXPECT_TRUE(tree.launchctlRuns().isEmpty());
+}

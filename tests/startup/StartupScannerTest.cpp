@@ -419,3 +419,39 @@ TEST(StartupEdits, LaunchctlGetsTheVerbThenThePathAndReportsItsExitStatus) {
     tree.removeLaunchctl();
     EXPECT_FALSE(StartupScanner::runLaunchctl(tree.layout, path, QStringLiteral("unload")));
 }
+
+TEST(StartupEdits, ANameThatIsNotUtf8IsListedEditedAndRemovedAsItsOwnBytes) {
+    LaunchdTree tree;
+    // Decoded loosely, the two invalid bytes and the valid replacement character all read as "job-\uFFFD".
+    const QString raw =
+        tree.writeNamed(tree.userAgents, "job-\xff.plist", LaunchdTree::xmlPlist(label("org.t.raw")));
+    const QString other =
+        tree.writeNamed(tree.userAgents, "job-\xfe.plist", LaunchdTree::xmlPlist(label("org.t.other")));
+    const QString twin =
+        tree.writeNamed(tree.userAgents, "job-\xef\xbf\xbd.plist", LaunchdTree::xmlPlist(label("org.t.twin")));
+    const QByteArray otherBefore = readFile(other);
+    const QByteArray twinBefore = readFile(twin);
+
+    const QList<StartupItem> items = StartupScanner::scan(tree.layout);
+    QStringList labels;
+    for (const StartupItem& item : items) {
+        labels.append(item.label);
+        EXPECT_TRUE(fileExists(item.path)) << item.label.toStdString();
+    }
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("org.t.other"), QStringLiteral("org.t.raw"),
+                                   QStringLiteral("org.t.twin")}));
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[1].path, raw);
+    EXPECT_EQ(items[1].name, QStringLiteral("Raw"));
+
+    ASSERT_FALSE(StartupScanner::setDisabled(tree.layout, true, raw));
+    EXPECT_TRUE(LaunchdPlist::readJob(readFile(raw))->disabled);
+    ASSERT_FALSE(StartupScanner::removeJob(tree.layout, raw));
+    EXPECT_FALSE(fileExists(raw));
+    EXPECT_EQ(readFile(twin), twinBefore);
+    EXPECT_EQ(readFile(other), otherBefore);
+    // launchctl is handed its path as UTF-8, which would name the twin: it is not asked about this job at all.
+    EXPECT_TRUE(tree.launchctlRuns().isEmpty());
+    EXPECT_FALSE(StartupScanner::runLaunchctl(tree.layout, other, QStringLiteral("load")));
+    EXPECT_TRUE(tree.launchctlRuns().isEmpty());
+}
