@@ -233,7 +233,8 @@ TEST_F(StartupFlow, AnEditThatLandsAfterARescanChangesTheFileButNoNewItem) {
 
 TEST_F(StartupFlow, RemovingAnItemWhoseNameIsNotUtf8RemovesThatFileAndNotItsLookAlike) {
     // "\xff" decoded loosely is U+FFFD, whose UTF-8 is the twin's name.
-    const QString raw = tree.writeNamed(tree.userAgents, "org.t.raw-\xff.plist", LaunchdTree::xmlPlist(job("org.t.raw")));
+    const QString raw =
+        tree.writeNamed(tree.userAgents, "org.t.raw-\xff.plist", LaunchdTree::xmlPlist(job("org.t.raw")));
     const QString twin =
         tree.writeNamed(tree.userAgents, "org.t.raw-\xef\xbf\xbd.plist", LaunchdTree::xmlPlist(job("org.t.twin")));
     const QByteArray twinBefore = readFile(twin);

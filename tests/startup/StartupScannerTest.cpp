@@ -423,8 +423,7 @@ TEST(StartupEdits, LaunchctlGetsTheVerbThenThePathAndReportsItsExitStatus) {
 TEST(StartupEdits, ANameThatIsNotUtf8IsListedEditedAndRemovedAsItsOwnBytes) {
     LaunchdTree tree;
     // Decoded loosely, the two invalid bytes and the valid replacement character all read as "job-\uFFFD".
-    const QString raw =
-        tree.writeNamed(tree.userAgents, "job-\xff.plist", LaunchdTree::xmlPlist(label("org.t.raw")));
+    const QString raw = tree.writeNamed(tree.userAgents, "job-\xff.plist", LaunchdTree::xmlPlist(label("org.t.raw")));
     const QString other =
         tree.writeNamed(tree.userAgents, "job-\xfe.plist", LaunchdTree::xmlPlist(label("org.t.other")));
     const QString twin =
@@ -438,8 +437,8 @@ TEST(StartupEdits, ANameThatIsNotUtf8IsListedEditedAndRemovedAsItsOwnBytes) {
         labels.append(item.label);
         EXPECT_TRUE(fileExists(item.path)) << item.label.toStdString();
     }
-    EXPECT_EQ(labels, (QStringList{QStringLiteral("org.t.other"), QStringLiteral("org.t.raw"),
-                                   QStringLiteral("org.t.twin")}));
+    EXPECT_EQ(labels,
+              (QStringList{QStringLiteral("org.t.other"), QStringLiteral("org.t.raw"), QStringLiteral("org.t.twin")}));
     ASSERT_EQ(items.size(), 3);
     EXPECT_EQ(items[1].path, raw);
     EXPECT_EQ(items[1].name, QStringLiteral("Raw"));
