@@ -35,6 +35,30 @@ bool isApples(const QString& path, const ScannedEntry& entry) {
            entry.program.startsWith(QStringLiteral("/System/"));
 }
 
+bool isLoneSurrogate(const QString& text, qsizetype at) {
+    const QChar unit = text[at];
+    if (unit.isHighSurrogate())
+        return at + 1 == text.size() || !text[at + 1].isLowSurrogate();
+    return unit.isLowSurrogate() && (at == 0 || !text[at - 1].isHighSurrogate());
+}
+
+// QString::toLower() turns a lone surrogate into U+FFFD, and a byte of a name that is not UTF-8 is held as one,
+// so such names would fold into each other (and into a name holding U+FFFD itself); those units stay as they are.
+QString caseFolded(const QString& path) {
+    QString key;
+    key.reserve(path.size());
+    qsizetype run = 0;
+    for (qsizetype at = 0; at < path.size(); ++at) {
+        if (!isLoneSurrogate(path, at))
+            continue;
+        key += path.sliced(run, at - run).toLower();
+        key += path[at];
+        run = at + 1;
+    }
+    key += path.sliced(run).toLower();
+    return key;
+}
+
 void sortForDisplay(QList<StartupItem>& items) {
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -66,7 +90,7 @@ QList<StartupItem> scan(const SystemLayout& layout) {
             if (!fileName.endsWith(plistSuffix) || fileName.size() == plistSuffix.size())
                 continue;
             const QString path = folder.path + QLatin1Char('/') + fileName;
-            const QString pathKey = path.toLower();
+            const QString pathKey = caseFolded(path);
             if (seenPaths.contains(pathKey))
                 continue;
             seenPaths.insert(pathKey);

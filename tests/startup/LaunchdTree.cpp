@@ -33,6 +33,11 @@ LaunchdTree::LaunchdTree() {
     writeShellScript(layout.launchctl, script);
 }
 
+LaunchdTree::~LaunchdTree() {
+    for (const QByteArray& path : m_namedFiles)
+        ::unlink(path.constData());
+}
+
 QByteArray LaunchdTree::xmlPlist(const QString& dictBody) {
     return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n") +
            dictBody.toUtf8() + QByteArrayLiteral("\n</dict>\n</plist>\n");
@@ -70,6 +75,7 @@ QString LaunchdTree::writeNamed(const QString& folder, const QByteArray& name, c
     if (fd < 0 || ::write(fd, contents.constData(), size_t(contents.size())) != ssize_t(contents.size()))
         qFatal("cannot write fixture %s", path.toHex().constData());
     ::close(fd);
+    m_namedFiles.append(path);
     return StoragePaths::fromNative(path);
 }
 

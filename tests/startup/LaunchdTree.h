@@ -3,6 +3,7 @@
 #include "platform/SystemLayout.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -15,6 +16,9 @@
 class LaunchdTree {
 public:
     LaunchdTree();
+    ~LaunchdTree();
+    LaunchdTree(const LaunchdTree&) = delete;
+    LaunchdTree& operator=(const LaunchdTree&) = delete;
 
     SystemLayout layout;
     QString userAgents;
@@ -35,6 +39,8 @@ public:
 
 private:
     QTemporaryDir m_root;
+    // QTemporaryDir removes entries by their decoded names, so one whose name is not UTF-8 would stay behind.
+    mutable QList<QByteArray> m_namedFiles;
 };
 
 // Both take StoragePaths text, so a path whose bytes are not valid UTF-8 names that exact file.
