@@ -11,6 +11,7 @@
 #include "apps/AppsState.h"
 #include "apps/StartupState.h"
 #include "console/ConsoleState.h"
+#include "console/ElizaChatOutcome.h"
 #include "disk/CleaningState.h"
 #include "disk/DeepSearchState.h"
 #include "disk/StorageState.h"
@@ -267,6 +268,19 @@ public:
     QStringList liveActivityLines() const;
     void setCliInput(const QString& text);
     void submitCLIInput();
+    // Console: dispatcher, ELIZA and the chat model, ping, the format prank.
+    void appendCLILine(const QString& line);
+    void runCLICommand(const QString& command);
+    static QString elizaLocalReply(const QString& input);
+    QCoro::Task<> runElizaAIExchange(QString line);
+    bool announceElizaAIRequest(const QString& line, bool hasKey);   // true when a request follows
+    // The key goes into the Authorization header and nowhere else.
+    QCoro::Task<ElizaChatOutcome> requestElizaReply(QString line, QString key);
+    void showElizaAIReply(const QString& reply);
+    void showElizaAIFailure(const QString& input, const QString& errorText);
+    QCoro::Task<> runPing();
+    void triggerFormatPanic();
+    QCoro::Task<> runFormatPanicCountdown(TaskHandlePtr handle);
 
     // Options: setting rows, the chat model's key, the floppy dump, the donation panel. Each row reports in
     // settingsStatus.

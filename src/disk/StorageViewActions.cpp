@@ -11,9 +11,6 @@ namespace {
 constexpr qint64 panicTapWindowMs = 850;
 constexpr qsizetype panicTapsNeeded = 4;
 
-// The console's format prank, started by the taps on the disk line.
-void startFormatPanic(ContentView&) {}
-
 // The folder that holds the entry at `path` (bytes), or nothing for a bare name.
 std::optional<QByteArray> containingFolder(QByteArray path) {
     while (path.size() > 1 && path.endsWith('/'))
@@ -57,6 +54,6 @@ bool ContentView::handleStoragePanelTap() {
     if (taps.size() < panicTapsNeeded)
         return false;
     taps.clear();
-    startFormatPanic(*this);
+    triggerFormatPanic();
     return true;
 }

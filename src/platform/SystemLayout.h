@@ -108,6 +108,15 @@ struct SystemLayout {
     QString xcodeDerivedDataRelative = QStringLiteral("Library/Developer/Xcode/DerivedData");
     QString xcodeArchivesRelative = QStringLiteral("Library/Developer/Xcode/Archives");
     QString simulatorCachesRelative = QStringLiteral("Library/Developer/CoreSimulator/Caches");
+    // Console: the chat model's endpoint and the connectivity page (https; plain http only to a loopback address
+    // when a test allows it), their time limits, and the steps of the format prank.
+    QString openAIResponsesEndpoint = QStringLiteral("https://api.openai.com/v1/responses");
+    QString captivePortalPage = QStringLiteral("https://captive.apple.com/hotspot-detect.html");
+    bool consoleAllowsLoopbackHttp = false;
+    std::chrono::milliseconds chatRequestTimeout{20000};
+    std::chrono::milliseconds pingTimeout{4000};
+    std::chrono::milliseconds formatPanicFlashStep{110};
+    std::chrono::milliseconds formatPanicRevealPause{1400};
 
     QString userPath(const QString& relative) const { return home + QLatin1Char('/') + relative; }
 

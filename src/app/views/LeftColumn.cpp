@@ -6,35 +6,12 @@
 #include "app/views/RetroText.h"
 #include "app/views/SidebarRow.h"
 #include "app/views/SoundSwitchRow.h"
+#include "console/views/LiveGlyphRain.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
-
-// The glyph-rain panel's box while no rain is drawn: black at 0.75 under a phosphor border at 0.6. It is the only
-// item of the column that grows.
-class GlyphRainBox final : public QWidget {
-public:
-    GlyphRainBox(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        setMinimumHeight(16);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.fillRect(rect(), QColor::fromRgbF(0, 0, 0, 0.75f));
-        QPen border(RetroStyle::withOpacity(m_record.themeColor(), 0.6));
-        border.setWidthF(1);
-        border.setJoinStyle(Qt::MiterJoin);
-        painter.setPen(border);
-        painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-    }
-
-private:
-    ContentView& m_record;
-};
 
 class SeparatorLine final : public QWidget {
 public:
@@ -70,7 +47,7 @@ LeftColumn::LeftColumn(ContentView& record, QWidget* parent) : FramedBox(record,
         m_rows.append(row);
         layout->addWidget(row);
     }
-    layout->addWidget(new GlyphRainBox(record, this), 1);
+    layout->addWidget(makeLiveGlyphRainPanel(record, this), 1);
     layout->addWidget(new SeparatorLine(record, this));
     layout->addWidget(new RetroText(
         record, [] { return QStringLiteral("MINI-CLI (DOS/AMIGA)"); }, 15.4, 0.95, this));

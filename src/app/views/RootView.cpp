@@ -8,6 +8,8 @@
 #include "app/views/MainPanel.h"
 #include "app/views/RetroScanlines.h"
 #include "app/views/RetroStyle.h"
+#include "app/views/CommandLineBox.h"
+#include "console/views/ConsoleOverlays.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -45,10 +47,14 @@ RootView::RootView(ContentView& record, QWidget* parent) : QWidget(parent), m_re
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 16, 16, 16);
     row->setSpacing(12);
-    row->addWidget(new LeftColumn(record, this));
+    auto* column = new LeftColumn(record, this);
+    row->addWidget(column);
     row->addWidget(new MainPanel(record, this), 1);
     KeyboardShortcutButtons::install(this, record);
     new DonationPanelPresenter(record, this);
+    // The console's full-window layers, the rain above the prank.
+    new FormatPanicOverlay(record, this);
+    new MatrixFullscreenOverlay(record, column->commandField()->lineEdit(), this);
     // The frame shows the section rows, the theme and the sound switch; the sections repaint themselves.
     onAreasChanged(record, this, StateArea::shell | StateArea::settings, [this] {
         applyTint();
