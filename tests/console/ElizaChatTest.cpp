@@ -1,0 +1,185 @@
+#include "app/ContentView.h"
+#include "app/OpenAIKeyStore.h"
+#include "console/OpenAIResponses.h"
+#include "support/LocalHttpServer.h"
+#include "support/RecordTestAccess.h"
+#include "support/TestPlatform.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString key = QStringLiteral("sk-test-SECRET-4242");
+const QString path = QStringLiteral("/v1/responses");
+const QString waiting = QStringLiteral("ELIZA> réflexion en cours...");
+
+// A record in ELIZA mode with the chat model on, talking to a local server.
+struct ChatRecord {
+    LocalHttpServer server;
+    TestPlatform test;
+    std::unique_ptr<ContentView> record;
+
+    explicit ChatRecord(const QString& storedKey = key) {
+        test.layout.openAIResponsesEndpoint = server.url(path).toString();
+        test.layout.consoleAllowsLoopbackHttp = true;
+        test.layout.chatRequestTimeout = std::chrono::milliseconds(300);
+        if (!storedKey.isNull())
+            test.credentials->secrets.insert(OpenAIKeyStore::account(), storedKey);
+        record = std::make_unique<ContentView>(test.platform());
+        record->setSetting(Settings::useChatGPTForEliza, true);
+        record->runCLICommand(QStringLiteral("eliza"));
+        test.sound->played.clear();
+    }
+    const QStringList& history() const { return record->console().cliHistory; }
+    // Types the line and waits for the exchange's closing sound.
+    QStringList say(const QString& line) {
+        const qsizetype before = history().size();
+        record->setCliInput(line);
+        record->submitCLIInput();
+        waitUntil([this] { return !test.sound->played.isEmpty(); }, 4000);
+        return history().mid(before);
+    }
+    void expectKeyNowhere() const {
+        for (const QString& line : history())
+            EXPECT_FALSE(line.contains(key)) << line.toStdString();
+        for (const QString& line : record->systemLogs())
+            EXPECT_FALSE(line.contains(key)) << line.toStdString();
+        for (const MissionEvent& event : record->missionEvents())
+            EXPECT_FALSE((event.title + event.detail).contains(key));
+    }
+};
+
+QStringList failureLines(const QString& line, const QString& localReply, const QString& error) {
+    return {QStringLiteral("> ") + line, QStringLiteral("ELIZA> erreur IA, fallback local."),
+            QStringLiteral("ELIZA> ") + localReply, QStringLiteral("ERR> ") + error};
+}
+
+} // namespace
+
+TEST(ElizaChat, ReplyReplacesTheWaitingLineAndTheRequestCarriesTheKeyOnlyInItsHeader) {
+    ChatRecord chat;
+    chat.server.route(path, ServerExchange::respond(200, R"({"output_text":"  Bonjour, humain.  "})",
+                                                    "Content-Type: application/json\r\n"));
+    EXPECT_EQ(chat.say(QStringLiteral("  salut toi ")),
+              QStringList({QStringLiteral("> salut toi"), QStringLiteral("ELIZA> Bonjour, humain.")}));
+    EXPECT_EQ(chat.test.sound->played, QList<RetroSound>{RetroSound::success});
+    ASSERT_EQ(chat.server.heads.size(), 1);
+    const QByteArray head = chat.server.heads.first();
+    EXPECT_TRUE(head.startsWith("POST /v1/responses ")) << head.toStdString();
+    EXPECT_TRUE(head.contains("Authorization: Bearer " + key.toLatin1() + "\r\n"));
+    EXPECT_TRUE(head.toLower().contains("content-type: application/json"));
+    chat.expectKeyNowhere();
+}
+
+TEST(ElizaChat, EveryFailureFallsBackLocallyWithOneSafeErrorLine) {
+    // A JSON message holding the key, an escaped line feed and more than 200 characters.
+    const QByteArray longMessage =
+        "Incorrect API key provided: " + key.toUtf8() + "\\nline two " + QByteArray(300, 'x');
+    const struct {
+        const char* name;
+        ServerExchange exchange;
+        QString error;
+    } cases[] = {
+        {"401 with the key echoed in error.message",
+         ServerExchange::respond(401, R"({"error":{"message":"Incorrect API key provided: )" + key.toUtf8() +
+                                          R"(. Check it.","type":"invalid_request_error"}})"),
+         QStringLiteral("Incorrect API key provided: . Check it.")},
+        {"500 with an HTML body", ServerExchange::respond(500, "<html><body>oops " + key.toUtf8() + "</body></html>"),
+         QStringLiteral("HTTP 500")},
+        {"a long message on several lines",
+         ServerExchange::respond(400, R"({"error":{"message":")" + longMessage + R"("}})"),
+         (QStringLiteral("Incorrect API key provided: line two ") + QString(300, QLatin1Char('x'))).left(200)},
+        {"a redirect", ServerExchange::respond(307, "", "Location: /elsewhere\r\n"), QStringLiteral("HTTP 307")},
+        {"an empty reply", ServerExchange::respond(200, R"({"output_text":"   ","output":[{"content":[{"type":"output_text","text":"x"}]}]})"),
+         QStringLiteral("Réponse IA vide")},
+        {"a body that is no response", ServerExchange::respond(200, R"({"output":[{"content":[{"text":"no type"}]}]})"),
+         QStringLiteral("Réponse IA illisible")},
+        {"a stalled server", ServerExchange::stall(), QStringLiteral("le serveur ne répond plus (délai dépassé).")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChatRecord chat;
+        chat.server.route(path, c.exchange);
+        chat.server.route(QStringLiteral("/elsewhere"), ServerExchange::respond(200, R"({"output_text":"moved"})"));
+        EXPECT_EQ(chat.say(QStringLiteral("bonjour")),
+                  failureLines(QStringLiteral("bonjour"), QStringLiteral("Peux-tu développer un peu plus ?"), c.error));
+        EXPECT_EQ(chat.test.sound->played, QList<RetroSound>{RetroSound::error});
+        EXPECT_EQ(chat.server.heads.size(), 1);   // a redirect is not followed
+        EXPECT_FALSE(chat.history().contains(waiting));
+        chat.expectKeyNowhere();
+    }
+}
+
+TEST(ElizaChat, AMissingOrBlankKeySendsNothing) {
+    for (const QString& stored : {QString(), QStringLiteral("   \n")}) {
+        ChatRecord chat(stored);
+        chat.record->setCliInput(QStringLiteral("je suis triste"));
+        chat.record->submitCLIInput();
+        waitUntil([&] { return chat.history().size() >= 5; }, 2000);
+        EXPECT_EQ(chat.history().mid(chat.history().size() - 2),
+                  QStringList({QStringLiteral("ELIZA> Clé OpenAI absente. Fallback local."),
+                               QStringLiteral("ELIZA> Pourquoi te sens-tu ainsi aujourd'hui ?")}));
+        QTest::qWait(50);
+        EXPECT_TRUE(chat.server.heads.isEmpty());
+        EXPECT_TRUE(chat.test.sound->played.isEmpty());
+    }
+}
+
+TEST(ElizaChat, PlainHttpToAnotherHostIsRefusedBeforeAnythingLeaves) {
+    ChatRecord chat;
+    chat.record.reset();
+    chat.test.layout.consoleAllowsLoopbackHttp = false;   // a loopback http address without the test's leave
+    chat.record = std::make_unique<ContentView>(chat.test.platform());
+    chat.record->setSetting(Settings::useChatGPTForEliza, true);
+    chat.record->runCLICommand(QStringLiteral("eliza"));
+    chat.test.sound->played.clear();
+    const QStringList lines = chat.say(QStringLiteral("bonjour"));
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.last(), QStringLiteral("ERR> le service doit être joint en https."));
+    EXPECT_TRUE(chat.server.heads.isEmpty());
+}
+
+TEST(OpenAIResponses, RequestBodyIsCompactWithItsFieldsInOrder) {
+    EXPECT_EQ(OpenAIResponses::encodeRequest(QStringLiteral("gpt-4o-mini"), QStringLiteral("salut \"toi\"")),
+              QByteArray(R"({"model":"gpt-4o-mini","input":[{"role":"system","content":"Tu joues ELIZA en français: )"
+                         R"(concis, empathique, style terminal rétro.\nRéponds en 1 à 3 phrases maximum."},)"
+                         R"({"role":"user","content":"salut \"toi\""}]})"));
+    EXPECT_EQ(OpenAIResponses::systemInstruction().size(), 103);
+}
+
+TEST(OpenAIResponses, ReplyTextComesFromOutputTextOrTheFirstTextItem) {
+    const struct {
+        const char* body;
+        std::optional<QString> reply;
+        bool failed;
+    } cases[] = {
+        {R"({"output_text":"a","output":[{"content":[{"type":"output_text","text":"b"}]}]})", QStringLiteral("a"), false},
+        {R"({"output_text":"","output":[{"content":[{"type":"refusal","text":"no"},{"type":"output_text","text":""},)"
+         R"({"type":"output_text","text":"c"}]}]})",
+         QStringLiteral("c"), false},
+        {R"({"output":[{},{"content":null},{"content":[{"type":"output_text","text":"d"}]}],"id":"x"})",
+         QStringLiteral("d"), false},
+        {R"({"id":"x"})", std::nullopt, false},
+        {R"({"output_text":5})", std::nullopt, true},
+        {R"({"output":[{"content":[{"text":"missing type"}]}]})", std::nullopt, true},
+        {R"([1,2])", std::nullopt, true},
+        {"not json", std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        const OpenAIResponses::DecodedReply decoded = OpenAIResponses::decodeReply(QByteArray(c.body));
+        EXPECT_EQ(decoded.replyText, c.reply) << c.body;
+        EXPECT_EQ(decoded.decodingFailed, c.failed) << c.body;
+    }
+}
+
+TEST(OpenAIResponses, ErrorTextsAreOneLineWithoutTheKeyAndCapped) {
+    EXPECT_EQ(OpenAIResponses::errorDescription(401, R"({"error":{"message":"bad key"}})"), QStringLiteral("bad key"));
+    EXPECT_EQ(OpenAIResponses::errorDescription(401, "\xff\xfe"), QStringLiteral("HTTP 401"));
+    EXPECT_EQ(OpenAIResponses::errorDescription(502, R"({"error":"flat"})"), QStringLiteral("HTTP 502"));
+    EXPECT_EQ(OpenAIResponses::displayableError(QStringLiteral("a\r\nb\tc\u2028d"), QString()), QStringLiteral("a b c d"));
+    // A removal that joins two halves into the key again removes that too.
+    EXPECT_EQ(OpenAIResponses::displayableError(QStringLiteral("x KEKEYY y"), QStringLiteral("KEY")), QStringLiteral("x y"));
+    EXPECT_EQ(OpenAIResponses::displayableError(QString(500, QLatin1Char('z')), QString()).size(), 200);
+}
