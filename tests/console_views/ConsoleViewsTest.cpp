@@ -1,0 +1,138 @@
+#include "app/ContentView.h"
+#include "app/views/CommandLineBox.h"
+#include "app/views/LeftColumn.h"
+#include "app/views/MainWindow.h"
+#include "console/views/ConsoleOverlays.h"
+#include "console/views/MatrixGlyphRainPanel.h"
+#include "support/RecordTestAccess.h"
+#include "support/TestPlatform.h"
+#include "updates/AppUpdateController.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ConsoleViewsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const QString font = QStringLiteral(":/fonts/VT323-Regular.ttf");
+        if (QFile::exists(font))
+            QFontDatabase::addApplicationFont(font);
+    }
+
+    ConsoleViewsTest() {
+        platform.layout.formatPanicFlashStep = std::chrono::milliseconds(60000);   // the prank holds still
+        record = std::make_unique<ContentView>(platform.platform());
+        window = std::make_unique<MainWindow>(*record, updater);
+        window->resize(1280, 820);
+        window->show();
+        flush();
+        // The first refreshes of the window run their course, so the rain starts still.
+        waitUntil([this] { return record->activeBackgroundTaskCount() == 0; }, 5000);
+        flush();
+    }
+
+    void flush() {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    QImage shoot(const QString& name) {
+        const QString folder = QStringLiteral(TIDEWRIGHT_BUILD_DIR "/screenshots");
+        QDir().mkpath(folder);
+        const QImage image = window->grab().toImage();
+        image.save(folder + QLatin1Char('/') + name);
+        return image;
+    }
+
+    template <typename T> T* find(const QString& name = {}) { return window->findChild<T*>(name); }
+
+    TestPlatform platform;
+    std::unique_ptr<ContentView> record;
+    AppUpdateController updater{AppUpdateConfiguration{}};
+    std::unique_ptr<MainWindow> window;
+};
+
+// Pixels of the picture whose green stands out.
+int greenPixels(const QImage& image, const QRect& area) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); y += 2)
+        for (int x = area.left(); x <= area.right(); x += 2)
+            count += image.pixelColor(x, y).green() > 120;
+    return count;
+}
+
+} // namespace
+
+TEST_F(ConsoleViewsTest, MatrixCoversTheWindowAndTheFieldKeepsTheKeyboard) {
+    auto* overlay = find<MatrixFullscreenOverlay>();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_FALSE(overlay->isVisible());
+    QLineEdit* field = find<LeftColumn>()->commandField()->lineEdit();
+    record->setCliInput(QStringLiteral("matrix"));
+    record->submitCLIInput();
+    flush();
+    ASSERT_TRUE(overlay->isVisible());
+    EXPECT_EQ(overlay->geometry(), overlay->parentWidget()->rect());
+    EXPECT_EQ(overlay->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(window->focusWidget(), field);
+    EXPECT_TRUE(overlay->panel()->isActive());
+    // Nothing runs: the last command lines fall.
+    EXPECT_EQ(overlay->panel()->telemetryLines(), record->console().cliHistory);
+
+    overlay->panel()->setFrozenTime(QDateTime(QDate(2026, 12, 17), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch());
+    flush();
+    const QImage image = shoot(QStringLiteral("console-matrix.png"));
+    EXPECT_GT(greenPixels(image, QRect(300, 200, 600, 400)), 200);   // rain where the sections were
+
+    // Typed again in the field, the command closes it.
+    QTest::keyClicks(field, QStringLiteral("matrix"));
+    QTest::keyClick(field, Qt::Key_Return);
+    flush();
+    EXPECT_FALSE(overlay->isVisible());
+    EXPECT_FALSE(record->console().cliMatrixFullscreen);
+}
+
+TEST_F(ConsoleViewsTest, PrankShowsTheCountdownThenTheReveal) {
+    auto* overlay = find<FormatPanicOverlay>();
+    ASSERT_NE(overlay, nullptr);
+    record->runCLICommand(QStringLiteral("format"));
+    flush();
+    ASSERT_TRUE(overlay->isVisible());
+    const QImage countdown = shoot(QStringLiteral("console-format-countdown.png"));
+    const QColor corner = countdown.pixelColor(4, 4);
+    EXPECT_GT(corner.red(), 150);   // the bright phase of the flash
+    EXPECT_LT(corner.green(), 100);
+
+    RecordTestAccess::console(*record).isFormatPanicRevealSafe = true;
+    RecordTestAccess::console(*record).formatPanicFlashOn = false;
+    RecordTestAccess::markChanged(*record, StateArea::console);
+    flush();
+    const QImage revealed = shoot(QStringLiteral("console-format-reveal.png"));
+    EXPECT_LT(revealed.pixelColor(4, 4).red(), corner.red());   // the dim phase
+}
+
+TEST_F(ConsoleViewsTest, LeftColumnRainsOnlyWhileWorkRuns) {
+    auto* rain = find<MatrixGlyphRainPanel>(QStringLiteral("liveGlyphRain"));
+    ASSERT_NE(rain, nullptr);
+    record->appendSystemLog(QStringLiteral("APPS: inventaire"));
+    flush();
+    EXPECT_FALSE(rain->isActive());
+    EXPECT_TRUE(rain->telemetryLines().isEmpty());
+
+    RecordTestAccess::updates(*record).isCheckingUpdates = true;
+    RecordTestAccess::updates(*record).lastUpdateCheckSummary = QStringLiteral("Analyse des plateformes en cours...");
+    RecordTestAccess::markChanged(*record, StateArea::updates);
+    flush();
+    EXPECT_TRUE(rain->isActive());
+    ASSERT_FALSE(rain->telemetryLines().isEmpty());
+    EXPECT_EQ(rain->telemetryLines().first(), QStringLiteral("UPDATE_SCAN: Analyse des plateformes en cours..."));
+    rain->setFrozenTime(QDateTime(QDate(2026, 12, 17), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch());
+    flush();
+    shoot(QStringLiteral("console-left-rain.png"));
+}
