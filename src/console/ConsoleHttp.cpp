@@ -6,6 +6,9 @@
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 
+#include <QObject>
+
+#include <algorithm>
 #include <memory>
 
 namespace {

@@ -68,8 +68,9 @@ QCoro::Task<ElizaChatOutcome> ContentView::requestElizaReply(QString line, QStri
     // A redirect would carry the Authorization header elsewhere: a 3xx comes back as the answer, an HTTP error.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     const QByteArray payload = OpenAIResponses::encodeRequest(setting(Settings::openAIModel), line);
+    const QByteArray method("POST");
     const ConsoleHttp::Answer answer =
-        co_await ConsoleHttp::send(network->manager(), request, QByteArrayLiteral("POST"), payload, replyBodyLimit);
+        co_await ConsoleHttp::send(network->manager(), request, method, payload, replyBodyLimit);
 
     // The status decides first: an error status also carries a transport error.
     if (!answer.status)

@@ -29,8 +29,10 @@ QCoro::Task<> ContentView::runPing() {
 
     QElapsedTimer clock;
     clock.start();
-    const ConsoleHttp::Answer answer = co_await ConsoleHttp::send(network->manager(), request,
-                                                                  QByteArrayLiteral("GET"), QByteArray(), 0);
+    const QByteArray method("GET");
+    const QByteArray noPayload;
+    const ConsoleHttp::Answer answer =
+        co_await ConsoleHttp::send(network->manager(), request, method, noPayload, 0);
     const double elapsedMs = double(clock.nsecsElapsed()) / 1e6;
     if (!ticket.isCurrent())
         co_return;

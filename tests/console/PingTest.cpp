@@ -2,6 +2,7 @@
 #include "support/LocalHttpServer.h"
 #include "support/TestPlatform.h"
 
+#include <QHostAddress>
 #include <QRegularExpression>
 #include <QTcpServer>
 

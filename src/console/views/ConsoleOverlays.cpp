@@ -10,6 +10,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 // The banner in the rain's top right corner.
@@ -131,6 +133,7 @@ MatrixFullscreenOverlay::MatrixFullscreenOverlay(ContentView& record, QWidget* f
     m_panel->setGlyphs(MatrixGlyphRainPanel::drawableGlyphs());
     m_panel->setActive(true);
     m_panel->setGeometry(rect());
+    placeBanner();
     onAreasChanged(record, this, StateArea::console | StateArea::shell | StateArea::settings | StateArea::storage |
                                      StateArea::deepSearch | StateArea::updates | StateArea::cleaning |
                                      StateArea::apps | StateArea::startup,

@@ -19,7 +19,7 @@ std::optional<QString> hieroglyphFamily() {
             !family.contains(QLatin1String("Egyptian"), Qt::CaseInsensitive))
             continue;
         const QRawFont raw = QRawFont::fromFont(QFont(family));
-        if (raw.isValid() && raw.familyName() == family && raw.supportsCharacter(char32_t(0x13000)))
+        if (raw.isValid() && raw.familyName() == family && raw.supportsCharacter(uint(0x13000)))
             return family;
     }
     return std::nullopt;
@@ -86,12 +86,12 @@ void MatrixGlyphRainPanel::setFrozenTime(std::optional<qint64> unixMilliseconds)
 }
 
 const QStaticText& MatrixGlyphRainPanel::staticGlyph(char32_t glyph) {
-    auto found = m_staticGlyphs.find(glyph);
+    auto found = m_staticGlyphs.find(uint(glyph));
     if (found == m_staticGlyphs.end()) {
         QStaticText text(QString::fromUcs4(&glyph, 1));
         text.setTextFormat(Qt::PlainText);
         text.prepare(QTransform(), m_font);
-        found = m_staticGlyphs.insert(glyph, text);
+        found = m_staticGlyphs.insert(uint(glyph), text);
     }
     return *found;
 }

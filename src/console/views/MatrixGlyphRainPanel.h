@@ -45,5 +45,5 @@ private:
     std::optional<qint64> m_frozenTime;
     QTimer* m_timer;
     QFont m_font;
-    QHash<char32_t, QStaticText> m_staticGlyphs;
+    QHash<uint, QStaticText> m_staticGlyphs;
 };
