@@ -7,6 +7,7 @@
 #include "app/views/SidebarRow.h"
 #include "app/views/SoundSwitchRow.h"
 #include "console/views/LiveGlyphRain.h"
+#include "console/views/MatrixGlyphRainPanel.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

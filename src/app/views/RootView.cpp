@@ -12,6 +12,7 @@
 #include "console/views/ConsoleOverlays.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPalette>
 
