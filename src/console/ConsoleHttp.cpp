@@ -44,8 +44,10 @@ QCoro::Task<ConsoleHttp::Answer> ConsoleHttp::send(QNetworkAccessManager& manage
     });
     auto finished = qCoro(answer).waitForFinished();
     co_await std::move(finished);
-    const QByteArray rest = answer->readAll();
-    result.body += rest.left(std::max<qsizetype>(0, bodyLimit - result.body.size()));
+    if (answer->isOpen()) {   // an aborted reply (a time-out) is closed
+        const QByteArray rest = answer->readAll();
+        result.body += rest.left(std::max<qsizetype>(0, bodyLimit - result.body.size()));
+    }
     result.status = UpdateHttp::status(*answer);
     result.error = answer->error();
     if (result.error != QNetworkReply::NoError)

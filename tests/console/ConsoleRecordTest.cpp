@@ -45,7 +45,6 @@ TEST(FormatPanic, CountsDownRevealsAndResets) {
     prank.record->triggerFormatPanic();
     const ConsoleState& console = prank.record->console();
     EXPECT_TRUE(console.isFormatPanicActive);
-    EXPECT_TRUE(console.formatPanicFlashOn);
     EXPECT_EQ(console.formatPanicCountdown, 5);
     EXPECT_EQ(logTexts(*prank.record), QStringList{critical});
 

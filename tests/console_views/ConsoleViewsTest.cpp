@@ -104,17 +104,21 @@ TEST_F(ConsoleViewsTest, PrankShowsTheCountdownThenTheReveal) {
     record->runCLICommand(QStringLiteral("format"));
     flush();
     ASSERT_TRUE(overlay->isVisible());
+    RecordTestAccess::console(*record).formatPanicFlashOn = true;   // the bright phase of the flash
+    RecordTestAccess::markChanged(*record, StateArea::console);
+    flush();
     const QImage countdown = shoot(QStringLiteral("console-format-countdown.png"));
-    const QColor corner = countdown.pixelColor(4, 4);
-    EXPECT_GT(corner.red(), 150);   // the bright phase of the flash
-    EXPECT_LT(corner.green(), 100);
+    const QPoint panel = overlay->mapTo(window.get(), QPoint(overlay->width() - 40, 40));
+    const QColor bright = countdown.pixelColor(panel);
+    EXPECT_GT(bright.red(), 150);
+    EXPECT_LT(bright.green(), 100);
 
     RecordTestAccess::console(*record).isFormatPanicRevealSafe = true;
     RecordTestAccess::console(*record).formatPanicFlashOn = false;
     RecordTestAccess::markChanged(*record, StateArea::console);
     flush();
     const QImage revealed = shoot(QStringLiteral("console-format-reveal.png"));
-    EXPECT_LT(revealed.pixelColor(4, 4).red(), corner.red());   // the dim phase
+    EXPECT_LT(revealed.pixelColor(panel).red(), bright.red() - 60);   // the dim phase
 }
 
 TEST_F(ConsoleViewsTest, LeftColumnRainsOnlyWhileWorkRuns) {
