@@ -112,7 +112,7 @@ void FormatPanicOverlay::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), QColor::fromRgbF(1, 0, 0, console.formatPanicFlashOn ? 0.78f : 0.22f));
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     const QRectF area = QRectF(rect()).adjusted(24, 24, -24, -24);
-    const double textWidth = std::max(40.0, std::min(area.width() - 44, 720.0));
+    const double textWidth = std::max(40.0, std::min(area.width() - 44, 960.0));
     if (console.isFormatPanicRevealSafe) {
         drawCentredBlock(painter, area,
                          {{QStringLiteral("Just kidding! Ton Mac est sain et sauf."), RetroStyle::font(33.6)}},
