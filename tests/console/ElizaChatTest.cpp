@@ -21,10 +21,13 @@ struct ChatRecord {
     TestPlatform test;
     std::unique_ptr<ContentView> record;
 
-    explicit ChatRecord(const QString& storedKey = key) {
+    // Only the stalled server's case waits for a short time limit; the others keep the real one, so a slow
+    // machine cannot turn an answer into a time-out.
+    explicit ChatRecord(const QString& storedKey = key,
+                        std::chrono::milliseconds timeout = std::chrono::milliseconds(20000)) {
         test.layout.openAIResponsesEndpoint = server.url(path).toString();
         test.layout.consoleAllowsLoopbackHttp = true;
-        test.layout.chatRequestTimeout = std::chrono::milliseconds(300);
+        test.layout.chatRequestTimeout = timeout;
         if (!storedKey.isNull())
             test.credentials->secrets.insert(OpenAIKeyStore::account(), storedKey);
         record = std::make_unique<ContentView>(test.platform());
@@ -100,7 +103,8 @@ TEST(ElizaChat, EveryFailureFallsBackLocallyWithOneSafeErrorLine) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ChatRecord chat;
+        const bool stalls = c.exchange.chunks.isEmpty();
+        ChatRecord chat(key, std::chrono::milliseconds(stalls ? 300 : 20000));
         chat.server.route(path, c.exchange);
         chat.server.route(QStringLiteral("/elsewhere"), ServerExchange::respond(200, R"({"output_text":"moved"})"));
         EXPECT_EQ(chat.say(QStringLiteral("bonjour")),

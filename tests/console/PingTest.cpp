@@ -15,10 +15,10 @@ struct PingRun {
     TestPlatform test;
     QStringList lines;
 
-    explicit PingRun(const QUrl& page) {
+    explicit PingRun(const QUrl& page, std::chrono::milliseconds timeout = std::chrono::milliseconds(4000)) {
         test.layout.captivePortalPage = page.toString();
         test.layout.consoleAllowsLoopbackHttp = true;
-        test.layout.pingTimeout = std::chrono::milliseconds(300);
+        test.layout.pingTimeout = timeout;
         ContentView record(test.platform());
         const qsizetype before = record.console().cliHistory.size();
         record.runCLICommand(QStringLiteral("ping"));
@@ -69,7 +69,7 @@ TEST(Ping, NoAnswerIsAFailureWithItsReason) {
          QStringLiteral("PING FAIL: le service doit être joint en https.")},
     };
     for (const auto& c : cases) {
-        PingRun run(c.page);
+        PingRun run(c.page, std::chrono::milliseconds(300));
         ASSERT_EQ(run.lines.size(), 2) << c.name;
         EXPECT_EQ(run.lines.last(), c.line) << c.name;
         EXPECT_EQ(run.test.sound->played, QList<RetroSound>({RetroSound::blip, RetroSound::error})) << c.name;
