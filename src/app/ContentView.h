@@ -246,6 +246,32 @@ public:
     QCoro::Task<> refreshCleaningTargetsAfterRun();
     static QString quarterSpinnerGlyph(const QDateTime& date);
     static QString marqueeText(const QString& text, qint64 width, const QDateTime& date);
+    // Deep search: the signature list, the engine, the search flow and the inputs of its section.
+    QList<MalwareSignature> loadMalwareSignatures() const;
+    // `roots` absent walks the built-in trees; `query` absent counts as empty. Blocking; any thread.
+    MalwareScanResult runDeepSearch(const std::optional<QStringList>& roots, const std::optional<QString>& query,
+                                    qint64 maxFindings, qint64 maxFiles,
+                                    const std::function<void(double, const QString&)>& progress,
+                                    const std::function<void(const MalwareFinding&)>& onFinding,
+                                    double timeout) const;
+    void refreshMalwareDataAction();
+    void stopMalwareScan();   // the running search ends soon with the findings so far
+    std::optional<StorageDisk> selectedMalwareDisk() const;
+    void selectMalwareDisk(const QString& diskID);
+    void setDeepFileSearchQuery(const QString& text);
+    void beginDeepFileSearch(const QString& query, const QString& scopeName);
+    static QStringList deepSearchRoots(const QString& diskPath);
+    static MalwareScanResult runDeepSearchInBackground(const QStringList& roots, const QString& query,
+                                                       const std::shared_ptr<DeepSearchRelay>& relay,
+                                                       std::stop_token stop);
+    void applyDeepSearchRelay(const DeepSearchRelay::Batch& batch);
+    void applyDeepSearchProgress(double fraction, const QString& path);
+    void appendLiveMalwareFinding(const MalwareFinding& finding);
+    void finishDeepFileSearch(const MalwareScanResult& result, const StorageDisk& disk, const QString& query);
+    int deepSearchReliability(const MalwareFinding& finding) const;
+private:
+    DeepSearchStopper m_deepSearchStop;   // ends the walk of the running search when the record goes away
+public:
 
     // Telemetry.
     void startMemorySampler();

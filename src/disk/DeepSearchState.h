@@ -1,6 +1,9 @@
 #pragma once
 
+#include "disk/DeepSearchEngine.h"
+#include "disk/DeepSearchRelay.h"
 #include "disk/MalwareFinding.h"
+#include "disk/MalwareSignature.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -9,6 +12,7 @@
 #include <QUuid>
 
 #include <optional>
+#include <stop_token>
 
 struct DeepSearchState {
     QString malwareStatus;
@@ -19,4 +23,23 @@ struct DeepSearchState {
     std::optional<QString> selectedMalwareDiskID;
     QList<MalwareFinding> malwareFindings;
     QHash<QUuid, QDateTime> detectionPulseByID;
+};
+
+// The stop of the running search's walk. Dropping it stops that walk, so a record going away ends its search
+// instead of leaving it to walk on to its time limit.
+class DeepSearchStopper {
+public:
+    DeepSearchStopper() = default;
+    DeepSearchStopper(const DeepSearchStopper&) = delete;
+    DeepSearchStopper& operator=(const DeepSearchStopper&) = delete;
+    ~DeepSearchStopper() { stop(); }
+
+    std::stop_token start() {
+        m_source = std::stop_source();
+        return m_source.get_token();
+    }
+    void stop() { m_source.request_stop(); }
+
+private:
+    std::stop_source m_source{std::nostopstate};
 };

@@ -117,6 +117,11 @@ struct SystemLayout {
     std::chrono::milliseconds pingTimeout{4000};
     std::chrono::milliseconds formatPanicFlashStep{110};
     std::chrono::milliseconds formatPanicRevealPause{1400};
+    // Deep search (the disk area): the trees searched when no volume is given, besides the launchd folders and
+    // the applications folder above.
+    QString deepSearchApplicationSupportRelative = QStringLiteral("Library/Application Support"); // under home
+    QString deepSearchDownloadsRelative = QStringLiteral("Downloads");                            // under home
+    QString deepSearchTemporaryFolder = QStringLiteral("/tmp");
 
     QString userPath(const QString& relative) const { return home + QLatin1Char('/') + relative; }
 

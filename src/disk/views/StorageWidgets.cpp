@@ -49,9 +49,17 @@ QSize StorageTextLine::minimumSizeHint() const {
     return {0, QFontMetrics(font()).height()};
 }
 
+void StorageTextLine::setTint(double opacity, std::optional<QColor> fixed) {
+    if (opacity == m_opacity && fixed == m_fixedColour)
+        return;
+    m_opacity = opacity;
+    m_fixedColour = fixed;
+    update();
+}
+
 void StorageTextLine::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setPen(RetroStyle::withOpacity(m_record.themeColor(), textOpacity));
+    painter.setPen(RetroStyle::withOpacity(m_fixedColour.value_or(m_record.themeColor()), m_opacity));
     const QString shown = QFontMetrics(font()).elidedText(m_text, m_elide, width());
     painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 }

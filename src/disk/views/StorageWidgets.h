@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class ContentView;
 
@@ -20,6 +21,8 @@ public:
     QString text() const { return m_text; }
     void setText(const QString& text);
     void setTapAction(std::function<void()> action) { m_tap = std::move(action); }
+    // The colour of the text: the theme colour at this opacity, or a fixed colour when one is given.
+    void setTint(double opacity, std::optional<QColor> fixed = std::nullopt);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -32,6 +35,8 @@ private:
     QString m_text;
     Qt::TextElideMode m_elide;
     std::function<void()> m_tap;
+    double m_opacity = 0.9;
+    std::optional<QColor> m_fixedColour;
 };
 
 // A one-point divider in the theme colour at 0.6.

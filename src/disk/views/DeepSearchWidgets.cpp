@@ -1,0 +1,223 @@
+#include "disk/views/DeepSearchWidgets.h"
+
+#include "app/ContentView.h"
+#include "app/views/RetroStyle.h"
+#include "disk/views/StorageWidgets.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr double bannerSize = 16.8;
+constexpr double fieldSize = 14;
+constexpr double headlineSize = 15.4;
+constexpr double pathSize = 14;
+const QString bannerLines[] = {QStringLiteral("▓▒░ D E E P   F I L E   S E A R C H   G R I D ░▒▓"),
+                               QStringLiteral("DUVI-ZER v1.0 // LOCAL DISK ANALYZER")};
+
+QPen outline(const QColor& colour, double width) {
+    QPen pen(colour);
+    pen.setWidthF(width);
+    pen.setJoinStyle(Qt::MiterJoin);
+    return pen;
+}
+
+} // namespace
+
+DeepSearchBanner::DeepSearchBanner(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
+    setFont(RetroStyle::font(bannerSize));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QSize DeepSearchBanner::sizeHint() const {
+    const QFontMetricsF metrics(font());
+    double width = 0;
+    for (const QString& text : bannerLines)
+        width = std::max(width, metrics.horizontalAdvance(text));
+    return {int(std::ceil(width)) + 28, int(std::ceil(2 * metrics.height() + 2)) + 16};
+}
+
+QSize DeepSearchBanner::minimumSizeHint() const {
+    return {0, sizeHint().height()};
+}
+
+void DeepSearchBanner::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QColor accent = m_record.themeColor();
+    painter.fillRect(rect(), Qt::black);
+    painter.setPen(outline(RetroStyle::withOpacity(accent, 0.85), 1.2));
+    painter.drawRect(QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6));
+    const QFontMetricsF metrics(font());
+    double top = 8;
+    for (const QString& text : bannerLines) {
+        const QRectF band(14, top, width() - 28, metrics.height());
+        // The glow: the line drawn a little around itself, faint, under the line.
+        painter.setPen(RetroStyle::withOpacity(accent, 0.25));
+        for (const QPointF offset : {QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1), QPointF(0, 1)})
+            painter.drawText(band.translated(offset), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        painter.setPen(accent);
+        painter.drawText(band, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        top += metrics.height() + 2;
+    }
+}
+
+DeepSearchTextRow::DeepSearchTextRow(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    auto* label = new StorageTextLine(record, fieldSize, Qt::ElideRight, this);
+    label->setText(QStringLiteral("RECHERCHE TEXTE:"));
+    label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    row->addWidget(label, 0, Qt::AlignVCenter);
+
+    m_box = new QWidget(this);
+    m_box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* boxLayout = new QHBoxLayout(m_box);
+    boxLayout->setContentsMargins(8, 5, 8, 5);
+    m_field = new QLineEdit(m_box);
+    m_field->setObjectName(QStringLiteral("deepSearchQueryField"));
+    m_field->setFrame(false);
+    m_field->setFont(RetroStyle::font(fieldSize));
+    m_field->setPlaceholderText(QStringLiteral("ex: keygen, crack, trojan, invoice"));
+    // Focus only on a click: the field must not take the single-key shortcuts when the section opens.
+    m_field->setFocusPolicy(Qt::ClickFocus);
+    boxLayout->addWidget(m_field);
+    row->addWidget(m_box, 1, Qt::AlignVCenter);
+
+    m_clear = new StorageButton(record, StorageButton::Look::bordered, RetroStyle::windowFontSize, this);
+    m_clear->setObjectName(QStringLiteral("deepSearchClearButton"));
+    m_clear->setText(QStringLiteral("Effacer"));
+    row->addWidget(m_clear, 0, Qt::AlignVCenter);
+
+    connect(m_field, &QLineEdit::textEdited, this, [this](const QString& text) { m_record.setDeepFileSearchQuery(text); });
+    connect(m_clear, &QAbstractButton::clicked, this, [this] { m_record.setDeepFileSearchQuery(QString()); });
+    refresh();
+}
+
+void DeepSearchTextRow::refresh() {
+    applyTheme();
+    const DeepSearchState& state = m_record.deepSearch();
+    if (m_field->text() != state.deepFileSearchQuery)
+        m_field->setText(state.deepFileSearchQuery);
+    m_field->setEnabled(!state.isScanningMalware);
+    m_clear->setEnabled(!state.isScanningMalware && !state.deepFileSearchQuery.isEmpty());
+    update();
+}
+
+void DeepSearchTextRow::applyTheme() {
+    const QColor accent = m_record.themeColor();
+    if (accent == m_themed)
+        return;
+    m_themed = accent;
+    QPalette colours = m_field->palette();
+    colours.setColor(QPalette::Base, Qt::black);
+    colours.setColor(QPalette::Text, RetroStyle::withOpacity(accent, 0.95));
+    colours.setColor(QPalette::PlaceholderText, RetroStyle::withOpacity(accent, 0.45));
+    colours.setColor(QPalette::Highlight, RetroStyle::withOpacity(accent, 0.6));
+    colours.setColor(QPalette::HighlightedText, Qt::black);
+    m_field->setPalette(colours);
+}
+
+void DeepSearchTextRow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(m_box->geometry(), Qt::black);
+    painter.setPen(outline(RetroStyle::withOpacity(m_record.themeColor(), 0.45), 1));
+    painter.drawRect(QRectF(m_box->geometry()).adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+// The first line of a finding: its pieces in their own opacities, the reason cut at the end when space runs out.
+class DeepSearchFindingRow::Headline final : public QWidget {
+public:
+    Headline(ContentView& record, const MalwareFinding& finding, QWidget* parent)
+        : QWidget(parent), m_record(record), m_finding(finding) {
+        setFont(RetroStyle::font(headlineSize));
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    void setScore(int score) {
+        if (score == m_score)
+            return;
+        m_score = score;
+        update();
+    }
+
+    QList<std::pair<QString, double>> pieces() const {
+        QList<std::pair<QString, double>> made{
+            {QStringLiteral("[FIAB ") + QString::number(m_score) + QStringLiteral("%]"), 0.9},
+            {QLatin1Char('[') + m_finding.source + QLatin1Char(']'), 0.8}};
+        if (m_finding.family)
+            made.append({*m_finding.family, 0.95});
+        made.append({QStringLiteral("• ") + m_finding.reason, 0.85});
+        return made;
+    }
+
+    QSize sizeHint() const override { return {0, int(std::ceil(QFontMetricsF(font()).height()))}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QFontMetricsF metrics(font());
+        const QColor accent = m_record.themeColor();
+        double x = 0;
+        const auto shown = pieces();
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            const bool last = i + 1 == shown.size();
+            QString text = shown[i].first;
+            if (last)
+                text = metrics.elidedText(text, Qt::ElideRight, std::max(0.0, width() - x));
+            painter.setPen(RetroStyle::withOpacity(accent, shown[i].second));
+            painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                             text);
+            x += metrics.horizontalAdvance(text) + 6;
+        }
+    }
+
+private:
+    ContentView& m_record;
+    const MalwareFinding& m_finding;
+    int m_score = -1;
+};
+
+DeepSearchFindingRow::DeepSearchFindingRow(ContentView& record, const MalwareFinding& finding, QWidget* parent)
+    : QWidget(parent), m_record(record), m_finding(finding) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(0, 2, 0, 2);
+    rows->setSpacing(2);
+    m_headline = new Headline(record, m_finding, this);
+    rows->addWidget(m_headline);
+    auto* second = new QHBoxLayout;
+    second->setSpacing(8);
+    m_path = new StorageTextLine(record, pathSize, Qt::ElideMiddle, this);
+    m_path->setText(QStringLiteral("  ") + m_finding.path);
+    second->addWidget(m_path, 1, Qt::AlignVCenter);
+    auto* open = new StorageButton(record, StorageButton::Look::bordered, RetroStyle::windowFontSize, this);
+    open->setText(QStringLiteral("Ouvrir"));
+    open->setObjectName(QStringLiteral("deepSearchOpenButton"));
+    connect(open, &QAbstractButton::clicked, this, [this] { m_record.revealInFinder(m_finding.path); });
+    second->addWidget(open, 0, Qt::AlignVCenter);
+    rows->addLayout(second);
+    refreshScore();
+}
+
+void DeepSearchFindingRow::refreshScore() {
+    m_headline->setScore(m_record.deepSearchReliability(m_finding));
+}
+
+QString DeepSearchFindingRow::headline() const {
+    QStringList texts;
+    for (const auto& piece : m_headline->pieces())
+        texts.append(piece.first);
+    return texts.join(QLatin1Char(' '));
+}
+
+QString DeepSearchFindingRow::pathText() const {
+    return m_path->text();
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "disk/MalwareFinding.h"
+
+#include <QWidget>
+
+class ContentView;
+class QLineEdit;
+class StorageButton;
+class StorageTextLine;
+
+// The pieces of the deep search section, drawn in the theme colour on black.
+
+// The banner: two lines with a glow, in a box with a 1.2-point border.
+class DeepSearchBanner final : public QWidget {
+    Q_OBJECT
+public:
+    explicit DeepSearchBanner(ContentView& record, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ContentView& m_record;
+};
+
+// The search-text row: label, field and "Effacer". The field edits the record's query as typed; Return starts
+// nothing.
+class DeepSearchTextRow final : public QWidget {
+    Q_OBJECT
+public:
+    explicit DeepSearchTextRow(ContentView& record, QWidget* parent = nullptr);
+    void refresh();
+    QLineEdit* field() const { return m_field; }
+    StorageButton* clearButton() const { return m_clear; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void applyTheme();
+
+    ContentView& m_record;
+    QWidget* m_box = nullptr;
+    QLineEdit* m_field = nullptr;
+    StorageButton* m_clear = nullptr;
+    QColor m_themed;
+};
+
+// One finding: "[FIAB n%] [source] family • reason" over the path and "Ouvrir".
+class DeepSearchFindingRow final : public QWidget {
+    Q_OBJECT
+public:
+    DeepSearchFindingRow(ContentView& record, const MalwareFinding& finding, QWidget* parent = nullptr);
+    const MalwareFinding& finding() const { return m_finding; }
+    // The reliability reads the search field as it is now.
+    void refreshScore();
+    QString headline() const;
+    QString pathText() const;
+
+private:
+    class Headline;
+
+    ContentView& m_record;
+    MalwareFinding m_finding;
+    Headline* m_headline = nullptr;
+    StorageTextLine* m_path = nullptr;
+};
