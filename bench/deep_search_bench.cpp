@@ -1,0 +1,102 @@
+// Times the deep search engine's name search against fd (`fdfind -uu -i QUERY FOLDER`, or `find FOLDER -iname
+// '*QUERY*'` where fd is not installed) over one folder, in the same run. The last line gives the median of the
+// per-round ratios of our time to the peer's.
+//
+//   deep_search_bench [FOLDER] [QUERY] [RUNS]      (defaults: /usr, lib, 5)
+//
+// A first round warms the cache; the counted rounds run both in turn.
+#include "disk/DeepSearchEngine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+double timed(const std::function<void()>& work) {
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Runs a command with its output sent to /dev/null; true when it ran and exited (any exit status).
+bool runCommand(const std::vector<std::string>& argv) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> args;
+    for (const auto& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    pid_t child = 0;
+    const int failed = posix_spawnp(&child, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0)
+        return false;
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string folder = argc > 1 ? argv[1] : "/usr";
+    const std::string query = argc > 2 ? argv[2] : "lib";
+    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+    const QString root = QString::fromStdString(folder);
+    const QString text = QString::fromStdString(query);
+    // No item or time limit gets in the way of a whole walk here; the findings cap is the search flow's.
+    const DeepSearchEngine::Limits limits{1200, std::numeric_limits<qint64>::max(), 1e9};
+    const DeepSearchEngine engine;
+
+    const bool hasFd = runCommand({"fdfind", "--version"});
+    const std::vector<std::string> peer = hasFd ? std::vector<std::string>{"fdfind", "-uu", "-i", query, folder}
+                                                : std::vector<std::string>{"find", folder, "-iname", "*" + query + "*"};
+    MalwareScanResult result;
+    bool peerRan = true;
+    std::vector<double> ours;
+    std::vector<double> theirs;
+    for (int round = 0; round <= runs; ++round) {
+        const double search = timed([&] { result = engine.search({root}, text, limits); });
+        const double tool = timed([&] { peerRan = runCommand(peer) && peerRan; });
+        if (round > 0) { // round 0 warms the cache
+            ours.push_back(search);
+            theirs.push_back(tool);
+        }
+    }
+    if (!peerRan) {
+        std::fprintf(stderr, "%s did not run\n", peer[0].c_str());
+        return 1;
+    }
+    std::vector<double> ratios;
+    for (size_t i = 0; i < ours.size(); ++i)
+        ratios.push_back(ours[i] / theirs[i]);
+    std::printf("folder %s, query \"%s\": %lld items, %lld matches\n", folder.c_str(), query.c_str(),
+                static_cast<long long>(result.scannedFilesCount), static_cast<long long>(result.totalMatchesCount));
+    std::printf("search: %.3f s (median of %d)\n", median(ours), runs);
+    std::printf("%s: %.3f s (median of %d)\n", hasFd ? "fd -uu -i" : "find -iname", median(theirs), runs);
+    std::printf("ratio search/fd: %.2f\n", median(ratios));
+    return 0;
+}

@@ -1,0 +1,208 @@
+#include "app/ContentView.h"
+#include "app/views/MainPanel.h"
+#include "app/views/MainWindow.h"
+#include "app/views/SectionFrame.h"
+#include "disk/MalwareRadar.h"
+#include "disk/views/DeepSearchWidgets.h"
+#include "disk/views/MalwareRadarView.h"
+#include "disk/views/StorageWidgets.h"
+#include "support/RecordTestAccess.h"
+#include "support/TestPlatform.h"
+#include "updates/AppUpdateController.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+MountedVolume volume(const QString& path, const QString& name) {
+    MountedVolume made;
+    made.path = path;
+    made.name = name;
+    made.totalBytes = 500'000'000'000;
+    made.availableBytes = 100'000'000'000;
+    return made;
+}
+
+MalwareFinding finding(const QString& path) {
+    MalwareFinding made;
+    made.path = path;
+    made.reason = QStringLiteral("Correspondance texte: \"invoice\"");
+    made.source = QStringLiteral("DeepSearch");
+    return made;
+}
+
+class DeepSearchSectionView : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const QString font = QStringLiteral(":/fonts/VT323-Regular.ttf");
+        if (QFile::exists(font))
+            QFontDatabase::addApplicationFont(font);
+    }
+
+    void SetUp() override {
+        record.refreshStorageDisks();
+        record.selectSection(SidebarSection::malware);
+        window.resize(1280, 1500);
+        window.show();
+        flush();
+    }
+
+    static Platform withVolumes(const TestPlatform& test) {
+        Platform made = test.platform();
+        made.mountedVolumes = [] {
+            return QList<MountedVolume>{volume(QStringLiteral("/"), QStringLiteral("Système")),
+                                        volume(QStringLiteral("/mnt/archive"), QStringLiteral("Archive"))};
+        };
+        return made;
+    }
+
+    void flush() {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    void seedFindings(bool scanning) {
+        DeepSearchState& state = RecordTestAccess::deepSearch(record);
+        state.deepFileSearchQuery = QStringLiteral("invoice");
+        state.isScanningMalware = scanning;
+        state.malwareScanProgress = scanning ? 0.5 : 1.0;
+        state.malwareCurrentPath = scanning ? QStringLiteral("/home/ada/Documents/compta/2024/T3") : QStringLiteral("Terminé");
+        state.malwareStatus = scanning ? QStringLiteral("Recherche de \"invoice\" en cours (Système)...")
+                                       : QStringLiteral("Système: SCAN COMPLET • filtre \"invoice\" • 48213 fichiers "
+                                                        "parcourus • 4 résultat(s)");
+        state.malwareFindings = {finding(QStringLiteral("/home/ada/invoice")),
+                                 finding(QStringLiteral("/home/ada/Téléchargements/invoice-2024.pdf")),
+                                 finding(QStringLiteral("/home/ada/Invoices/<b>a</b> & co.txt")),
+                                 finding(QStringLiteral("/home/ada/line\nfeed invoice"))};
+        state.detectionPulseByID.insert(state.malwareFindings[1].id, record.platform().now().addMSecs(-800));
+        RecordTestAccess::markChanged(record, StateArea::deepSearch);
+        flush();
+    }
+
+    void saveScreens(const QString& name) {
+        const QString folder = QStringLiteral(TIDEWRIGHT_BUILD_DIR "/screenshots");
+        QDir().mkpath(folder);
+        EXPECT_TRUE(window.grab().save(folder + QStringLiteral("/") + name + QStringLiteral(".png")));
+        EXPECT_TRUE(frame()->grab().save(folder + QStringLiteral("/") + name + QStringLiteral("-section.png")));
+    }
+
+    SectionFrame* frame() { return window.findChild<MainPanel*>()->sectionContainer()->frame(); }
+    template <typename T> T* item(const QString& name) { return frame()->findChild<T*>(name); }
+    QString text(const QString& name) { return item<StorageTextLine>(name)->text(); }
+
+    TestPlatform test;
+    ContentView record{withVolumes(test)};
+    AppUpdateController updater{AppUpdateConfiguration{}};
+    MainWindow window{record, updater};
+};
+
+} // namespace
+
+TEST_F(DeepSearchSectionView, BeforeAnySearch) {
+    saveScreens(QStringLiteral("deepsearch-idle"));
+    EXPECT_EQ(text(QStringLiteral("deepSearchFindingsPlaceholder")), QStringLiteral("- AUCUN FICHIER SUSPECT DÉTECTÉ"));
+    EXPECT_EQ(text(QStringLiteral("deepSearchBar")), QStringLiteral("BAR...........: [") + QString(28, QLatin1Char('-')) +
+                                                         QStringLiteral(" ]"));
+    EXPECT_EQ(text(QStringLiteral("deepSearchMode")), QStringLiteral("MODE: IDLE"));
+    auto* start = item<StorageButton>(QStringLiteral("deepSearchStartButton"));
+    EXPECT_EQ(start->text(), QStringLiteral("▶ LANCER RECHERCHE"));
+    EXPECT_EQ(start->isEnabled(), record.selectedMalwareDisk().has_value());
+    // "Effacer" is off for an empty field and on for blanks.
+    auto* clear = item<StorageButton>(QStringLiteral("deepSearchClearButton"));
+    EXPECT_FALSE(clear->isEnabled());
+    record.setDeepFileSearchQuery(QStringLiteral("  "));
+    flush();
+    EXPECT_TRUE(clear->isEnabled());
+    clear->click();
+    EXPECT_TRUE(record.deepSearch().deepFileSearchQuery.isEmpty());
+
+    RecordTestAccess::deepSearch(record).selectedMalwareDiskID.reset();
+    RecordTestAccess::markChanged(record, StateArea::deepSearch);
+    flush();
+    EXPECT_EQ(text(QStringLiteral("deepSearchDisk")), QStringLiteral("DISQUE CIBLÉ..: Aucun"));
+    EXPECT_EQ(text(QStringLiteral("deepSearchMount")), QStringLiteral("POINT MONTAGE.: -"));
+    EXPECT_FALSE(start->isEnabled());
+}
+
+TEST_F(DeepSearchSectionView, ShowsFindingsAsPlainTextAndRevealsThem) {
+    seedFindings(false);
+    saveScreens(QStringLiteral("deepsearch-result"));
+    EXPECT_EQ(text(QStringLiteral("deepSearchProgress")), QStringLiteral("PROGRESSION...: 100%"));
+    EXPECT_EQ(text(QStringLiteral("deepSearchCount")), QStringLiteral("FICHIERS TROUVÉS: 4"));
+    EXPECT_FALSE(item<StorageTextLine>(QStringLiteral("deepSearchFindingsPlaceholder"))->isVisible());
+    const QList<DeepSearchFindingRow*> rows = frame()->findChildren<DeepSearchFindingRow*>();
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0]->headline(), QStringLiteral("[FIAB 99%] [DeepSearch] • Correspondance texte: \"invoice\""));
+    EXPECT_TRUE(rows[1]->headline().startsWith(QStringLiteral("[FIAB 90%]")));
+    EXPECT_TRUE(rows[2]->headline().startsWith(QStringLiteral("[FIAB 74%]")));
+    EXPECT_EQ(rows[2]->pathText(), QStringLiteral("  /home/ada/Invoices/<b>a</b> & co.txt"));
+    rows[3]->findChild<StorageButton*>(QStringLiteral("deepSearchOpenButton"))->click();
+    ASSERT_EQ(test.fileRevealer->revealed.size(), 1);
+    EXPECT_EQ(test.fileRevealer->revealed[0], QStringList{QStringLiteral("/home/ada/line\nfeed invoice")});
+
+    // Editing the field rescores the rows; a new list replaces them.
+    record.setDeepFileSearchQuery(QString());
+    flush();
+    EXPECT_TRUE(rows[0]->headline().startsWith(QStringLiteral("[FIAB 50%]")));
+    RecordTestAccess::deepSearch(record).malwareFindings = {finding(QStringLiteral("/x"))};
+    RecordTestAccess::markChanged(record, StateArea::deepSearch);
+    flush();
+    EXPECT_EQ(frame()->findChildren<DeepSearchFindingRow*>().size(), 1);
+}
+
+TEST_F(DeepSearchSectionView, WhileSearching) {
+    seedFindings(true);
+    saveScreens(QStringLiteral("deepsearch-scanning"));
+    EXPECT_EQ(text(QStringLiteral("deepSearchProgress")), QStringLiteral("PROGRESSION...: 50%"));
+    const QString bar = text(QStringLiteral("deepSearchBar"));
+    EXPECT_TRUE(bar.startsWith(QStringLiteral("BAR...........: [") + QString(14, QLatin1Char('#')) +
+                               QString(14, QLatin1Char('-'))))
+        << bar.toStdString();
+    EXPECT_EQ(text(QStringLiteral("deepSearchMode")), QStringLiteral("MODE: ANALYSE TEMPS RÉEL"));
+    auto* start = item<StorageButton>(QStringLiteral("deepSearchStartButton"));
+    EXPECT_EQ(start->text(), QStringLiteral("SCAN EN COURS..."));
+    EXPECT_FALSE(start->isEnabled());
+    EXPECT_TRUE(item<StorageButton>(QStringLiteral("deepSearchStopButton"))->isEnabled());
+    EXPECT_FALSE(item<QLineEdit>(QStringLiteral("deepSearchQueryField"))->isEnabled());
+
+    RecordTestAccess::deepSearch(record).malwareFindings.clear();
+    RecordTestAccess::markChanged(record, StateArea::deepSearch);
+    flush();
+    EXPECT_EQ(text(QStringLiteral("deepSearchFindingsPlaceholder")),
+              QStringLiteral("- ANALYSE EN COURS... AUCUN FICHIER SUSPECT POUR L'INSTANT"));
+}
+
+TEST(MalwareRadarRender, DrawsContactsAndTheSectorWhereTheGeometrySays) {
+    TestPlatform test;
+    ContentView record(test.platform());
+    MalwareRadarView radar(record);
+    radar.resize(400, 260);
+    MalwareFinding contact;
+    contact.path = QStringLiteral("abc");
+    radar.setFindings({contact}, {});
+    radar.setProgress(0.25);
+    const QImage image = radar.grab().toImage();
+    const QRectF square = MalwareRadarView::screenSquare(QRectF(0, 0, 400, 260));
+    const QPointF centre = square.center();
+    const double d = square.width();
+
+    const QPointF blip = centre + MalwareRadar::blipPosition(contact.path, 0) * 0.44 * d;
+    const QColor atBlip = image.pixelColor(blip.toPoint());
+    EXPECT_GT(atBlip.red(), 150);
+    EXPECT_LT(atBlip.green(), 120);
+
+    // Progress 0.25: the leading edge points right, the sector trails above it (counter-clockwise on screen).
+    const QPointF above = centre + QPointF(std::cos(-0.17), std::sin(-0.17)) * 0.3 * d;
+    const QPointF below = centre + QPointF(std::cos(0.17), std::sin(0.17)) * 0.3 * d;
+    const QColor accent = record.themeColor();
+    const auto tint = [&](const QPointF& at) {
+        const QColor c = image.pixelColor(at.toPoint());
+        return accent.green() >= accent.red() ? c.green() : c.red();
+    };
+    EXPECT_GT(tint(above), tint(below) + 20);
+}
