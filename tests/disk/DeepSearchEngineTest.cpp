@@ -1,6 +1,7 @@
 #include "disk/DeepSearchEngine.h"
 #include "disk/StorageRecords.h"
 #include "disk/StorageTreeFixture.h"
+#include "platform/FileSystemCalls.h"
 
 #include "disk/QtPrinters.h"
 
@@ -64,7 +65,7 @@ TEST(DeepSearchEngine, AnEmptyOrBlankQueryCountsEveryItemAndFindsNothing) {
         Recorder calls;
         const MalwareScanResult result =
             DeepSearchEngine().search({tree.rootPath()}, query, limits(), calls.progressCall(), calls.findingCall());
-        EXPECT_EQ(result.scannedFilesCount, 3) << query;
+        EXPECT_EQ(result.scannedFilesCount, 3) << query.toStdString();
         EXPECT_EQ(result.totalMatchesCount, 0);
         EXPECT_TRUE(result.findings.isEmpty());
         EXPECT_TRUE(calls.findings.isEmpty());
