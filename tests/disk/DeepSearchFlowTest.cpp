@@ -241,3 +241,13 @@ TEST(DeepSearchFlow, ReliabilityFollowsTheFieldAsItIsNow) {
     record.setDeepFileSearchQuery(QString());
     EXPECT_EQ(record.deepSearchReliability(finding(QStringLiteral("/Users/x/invoice"))), 50);
 }
+
+TEST(DeepSearchFlow, DroppingTheStopperStopsTheRunningWalk) {
+    std::stop_token token;
+    {
+        DeepSearchStopper stopper;
+        token = stopper.start();
+        EXPECT_FALSE(token.stop_requested());
+    }
+    EXPECT_TRUE(token.stop_requested());
+}
