@@ -1,7 +1,10 @@
+#include "app/ContentView.h"
 #include "disk/DeepSearchEngine.h"
 #include "disk/StorageRecords.h"
 #include "disk/StorageTreeFixture.h"
 #include "platform/FileSystemCalls.h"
+#include "platform/SystemLayout.h"
+#include "support/TestPlatform.h"
 
 #include "disk/QtPrinters.h"
 
@@ -276,4 +279,24 @@ TEST(DeepSearchEngine, AStopRequestEndsTheWalkWithTheFindingsSoFar) {
     EXPECT_GE(result.findings.size(), 249);
     EXPECT_LT(result.scannedFilesCount, 2000);
     EXPECT_EQ(result.findings.size(), calls.findings.size());
+}
+
+TEST(DeepSearchEngine, TheRecordsEntryPointTakesAbsentRootsAndQueries) {
+    SystemLayout layout;
+    layout.home = QStringLiteral("/home/ada");
+    EXPECT_EQ(DeepSearchEngine::builtInRoots(layout),
+              (QStringList{QStringLiteral("/Applications"), QStringLiteral("/Library/LaunchAgents"),
+                           QStringLiteral("/Library/LaunchDaemons"), QStringLiteral("/home/ada/Library/LaunchAgents"),
+                           QStringLiteral("/home/ada/Library/Application Support"), QStringLiteral("/home/ada/Downloads"),
+                           QStringLiteral("/tmp")}));
+
+    StorageTree tree;
+    tree.written("a", "");
+    TestPlatform test;
+    const ContentView record(test.platform());
+    const MalwareScanResult result =
+        record.runDeepSearch(QStringList{tree.rootPath()}, std::nullopt, 1200, 100, {}, {}, 1);
+    EXPECT_EQ(result.scannedFilesCount, 1);
+    EXPECT_EQ(result.totalMatchesCount, 0);
+    EXPECT_FALSE(result.isPartial);
 }
