@@ -131,8 +131,8 @@ void ContentView::beginDeepFileSearch(const QString& query, const QString& scope
     state.malwareCurrentPath = QStringLiteral("-");
     state.malwareFindings.clear();
     state.detectionPulseByID.clear();
-    state.malwareStatus =
-        QStringLiteral("Recherche de ") + quoted(query) + QStringLiteral(" en cours (") + scopeName + QStringLiteral(")...");
+    state.malwareStatus = QStringLiteral("Recherche de ") + quoted(query) + QStringLiteral(" en cours (") + scopeName +
+                          QStringLiteral(")...");
     play(RetroSound::scanStart);
     markChanged(StateArea::deepSearch);
 }

@@ -1,5 +1,5 @@
-#include "app/ContentView.h"
 #include "disk/DeepSearchEngine.h"
+#include "app/ContentView.h"
 #include "disk/StorageRecords.h"
 #include "disk/StorageTreeFixture.h"
 #include "platform/FileSystemCalls.h"
@@ -90,9 +90,9 @@ TEST(DeepSearchEngine, AMatchingFolderMatchesWithEverythingBelowIt) {
     Recorder calls;
     const MalwareScanResult result = DeepSearchEngine().search({tree.rootPath()}, QStringLiteral("  INVOICE \n"),
                                                                limits(), calls.progressCall(), calls.findingCall());
-    const QStringList expected = {pathOf(tree, "INVOICE"),       pathOf(tree, "Invoice-2024.pdf"),
-                                  pathOf(tree, "Invoices"),      pathOf(tree, "Invoices/a.txt"),
-                                  pathOf(tree, "Invoices/sub"),  pathOf(tree, "Invoices/sub/b.txt")};
+    const QStringList expected = {pathOf(tree, "INVOICE"),      pathOf(tree, "Invoice-2024.pdf"),
+                                  pathOf(tree, "Invoices"),     pathOf(tree, "Invoices/a.txt"),
+                                  pathOf(tree, "Invoices/sub"), pathOf(tree, "Invoices/sub/b.txt")};
     EXPECT_EQ(pathsOf(result.findings), expected);
     EXPECT_EQ(result.totalMatchesCount, 6);
     EXPECT_EQ(result.scannedFilesCount, 7);
@@ -175,17 +175,15 @@ TEST(DeepSearchEngine, TheItemLimitIsExactAndNeverUnder5000) {
     }
     // 10 folders of 499 items: 5000 items, exactly the limit that 100 stands for.
     for (int workers : {1, 4}) {
-        const MalwareScanResult whole =
-            DeepSearchEngine(FileSystemCalls::system(), workers).search({tree.rootPath()}, QStringLiteral("needle"),
-                                                                        limits(1200, 100));
+        const MalwareScanResult whole = DeepSearchEngine(FileSystemCalls::system(), workers)
+                                            .search({tree.rootPath()}, QStringLiteral("needle"), limits(1200, 100));
         EXPECT_EQ(whole.scannedFilesCount, 5000) << workers;
         EXPECT_FALSE(whole.isPartial) << workers;
     }
     tree.written("one-more", "");
     for (int workers : {1, 4}) {
-        const MalwareScanResult cut =
-            DeepSearchEngine(FileSystemCalls::system(), workers).search({tree.rootPath()}, QStringLiteral("needle"),
-                                                                        limits(1200, 100));
+        const MalwareScanResult cut = DeepSearchEngine(FileSystemCalls::system(), workers)
+                                          .search({tree.rootPath()}, QStringLiteral("needle"), limits(1200, 100));
         EXPECT_EQ(cut.scannedFilesCount, 5000) << workers;
         EXPECT_TRUE(cut.isPartial) << workers;
         EXPECT_FALSE(cut.stoppedByTimeout) << workers;
@@ -199,9 +197,9 @@ TEST(DeepSearchEngine, TheTimeLimitIsReadOnEveryItemAndNeverUnder30Seconds) {
     // The clock reads 0 at the start and one second more at each item: item 31 is past the limit of 30 s.
     for (double timeout : {5.0, std::nan("")}) {
         Recorder calls;
-        const MalwareScanResult result =
-            DeepSearchEngine(FileSystemCalls::system(), 1, tickingClock())
-                .search({tree.rootPath()}, QStringLiteral("tick-"), limits(1200, 900000, timeout), calls.progressCall());
+        const MalwareScanResult result = DeepSearchEngine(FileSystemCalls::system(), 1, tickingClock())
+                                             .search({tree.rootPath()}, QStringLiteral("tick-"),
+                                                     limits(1200, 900000, timeout), calls.progressCall());
         EXPECT_EQ(result.scannedFilesCount, 30);
         EXPECT_EQ(result.totalMatchesCount, 30);
         EXPECT_TRUE(result.isPartial);
@@ -227,8 +225,9 @@ TEST(DeepSearchEngine, ProgressComesEvery250ItemsWithTheLargerShareOfItemsOrTime
     Recorder items;
     for (int i = 760; i < 5000; ++i)
         tree.written("f" + std::to_string(i), "");
-    DeepSearchEngine(FileSystemCalls::system(), 1, [] { return 0.0; })
-        .search({tree.rootPath()}, QStringLiteral("no-such-name"), limits(1200, 100), items.progressCall());
+    DeepSearchEngine(FileSystemCalls::system(), 1, [] {
+        return 0.0;
+    }).search({tree.rootPath()}, QStringLiteral("no-such-name"), limits(1200, 100), items.progressCall());
     ASSERT_EQ(items.progress.size(), 20u);
     EXPECT_NEAR(items.progress.front().first, 250.0 / 5000 * 0.98, 1e-12);
     EXPECT_DOUBLE_EQ(items.progress.back().first, 0.98);
@@ -239,8 +238,8 @@ TEST(DeepSearchEngine, FindingsAreCappedWhileMatchesAreCounted) {
     for (int i = 0; i < 1300; ++i)
         tree.written("cap-" + std::to_string(i), "");
     Recorder calls;
-    const MalwareScanResult result = DeepSearchEngine().search({tree.rootPath()}, QStringLiteral("cap-"), limits(1200),
-                                                               {}, calls.findingCall());
+    const MalwareScanResult result =
+        DeepSearchEngine().search({tree.rootPath()}, QStringLiteral("cap-"), limits(1200), {}, calls.findingCall());
     EXPECT_EQ(result.findings.size(), 1200);
     EXPECT_EQ(calls.findings.size(), 1200);
     EXPECT_EQ(result.totalMatchesCount, 1300);
@@ -250,9 +249,8 @@ TEST(DeepSearchEngine, RootsAreWalkedInTurnRepeatedMatchesCountedOnceKept) {
     StorageTree tree;
     tree.written("match-me", "");
     const QString root = tree.rootPath();
-    const MalwareScanResult twice =
-        DeepSearchEngine().search({root, root + QStringLiteral("/"), root + QStringLiteral("/absent")},
-                                  QStringLiteral("match"), limits());
+    const MalwareScanResult twice = DeepSearchEngine().search(
+        {root, root + QStringLiteral("/"), root + QStringLiteral("/absent")}, QStringLiteral("match"), limits());
     EXPECT_EQ(twice.findings.size(), 1);
     EXPECT_EQ(twice.totalMatchesCount, 2);
     EXPECT_EQ(twice.scannedFilesCount, 2);
@@ -271,8 +269,8 @@ TEST(DeepSearchEngine, AStopRequestEndsTheWalkWithTheFindingsSoFar) {
     Recorder calls;
     const auto stopAtFirstReport = [&](double, const QString&) { stop.request_stop(); };
     const MalwareScanResult result = DeepSearchEngine(FileSystemCalls::system(), 1)
-                                         .search({tree.rootPath()}, QStringLiteral("stop-"), limits(), stopAtFirstReport,
-                                                 calls.findingCall(), stop.get_token());
+                                         .search({tree.rootPath()}, QStringLiteral("stop-"), limits(),
+                                                 stopAtFirstReport, calls.findingCall(), stop.get_token());
     EXPECT_TRUE(result.stoppedByRequest);
     EXPECT_TRUE(result.isPartial);
     EXPECT_FALSE(result.stoppedByTimeout);
@@ -287,8 +285,8 @@ TEST(DeepSearchEngine, TheRecordsEntryPointTakesAbsentRootsAndQueries) {
     EXPECT_EQ(DeepSearchEngine::builtInRoots(layout),
               (QStringList{QStringLiteral("/Applications"), QStringLiteral("/Library/LaunchAgents"),
                            QStringLiteral("/Library/LaunchDaemons"), QStringLiteral("/home/ada/Library/LaunchAgents"),
-                           QStringLiteral("/home/ada/Library/Application Support"), QStringLiteral("/home/ada/Downloads"),
-                           QStringLiteral("/tmp")}));
+                           QStringLiteral("/home/ada/Library/Application Support"),
+                           QStringLiteral("/home/ada/Downloads"), QStringLiteral("/tmp")}));
 
     StorageTree tree;
     tree.written("a", "");

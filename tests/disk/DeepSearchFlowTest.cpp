@@ -201,8 +201,9 @@ TEST(DeepSearchFlow, TheEndNamesHowTheSearchStopped) {
         record.finishDeepFileSearch(result, disk(QStringLiteral("Macintosh HD")), QStringLiteral("Invoice"));
         return fixture.state().malwareStatus;
     };
-    EXPECT_EQ(end(false, false, false),
-              QStringLiteral("Macintosh HD: SCAN COMPLET • filtre \"Invoice\" • 1234 fichiers parcourus • 5 résultat(s)"));
+    EXPECT_EQ(
+        end(false, false, false),
+        QStringLiteral("Macintosh HD: SCAN COMPLET • filtre \"Invoice\" • 1234 fichiers parcourus • 5 résultat(s)"));
     EXPECT_TRUE(end(true, true, false).contains(QStringLiteral(": SCAN PARTIEL (timeout) • ")));
     EXPECT_TRUE(end(true, false, false).contains(QStringLiteral(": SCAN PARTIEL (limite atteinte) • ")));
     EXPECT_TRUE(end(true, false, true).contains(QStringLiteral(": SCAN INTERROMPU • ")));
@@ -230,7 +231,7 @@ TEST(DeepSearchFlow, ReliabilityFollowsTheFieldAsItIsNow) {
         const char* path;
         int score;
     } cases[] = {
-        {"/Users/x/invoice", 99},       {"/Users/x/invoice/", 99}, {"/Users/x/invoice-2024.pdf", 90},
+        {"/Users/x/invoice", 99},        {"/Users/x/invoice/", 99}, {"/Users/x/invoice-2024.pdf", 90},
         {"/Users/x/Invoices/a.txt", 74}, {"/Users/x/other", 55},
     };
     record.setDeepFileSearchQuery(QStringLiteral(" Invoice "));

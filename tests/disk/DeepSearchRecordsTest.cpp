@@ -29,11 +29,12 @@ TEST(MalwareSignatures, StoredListsDecodeStrictlyAndFallBackToTheBuiltInThree) {
         {QStringLiteral("[]"), -1},
         {QStringLiteral("[") + good + QStringLiteral("]"), 1},
         {QStringLiteral("[") + good + QStringLiteral(",") + good + QStringLiteral("]"), 2},
-        {QStringLiteral("[") + element(zeros64, QStringLiteral("F"), QStringLiteral("virus"),
-                                       QStringLiteral(",\"comment\":[1,2]")) + QStringLiteral("]"),
-         1},
-        {QStringLiteral("[") + good + QStringLiteral(",") + element(zeros64, QStringLiteral("F"), QStringLiteral("Test")) +
+        {QStringLiteral("[") +
+             element(zeros64, QStringLiteral("F"), QStringLiteral("virus"), QStringLiteral(",\"comment\":[1,2]")) +
              QStringLiteral("]"),
+         1},
+        {QStringLiteral("[") + good + QStringLiteral(",") +
+             element(zeros64, QStringLiteral("F"), QStringLiteral("Test")) + QStringLiteral("]"),
          -1},
         {QStringLiteral("[") + good + QStringLiteral(",{\"hash\":\"00\",\"category\":\"test\"}]"), -1},
         {QStringLiteral("[{\"hash\":5,\"family\":\"F\",\"category\":\"test\"}]"), -1},
@@ -93,7 +94,8 @@ TEST(MalwareRadar, ContactsSitWhereTheHashPutsThem) {
         EXPECT_NEAR(at.x(), c.x, 5e-5) << c.path << c.seed;
         EXPECT_NEAR(at.y(), c.y, 5e-5) << c.path << c.seed;
     }
-    EXPECT_EQ(MalwareRadar::blipPosition(QStringLiteral("/x/été"), 7), MalwareRadar::blipPosition(QStringLiteral("/x/été"), 7));
+    EXPECT_EQ(MalwareRadar::blipPosition(QStringLiteral("/x/été"), 7),
+              MalwareRadar::blipPosition(QStringLiteral("/x/été"), 7));
     for (int seed = 0; seed < 200; ++seed)
         EXPECT_LE(std::hypot(MalwareRadar::blipPosition(QStringLiteral("/p"), quint64(seed)).x(),
                              MalwareRadar::blipPosition(QStringLiteral("/p"), quint64(seed)).y()),

@@ -71,7 +71,8 @@ protected:
         state.deepFileSearchQuery = QStringLiteral("invoice");
         state.isScanningMalware = scanning;
         state.malwareScanProgress = scanning ? 0.5 : 1.0;
-        state.malwareCurrentPath = scanning ? QStringLiteral("/home/ada/Documents/compta/2024/T3") : QStringLiteral("Terminé");
+        state.malwareCurrentPath =
+            scanning ? QStringLiteral("/home/ada/Documents/compta/2024/T3") : QStringLiteral("Terminé");
         state.malwareStatus = scanning ? QStringLiteral("Recherche de \"invoice\" en cours (Système)...")
                                        : QStringLiteral("Système: SCAN COMPLET • filtre \"invoice\" • 48213 fichiers "
                                                         "parcourus • 4 résultat(s)");
@@ -106,8 +107,8 @@ protected:
 TEST_F(DeepSearchSectionView, BeforeAnySearch) {
     saveScreens(QStringLiteral("deepsearch-idle"));
     EXPECT_EQ(text(QStringLiteral("deepSearchFindingsPlaceholder")), QStringLiteral("- AUCUN FICHIER SUSPECT DÉTECTÉ"));
-    EXPECT_EQ(text(QStringLiteral("deepSearchBar")), QStringLiteral("BAR...........: [") + QString(28, QLatin1Char('-')) +
-                                                         QStringLiteral(" ]"));
+    EXPECT_EQ(text(QStringLiteral("deepSearchBar")),
+              QStringLiteral("BAR...........: [") + QString(28, QLatin1Char('-')) + QStringLiteral(" ]"));
     EXPECT_EQ(text(QStringLiteral("deepSearchMode")), QStringLiteral("MODE: IDLE"));
     auto* start = item<StorageButton>(QStringLiteral("deepSearchStartButton"));
     EXPECT_EQ(start->text(), QStringLiteral("▶ LANCER RECHERCHE"));

@@ -88,7 +88,8 @@ private:
         QVBoxLayout* lines = nullptr;
         FramedBox* box = panel(parent, lines);
         box->setObjectName(QStringLiteral("deepSearchPanel"));
-        lines->addWidget(line(*box, QString(), titleSize, Qt::ElideRight, QStringLiteral("=== RECHERCHE APPROFONDIE ===")));
+        lines->addWidget(
+            line(*box, QString(), titleSize, Qt::ElideRight, QStringLiteral("=== RECHERCHE APPROFONDIE ===")));
         m_status = line(*box, QStringLiteral("deepSearchStatus"), lineSize, Qt::ElideRight);
         m_progress = line(*box, QStringLiteral("deepSearchProgress"), lineSize, Qt::ElideRight);
         m_disk = line(*box, QStringLiteral("deepSearchDisk"), lineSize, Qt::ElideRight);

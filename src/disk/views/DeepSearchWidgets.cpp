@@ -95,7 +95,8 @@ DeepSearchTextRow::DeepSearchTextRow(ContentView& record, QWidget* parent) : QWi
     m_clear->setText(QStringLiteral("Effacer"));
     row->addWidget(m_clear, 0, Qt::AlignVCenter);
 
-    connect(m_field, &QLineEdit::textEdited, this, [this](const QString& text) { m_record.setDeepFileSearchQuery(text); });
+    connect(m_field, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_record.setDeepFileSearchQuery(text); });
     connect(m_clear, &QAbstractButton::clicked, this, [this] { m_record.setDeepFileSearchQuery(QString()); });
     refresh();
 }
