@@ -290,6 +290,36 @@ public:
     // The platform's probes, or the backend this machine has.
     std::shared_ptr<TelemetryProbes> telemetryProbes();
 
+    // Cockpit: the figures, marks and advice it draws (each read afresh from the record), and its quick actions.
+    using CockpitRecommendation = ::CockpitRecommendation;
+    static HealthStatus healthStatus(qint64 score);
+    QString telemetrySummaryLine() const;
+    QString uptimeText() const;
+    static QString uptimeText(qint64 seconds);
+    QString loadAverageText() const;
+    static QString loadAverageText(const std::optional<LoadAverage>& load);
+    quint64 usedMemoryBytes() const;
+    std::optional<HomeVolumeUsage> homeVolumeUsage() const;
+    static std::optional<HomeVolumeUsage> homeVolumeUsage(std::optional<quint64> total, std::optional<quint64> free);
+    static CockpitColour storageUsageColour(double percent);
+    QList<double> cockpitCpuSeries() const;
+    static QList<double> cockpitCpuSeries(const QList<double>& loads, qint64 activeProcessors);
+    qint64 pendingUpdateCount() const;
+    qint64 permissionsToFixCount() const;
+    QList<CockpitInventoryLine> inventoryLines() const;
+    QList<CockpitAlertLine> alertLines() const;
+    std::optional<QString> errorAlertText() const;   // nothing while the last error is "Aucune"
+    QStringList journalLines() const;
+    QList<CockpitRecommendation> cockpitRecommendations() const;
+    QList<CockpitQuickActionTile> quickActionTiles() const;
+    void deepSearchQuickAction();
+    void updateScanQuickAction();
+    void storageScanQuickAction();
+    void startupQuickAction();
+    void appsQuickAction();
+    void permissionsQuickAction();
+    void cleaningQuickAction();
+
     // Console.
     QStringList liveActivityLines() const;
     void setCliInput(const QString& text);

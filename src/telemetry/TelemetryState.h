@@ -1,5 +1,6 @@
 #pragma once
 
+#include "telemetry/CockpitRecords.h"
 #include "telemetry/MacHealthSignals.h"
 #include "telemetry/ProbeReadings.h"
 

@@ -13,5 +13,6 @@ struct RecordTestAccess {
     static CleaningState& cleaning(ContentView& record) { return record.m_cleaning; }
     static ConsoleState& console(ContentView& record) { return record.m_console; }
     static SettingsState& settings(ContentView& record) { return record.m_settings; }
+    static TelemetryState& telemetry(ContentView& record) { return record.m_telemetry; }
     static void markChanged(ContentView& record, StateAreas areas) { record.markChanged(areas); }
 };

@@ -1,8 +1,252 @@
-#include "app/views/SectionViews.h"
+#include "telemetry/views/CockpitSection.h"
 
-#include "app/ContentView.h"
+#include "app/views/RecordWatch.h"
 #include "app/views/SectionFrame.h"
+#include "app/views/SectionViews.h"
+#include "telemetry/views/CockpitColours.h"
+#include "telemetry/views/CockpitLines.h"
+#include "telemetry/views/CockpitPanel.h"
+#include "telemetry/views/QuickActionsGrid.h"
+#include "telemetry/views/TelemetryPanelContent.h"
 
-void buildCockpitSection(ContentView&, SectionFrame&) {
-    // The section shows its empty frame until its views are built.
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr double headerSize = 16.8;
+
+QColor statusColour(const ContentView& record) {
+    return CockpitColours::of(record, ContentView::healthStatus(record.telemetry().healthScore).tone);
+}
+
+QList<CockpitLine> generalStatePanelContent(const ContentView& record) {
+    const qint64 score = record.telemetry().healthScore;
+    const HealthStatus status = ContentView::healthStatus(score);
+    const QColor colour = statusColour(record);
+    CockpitSpan figure = CockpitSpans::text(QString::number(score), 50.4, colour);
+    figure.glow = RetroStyle::withOpacity(colour, 0.7);
+    CockpitLine scoreLine{{figure, CockpitSpans::text(QStringLiteral("/100"), 19.6, CockpitColours::theme(record, 0.6))}};
+    scoreLine.spacing = 4;
+    CockpitLine summary{{CockpitSpans::text(record.telemetrySummaryLine(), 12.6, CockpitColours::theme(record, 0.7))}};
+    summary.maxLines = 2;
+    return {
+        scoreLine,
+        {{CockpitSpans::text(QStringLiteral("[") + ContentView::asciiBar(22, double(score) / 100.0) +
+                                 QStringLiteral("]"),
+                             15.4, colour)}},
+        {{CockpitSpans::text(QStringLiteral("STATUT: ") + status.label, 14, colour)}},
+        summary,
+    };
+}
+
+QList<CockpitLine> activityPanelContent(const ContentView& record) {
+    const int running = record.activeBackgroundTaskCount();
+    const QColor countColour = running >= 1 ? CockpitColours::cyan() : CockpitColours::theme(record, 0.85);
+    const CleaningState& cleaning = record.cleaning();
+    return {
+        {{CockpitSpans::text(QStringLiteral("SCANS ACTIFS: ") + QString::number(running), 19.6, countColour)}},
+        CockpitSpans::lamp(record, QStringLiteral("RECH. PROFONDE"), record.deepSearch().isScanningMalware,
+                           CockpitColours::red()),
+        CockpitSpans::lamp(record, QStringLiteral("MISES À JOUR"), record.updates().isCheckingUpdates,
+                           CockpitColours::yellow()),
+        CockpitSpans::lamp(record, QStringLiteral("STOCKAGE"), record.storage().isScanningStorage,
+                           CockpitColours::cyan()),
+        CockpitSpans::lamp(record, QStringLiteral("NETTOYAGE"), cleaning.isScanningCleaning || cleaning.isCleaningNow,
+                           CockpitColours::mint()),
+        CockpitSpans::lamp(record, QStringLiteral("DÉMARRAGE"), record.startup().isLoadingStartupItems,
+                           CockpitColours::orange()),
+    };
+}
+
+QList<CockpitLine> sessionPanelContent(const ContentView& record) {
+    CockpitSpan clock = CockpitSpans::text(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss")), 33.6,
+                                           CockpitColours::theme(record));
+    clock.glow = CockpitColours::theme(record, 0.7);
+    return {
+        {{clock}},
+        {{CockpitSpans::text(QStringLiteral("UPTIME: ") + record.uptimeText(), 14, CockpitColours::theme(record, 0.9))}},
+        CockpitSpans::lamp(record, QStringLiteral("ADMIN"), record.startup().adminSessionEnabled, CockpitColours::red()),
+        CockpitSpans::lamp(record, QStringLiteral("SON 80s"), !record.soundMuted(), CockpitColours::cyan()),
+    };
+}
+
+QList<CockpitLine> inventoryLines(const ContentView& record) {
+    QList<CockpitLine> lines;
+    for (const CockpitInventoryLine& row : record.inventoryLines()) {
+        CockpitLine line{{CockpitSpans::text(row.label, 15.4, CockpitColours::theme(record, 0.7)),
+                          CockpitSpans::text(row.value, 15.4, CockpitColours::theme(record, 0.95))}};
+        line.spacing = 4;
+        line.elide = Qt::ElideMiddle;
+        lines.append(line);
+    }
+    return lines;
+}
+
+QList<CockpitLine> alertLines(const ContentView& record) {
+    QList<CockpitLine> lines;
+    for (const CockpitAlertLine& alert : record.alertLines())
+        lines.append({{CockpitSpans::text(alert.mark, 18.2, CockpitColours::of(record, alert.markColour)),
+                       CockpitSpans::text(alert.label + QStringLiteral(": "), 15.4, CockpitColours::theme(record, 0.75)),
+                       CockpitSpans::text(alert.value, 15.4, CockpitColours::of(record, alert.valueColour))}});
+    if (const std::optional<QString> error = record.errorAlertText()) {
+        CockpitLine line{{CockpitSpans::dot(7, CockpitColours::red()),
+                          CockpitSpans::text(*error, 14, RetroStyle::withOpacity(CockpitColours::red(), 0.9))}};
+        line.spacing = 4;
+        line.maxLines = 2;
+        lines.append(line);
+    }
+    return lines;
+}
+
+QList<CockpitLine> journalLines(const ContentView& record) {
+    QList<CockpitLine> lines;
+    const bool empty = record.missionEvents().isEmpty() && record.systemLogs().isEmpty();
+    for (const QString& text : record.journalLines())
+        lines.append({{CockpitSpans::text(text, 14, CockpitColours::theme(record, empty ? 0.9 : 0.85))}});
+    return lines;
+}
+
+QList<CockpitLine> recommendationLines(const ContentView& record) {
+    const QList<ContentView::CockpitRecommendation> advice = record.cockpitRecommendations();
+    if (advice.isEmpty()) {
+        CockpitLine line{{CockpitSpans::text(QStringLiteral("✓"), 18.2, CockpitColours::theme(record)),
+                          CockpitSpans::text(QStringLiteral("Tout est en ordre"), 15.4,
+                                             CockpitColours::theme(record, 0.9))}};
+        line.spacing = 4;
+        return {line};
+    }
+    QList<CockpitLine> lines;
+    for (const ContentView::CockpitRecommendation& entry : advice) {
+        CockpitLine line{{CockpitSpans::text(entry.icon, 18.2, CockpitColours::of(record, entry.color)),
+                          CockpitSpans::text(entry.text, 15.4, CockpitColours::theme(record, 0.9))}};
+        line.spacing = 4;
+        line.maxLines = 2;
+        lines.append(line);
+    }
+    return lines;
+}
+
+QHBoxLayout* row(QVBoxLayout* parent) {
+    auto* layout = new QHBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    parent->addLayout(layout);
+    return layout;
+}
+
+} // namespace
+
+void buildCockpitSection(ContentView& record, SectionFrame& frame) {
+    frame.items()->addWidget(new CockpitSection(record, &frame));
+    frame.setMinimumHeight(0);
+}
+
+CockpitSection::CockpitSection(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(10);
+    rows->addWidget(new CockpitHeader(record, this));
+
+    const StateAreas running = StateArea::deepSearch | StateArea::updates | StateArea::storage | StateArea::cleaning |
+                               StateArea::startup | StateArea::apps;
+    QHBoxLayout* overview = row(rows);
+    overview->addWidget(addPanel(
+        QStringLiteral("[ ÉTAT GÉNÉRAL ]"),
+        new CockpitLines(record, StateArea::telemetry, [&record] { return generalStatePanelContent(record); }, 4)));
+    overview->addWidget(addPanel(
+        QStringLiteral("[ ACTIVITÉ ]"),
+        new CockpitLines(record, running, [&record] { return activityPanelContent(record); }, 4)));
+    auto* session = new CockpitLines(record, StateArea::startup, [&record] { return sessionPanelContent(record); }, 4);
+    overview->addWidget(addPanel(QStringLiteral("[ SESSION ]"), session));
+    // The clock: the only block driven by time.
+    auto* clock = new QTimer(session);
+    clock->setInterval(1000);
+    connect(clock, &QTimer::timeout, session, qOverload<>(&QWidget::update));
+    clock->start();
+
+    m_quickActions = new QuickActionsGrid(record);
+    rows->addWidget(addPanel(QStringLiteral("[ ACTIONS RAPIDES ]"), m_quickActions));
+
+    QHBoxLayout* inventory = row(rows);
+    inventory->addWidget(addPanel(
+        QStringLiteral("[ INVENTAIRE SYSTÈME ]"),
+        new CockpitLines(record, StateArea::apps | StateArea::startup | StateArea::deepSearch,
+                         [&record] { return inventoryLines(record); }, 3)));
+    inventory->addWidget(addPanel(
+        QStringLiteral("[ ALERTES ]"),
+        new CockpitLines(record, StateArea::updates | StateArea::startup | StateArea::telemetry | StateArea::shell,
+                         [&record] { return alertLines(record); }, 3)));
+
+    m_telemetry = new TelemetryPanelContent(record);
+    rows->addWidget(addPanel(QStringLiteral("[ TÉLÉMÉTRIE TEMPS RÉEL ]"), m_telemetry));
+
+    QHBoxLayout* journal = row(rows);
+    journal->addWidget(addPanel(QStringLiteral("[ JOURNAL D'ACTIVITÉ ]"),
+                                new CockpitLines(record, StateArea::shell, [&record] { return journalLines(record); }, 2)));
+    journal->addWidget(addPanel(
+        QStringLiteral("[ RECOMMANDATIONS ]"),
+        new CockpitLines(record,
+                         StateArea::deepSearch | StateArea::updates | StateArea::telemetry | StateArea::startup,
+                         [&record] { return recommendationLines(record); }, 3)));
+}
+
+CockpitPanel* CockpitSection::addPanel(const QString& title, QWidget* content) {
+    auto* panel = new CockpitPanel(m_record, title, this);
+    panel->content()->addWidget(content);
+    return panel;
+}
+
+QList<CockpitPanel*> CockpitSection::panels() const {
+    return findChildren<CockpitPanel*>();
+}
+
+CockpitLines* CockpitSection::panelLines(const QString& title) const {
+    for (CockpitPanel* panel : panels())
+        if (panel->title() == title)
+            for (CockpitLines* lines : panel->findChildren<CockpitLines*>())
+                if (lines->parentWidget() == panel && panel->content()->indexOf(lines) >= 0)
+                    return lines;
+    return nullptr;
+}
+
+CockpitHeader::CockpitHeader(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    const QFontMetricsF metrics(RetroStyle::font(headerSize));
+    setFixedHeight(int(std::ceil(metrics.height() * 2 + 6 + 24)));
+    onAreasChanged(record, this, StateArea::telemetry | StateArea::settings, [this] { update(); });
+}
+
+QString CockpitHeader::statusLine() const {
+    return QStringLiteral("TABLEAU DE BORD // STATUT: ") + ContentView::healthStatus(m_record.telemetry().healthScore).label;
+}
+
+void CockpitHeader::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, 191));
+    const QRectF edge = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(QPen(CockpitColours::theme(m_record, 0.45), 1));
+    painter.drawRect(edge);
+    painter.setPen(QPen(CockpitColours::theme(m_record, 0.95), 2));
+    painter.drawRect(QRectF(rect()).adjusted(3, 3, -3, -3));
+
+    const QFont font = RetroStyle::font(headerSize);
+    painter.setFont(font);
+    const QFontMetricsF metrics(font);
+    const QString banner = QStringLiteral("▓▒░  T I D E W R I G H T   C O C K P I T  ░▒▓");
+    const double first = 12 + metrics.ascent();
+    QColor glow = CockpitColours::theme(m_record, 0.65 * 0.35);
+    painter.setPen(glow);
+    for (const QPointF offset : {QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1), QPointF(0, 1)})
+        painter.drawText(QPointF(14, first) + offset, banner);
+    painter.setPen(CockpitColours::theme(m_record));
+    painter.drawText(QPointF(14, first), banner);
+    painter.setPen(statusColour(m_record));
+    painter.drawText(QPointF(14, first + metrics.height() + 6), statusLine());
 }

@@ -1,0 +1,216 @@
+#include "telemetry/views/CockpitLines.h"
+
+#include "app/views/RecordWatch.h"
+#include "app/views/RetroStyle.h"
+#include "telemetry/views/CockpitColours.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QString oneLine(QString text) {
+    for (QChar& c : text)
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t'))
+            c = QLatin1Char(' ');
+    return text;
+}
+
+bool isDot(const CockpitSpan& span) { return span.dot > 0; }
+
+double naturalWidth(const CockpitSpan& span) {
+    const double width = isDot(span) ? span.dot
+                                     : QFontMetricsF(RetroStyle::font(span.size)).horizontalAdvance(oneLine(span.text));
+    return std::max(width, span.minWidth);
+}
+
+double singleHeight(const CockpitSpan& span) {
+    return isDot(span) ? span.dot : QFontMetricsF(RetroStyle::font(span.size)).height();
+}
+
+// The last span's height when it may wrap over several lines in `width`.
+double wrappedHeight(const CockpitSpan& span, int maxLines, double width) {
+    const QFontMetricsF metrics(RetroStyle::font(span.size));
+    if (maxLines <= 1 || isDot(span))
+        return singleHeight(span);
+    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, std::max(width, 1.0), 1e6), Qt::TextWordWrap, span.text);
+    const int lines = std::clamp(int(std::ceil(bounds.height() / metrics.lineSpacing() - 0.01)), 1, maxLines);
+    return lines * metrics.lineSpacing();
+}
+
+void drawGlowText(QPainter& painter, const QPointF& at, const QString& text, const QColor& glow) {
+    QColor halo = glow;
+    halo.setAlphaF(float(glow.alphaF() * 0.35));
+    painter.setPen(halo);
+    static const QPointF offsets[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {1, 1}, {-1, 1}, {1, -1}};
+    for (const QPointF& offset : offsets)
+        painter.drawText(at + offset, text);
+}
+
+} // namespace
+
+CockpitLines::CockpitLines(ContentView& record, StateAreas areas, Source source, double spacing, QWidget* parent)
+    : QWidget(parent), m_source(std::move(source)), m_spacing(spacing) {
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    onAreasChanged(record, this, areas | StateArea::settings, [this] { refresh(); });
+}
+
+void CockpitLines::refresh() {
+    if (heightForWidth(width()) != m_shownHeight)
+        updateGeometry();
+    update();
+}
+
+QStringList CockpitLines::shownTexts() const {
+    QStringList texts;
+    for (const CockpitLine& line : m_source()) {
+        QStringList parts;
+        for (const CockpitSpan& span : line.spans)
+            if (!isDot(span))
+                parts.append(span.text);
+        texts.append(parts.join(QLatin1Char(' ')));
+    }
+    return texts;
+}
+
+double CockpitLines::lineHeight(const CockpitLine& line, double width) const {
+    double height = 0;
+    double x = 0;
+    for (qsizetype i = 0; i < line.spans.size(); ++i) {
+        const CockpitSpan& span = line.spans[i];
+        if (i + 1 < line.spans.size()) {
+            height = std::max(height, singleHeight(span));
+            x += naturalWidth(span) + line.spacing;
+        } else {
+            height = std::max(height, wrappedHeight(span, line.maxLines, width - x));
+        }
+    }
+    return height;
+}
+
+int CockpitLines::heightForWidth(int width) const {
+    const QList<CockpitLine> lines = m_source();
+    double height = 0;
+    for (const CockpitLine& line : lines)
+        height += lineHeight(line, width);
+    if (!lines.isEmpty())
+        height += m_spacing * double(lines.size() - 1);
+    return int(std::ceil(height));
+}
+
+QSize CockpitLines::sizeHint() const {
+    const int width = std::max(this->width(), 120);
+    return {width, heightForWidth(width)};
+}
+
+QSize CockpitLines::minimumSizeHint() const {
+    return {0, heightForWidth(std::max(width(), 120))};
+}
+
+void CockpitLines::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    double top = 0;
+    for (const CockpitLine& line : m_source())
+        top += paintLine(painter, line, top, width()) + m_spacing;
+    m_shownHeight = height();
+}
+
+double CockpitLines::paintLine(QPainter& painter, const CockpitLine& line, double top, double width) const {
+    const double height = lineHeight(line, width);
+    // Texts sit on one baseline; circles are centred on the first text line.
+    double ascent = 0;
+    double firstLine = 0;
+    for (const CockpitSpan& span : line.spans) {
+        if (isDot(span))
+            continue;
+        const QFontMetricsF metrics(RetroStyle::font(span.size));
+        ascent = std::max(ascent, metrics.ascent());
+        firstLine = std::max(firstLine, metrics.height());
+    }
+    if (firstLine == 0)
+        firstLine = height;
+    const double baseline = top + ascent;
+    double x = 0;
+    for (qsizetype i = 0; i < line.spans.size(); ++i) {
+        const CockpitSpan& span = line.spans[i];
+        const bool last = i + 1 == line.spans.size();
+        if (isDot(span)) {
+            const QPointF centre(x + span.dot / 2, top + firstLine / 2);
+            painter.setPen(Qt::NoPen);
+            if (span.glow) {
+                QColor halo = *span.glow;
+                halo.setAlphaF(float(halo.alphaF() * 0.35));
+                painter.setBrush(halo);
+                painter.drawEllipse(centre, span.dot / 2 + 2.5, span.dot / 2 + 2.5);
+            }
+            painter.setBrush(span.colour);
+            painter.drawEllipse(centre, span.dot / 2, span.dot / 2);
+            x += span.dot + line.spacing;
+            continue;
+        }
+        const QFont font = RetroStyle::font(span.size);
+        painter.setFont(font);
+        const QFontMetricsF metrics(font);
+        if (!last) {
+            const QString text = oneLine(span.text);
+            if (span.glow)
+                drawGlowText(painter, QPointF(x, baseline), text, *span.glow);
+            painter.setPen(span.colour);
+            painter.drawText(QPointF(x, baseline), text);
+            x += naturalWidth(span) + line.spacing;
+            continue;
+        }
+        const double available = std::max(width - x, 0.0);
+        painter.setPen(span.colour);
+        if (line.maxLines > 1) {
+            const QRectF box(x, top, available, wrappedHeight(span, line.maxLines, available));
+            painter.save();
+            painter.setClipRect(box);
+            painter.drawText(box, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, span.text);
+            painter.restore();
+            continue;
+        }
+        const QString text = metrics.elidedText(oneLine(span.text), line.elide, available);
+        const double textWidth = metrics.horizontalAdvance(text);
+        const double at = line.lastAtRight ? std::max(x, width - textWidth) : x;
+        if (span.glow)
+            drawGlowText(painter, QPointF(at, baseline), text, *span.glow);
+        painter.setPen(span.colour);
+        painter.drawText(QPointF(at, baseline), text);
+    }
+    return height;
+}
+
+namespace CockpitSpans {
+
+CockpitSpan text(const QString& text, double size, const QColor& colour) {
+    CockpitSpan span;
+    span.text = text;
+    span.size = size;
+    span.colour = colour;
+    return span;
+}
+
+CockpitSpan dot(double diameter, const QColor& colour, std::optional<QColor> glow) {
+    CockpitSpan span;
+    span.dot = diameter;
+    span.colour = colour;
+    span.glow = glow;
+    return span;
+}
+
+CockpitLine lamp(const ContentView& record, const QString& label, bool active, const QColor& colour) {
+    CockpitLine line;
+    line.spans = {dot(8, active ? colour : RetroStyle::withOpacity(colour, 0.18),
+                      active ? std::optional<QColor>(colour) : std::nullopt),
+                  text(label, 15.4, active ? colour : CockpitColours::theme(record, 0.6))};
+    return line;
+}
+
+} // namespace CockpitSpans

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "app/StateArea.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class ContentView;
+
+// One piece of a cockpit line: a text, or a filled circle when `dot` is set.
+struct CockpitSpan {
+    QString text;
+    double size = 15.4;
+    QColor colour;
+    double dot = 0;               // diameter of a circle drawn in place of text
+    std::optional<QColor> glow;   // a halo around the text or the circle
+    double minWidth = 0;          // a label column: the span takes at least this width
+};
+
+// A horizontal run of spans. The last span takes the width left: cut with an ellipsis, or wrapped to `maxLines`.
+struct CockpitLine {
+    QList<CockpitSpan> spans;
+    double spacing = 6;
+    int maxLines = 1;
+    Qt::TextElideMode elide = Qt::ElideRight;
+    bool lastAtRight = false;     // a spacer stands before the last span
+};
+
+// A stack of cockpit lines, built afresh from the record each time it is drawn. Outside texts are drawn with
+// QPainter, so they are never read as markup; line breaks and tabs in a one-line span read as blanks.
+class CockpitLines final : public QWidget {
+    Q_OBJECT
+public:
+    using Source = std::function<QList<CockpitLine>()>;
+    CockpitLines(ContentView& record, StateAreas areas, Source source, double spacing, QWidget* parent = nullptr);
+
+    QList<CockpitLine> lines() const { return m_source(); }
+    // The texts as shown, one string per line (spans joined by a blank): for tests.
+    QStringList shownTexts() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+    // Re-reads the record: the height may have changed with the number of lines.
+    void refresh();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double lineHeight(const CockpitLine& line, double width) const;
+    double paintLine(QPainter& painter, const CockpitLine& line, double top, double width) const;
+
+    Source m_source;
+    double m_spacing;
+    int m_shownHeight = -1;
+};
+
+namespace CockpitSpans {
+CockpitSpan text(const QString& text, double size, const QColor& colour);
+CockpitSpan dot(double diameter, const QColor& colour, std::optional<QColor> glow = std::nullopt);
+// A status lamp: a circle of 8 lit in the colour (with a halo) or dim at 0.18, and its label.
+CockpitLine lamp(const ContentView& record, const QString& label, bool active, const QColor& colour);
+} // namespace CockpitSpans

@@ -1,0 +1,36 @@
+#include "telemetry/views/CockpitPanel.h"
+
+#include "app/views/RecordWatch.h"
+#include "telemetry/views/CockpitColours.h"
+#include "telemetry/views/CockpitLines.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+CockpitPanel::CockpitPanel(ContentView& record, const QString& title, QWidget* parent)
+    : QWidget(parent), m_record(record), m_title(title) {
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(5);
+    auto* heading = new CockpitLines(
+        record, {},
+        [&record, title] {
+            return QList<CockpitLine>{{{CockpitSpans::text(title, 15.4, CockpitColours::theme(record))}}};
+        },
+        0, this);
+    layout->addWidget(heading);
+    m_content = new QVBoxLayout;
+    m_content->setContentsMargins(0, 0, 0, 0);
+    m_content->setSpacing(0);
+    layout->addLayout(m_content);
+    layout->addStretch(1);
+    onAreasChanged(record, this, StateArea::settings, [this] { update(); });
+}
+
+void CockpitPanel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    painter.setPen(QPen(CockpitColours::theme(m_record, 0.55), 1));
+    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+}

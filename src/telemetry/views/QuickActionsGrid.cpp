@@ -1,0 +1,84 @@
+#include "telemetry/views/QuickActionsGrid.h"
+
+#include "app/views/RecordWatch.h"
+#include "telemetry/views/CockpitColours.h"
+
+#include <QGridLayout>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+constexpr double titleSize = 15.4;
+constexpr int columns = 3;
+} // namespace
+
+CockpitQuickActionTile::CockpitQuickActionTile(ContentView& record, qsizetype index, QWidget* parent)
+    : QAbstractButton(parent), m_record(record), m_index(index) {
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        // The tile reads its action afresh: the press acts on the record as it is now.
+        const QList<CockpitQuickActionTile> tiles = m_record.quickActionTiles();
+        if (m_index < tiles.size() && !tiles[m_index].busy)
+            (m_record.*(tiles[m_index].action))();
+    });
+    refresh();
+}
+
+void CockpitQuickActionTile::refresh() {
+    const QList<CockpitQuickActionTile> tiles = m_record.quickActionTiles();
+    if (m_index >= tiles.size())
+        return;
+    m_busy = tiles[m_index].busy;
+    setText(tiles[m_index].title);
+    // Only switches the tile off while busy; it never enables a tile its surroundings disabled.
+    setEnabled(!m_busy);
+    update();
+}
+
+QSize CockpitQuickActionTile::sizeHint() const {
+    return {120, int(std::ceil(QFontMetricsF(RetroStyle::font(titleSize)).height())) + 12};
+}
+
+void CockpitQuickActionTile::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QColor theme = m_record.themeColor();
+    painter.fillRect(rect(), m_busy ? RetroStyle::withOpacity(theme, 0.1) : QColor(Qt::black));
+    painter.setPen(QPen(RetroStyle::withOpacity(theme, m_busy ? 0.95 : 0.6), 1));
+    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    const QFont font = RetroStyle::font(titleSize);
+    painter.setFont(font);
+    const QFontMetricsF metrics(font);
+    const double baseline = (height() - metrics.height()) / 2 + metrics.ascent();
+    const QString icon = m_busy ? QStringLiteral("■") : QStringLiteral("▶");
+    painter.setPen(m_busy ? CockpitColours::yellow() : theme);
+    painter.drawText(QPointF(8, baseline), icon);
+    const double left = 8 + metrics.horizontalAdvance(icon) + 4;
+    painter.setPen(theme);
+    painter.drawText(QPointF(left, baseline),
+                     metrics.elidedText(text(), Qt::ElideRight, std::max(0.0, width() - left - 8)));
+}
+
+QuickActionsGrid::QuickActionsGrid(ContentView& record, QWidget* parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(6);
+    const qsizetype count = record.quickActionTiles().size();
+    for (qsizetype i = 0; i < count; ++i) {
+        auto* tile = new CockpitQuickActionTile(record, i, this);
+        grid->addWidget(tile, int(i / columns), int(i % columns));
+        m_tiles.append(tile);
+    }
+    for (int column = 0; column < columns; ++column)
+        grid->setColumnStretch(column, 1);
+    const StateAreas busyAreas = StateArea::deepSearch | StateArea::updates | StateArea::storage |
+                                 StateArea::startup | StateArea::apps | StateArea::cleaning | StateArea::settings;
+    onAreasChanged(record, this, busyAreas, [this] {
+        for (CockpitQuickActionTile* tile : m_tiles)
+            tile->refresh();
+    });
+}

@@ -1,0 +1,174 @@
+#include "telemetry/views/TelemetryPanelContent.h"
+
+#include "app/views/RecordWatch.h"
+#include "platform/ByteCountFormatter.h"
+#include "telemetry/views/CockpitColours.h"
+#include "telemetry/views/CockpitLines.h"
+#include "telemetry/views/MemoryUsageGraph.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double valueSize = 16.8;
+constexpr double storageBarHeight = 18;
+
+QVBoxLayout* stack(QWidget* owner, int spacing) {
+    auto* layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+QString memoryValueText(const ContentView& record) {
+    return QString::number(qint64(std::trunc(record.telemetry().memoryUsagePercent))) + QStringLiteral("% · ") +
+           ByteCountFormatter::fileStyle(record.usedMemoryBytes());
+}
+
+// The storage block: "STOCKAGE" with used / total (percent) at the right, and the usage bar under it.
+class StorageUsageBlock final : public QWidget {
+public:
+    StorageUsageBlock(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        setFixedHeight(rowHeight() + 3 + int(storageBarHeight));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const std::optional<HomeVolumeUsage> usage = m_record.homeVolumeUsage();
+        if (!usage)
+            return;
+        QPainter painter(this);
+        const QFont font = RetroStyle::font(valueSize);
+        painter.setFont(font);
+        const QFontMetricsF metrics(font);
+        const QColor colour = CockpitColours::of(m_record, ContentView::storageUsageColour(usage->percent));
+        painter.setPen(CockpitColours::theme(m_record, 0.98));
+        painter.drawText(QPointF(0, metrics.ascent()), QStringLiteral("STOCKAGE"));
+        const double labelWidth = metrics.horizontalAdvance(QStringLiteral("STOCKAGE")) + 8;
+        const QString value = ByteCountFormatter::fileStyle(usage->used) + QStringLiteral(" / ") +
+                              ByteCountFormatter::fileStyle(usage->total) + QStringLiteral(" (") +
+                              QString::number(qint64(std::trunc(usage->percent))) + QStringLiteral("%)");
+        const QString shown = metrics.elidedText(value, Qt::ElideRight, std::max(0.0, width() - labelWidth));
+        painter.setPen(colour);
+        painter.drawText(QPointF(width() - metrics.horizontalAdvance(shown), metrics.ascent()), shown);
+
+        const QRectF bar(0, rowHeight() + 3, width(), storageBarHeight);
+        const double progress = std::clamp(usage->percent / 100, 0.0, 1.0);
+        painter.fillRect(QRectF(bar.left() + 1, bar.top() + 1, std::max(0.0, progress * bar.width() - 2),
+                                bar.height() - 2),
+                         RetroStyle::withOpacity(colour, 0.7));
+        painter.setPen(QPen(CockpitColours::theme(m_record, 0.5), 1));
+        painter.drawRect(bar.adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+
+private:
+    static int rowHeight() { return int(std::ceil(QFontMetricsF(RetroStyle::font(valueSize)).height())); }
+
+    ContentView& m_record;
+};
+
+class Divider final : public QWidget {
+public:
+    Divider(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
+        setFixedHeight(1);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), CockpitColours::theme(m_record, 0.4)); }
+
+private:
+    ContentView& m_record;
+};
+
+} // namespace
+
+TelemetryValueRow::TelemetryValueRow(ContentView& record, QString label, std::function<QString()> value,
+                                     QWidget* parent)
+    : QWidget(parent), m_record(record), m_label(std::move(label)), m_value(std::move(value)) {
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    setFixedHeight(sizeHint().height());
+}
+
+QSize TelemetryValueRow::sizeHint() const {
+    return {200, int(std::ceil(QFontMetricsF(RetroStyle::font(valueSize)).height())) + 4};
+}
+
+void TelemetryValueRow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath box;
+    box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+    painter.fillPath(box, QColor(0, 0, 0, 89));
+    painter.setPen(QPen(CockpitColours::theme(m_record, 0.6), 1));
+    painter.drawPath(box);
+    const QFont font = RetroStyle::font(valueSize);
+    painter.setFont(font);
+    const QFontMetricsF metrics(font);
+    const double baseline = 2 + metrics.ascent();
+    painter.setPen(CockpitColours::theme(m_record, 0.98));
+    painter.drawText(QPointF(8, baseline), metrics.elidedText(m_label, Qt::ElideRight, 86));
+    const double left = 8 + 86 + 8;
+    const QString value = metrics.elidedText(m_value(), Qt::ElideRight, std::max(0.0, width() - 8 - left));
+    painter.setPen(CockpitColours::theme(m_record));
+    painter.drawText(QPointF(width() - 8 - metrics.horizontalAdvance(value), baseline), value);
+}
+
+TelemetryPanelContent::TelemetryPanelContent(ContentView& record, QWidget* parent)
+    : QWidget(parent), m_record(record) {
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    QVBoxLayout* blocks = stack(this, 12);
+    auto themeColour = [&record] { return record.themeColor(); };
+
+    auto* cpu = new QWidget(this);
+    QVBoxLayout* cpuStack = stack(cpu, 6);
+    cpuStack->addWidget(new TelemetryValueRow(
+        record, QStringLiteral("CPU"), [&record] { return record.loadAverageText(); }, cpu));
+    m_cpuGraph = new MemoryUsageGraph([&record] { return record.cockpitCpuSeries(); }, themeColour, cpu);
+    cpuStack->addWidget(m_cpuGraph);
+    blocks->addWidget(cpu);
+
+    auto* memory = new QWidget(this);
+    QVBoxLayout* memoryStack = stack(memory, 6);
+    memoryStack->addWidget(new TelemetryValueRow(
+        record, QStringLiteral("MÉMOIRE"), [&record] { return memoryValueText(record); }, memory));
+    m_memoryGraph = new MemoryUsageGraph([&record] { return record.telemetry().memoryUsageHistory; }, themeColour,
+                                         memory);
+    memoryStack->addWidget(m_memoryGraph);
+    blocks->addWidget(memory);
+
+    m_storage = new StorageUsageBlock(record, this);
+    blocks->addWidget(m_storage);
+    blocks->addWidget(new Divider(record, this));
+
+    m_batteryLines = new CockpitLines(
+        record, StateArea::telemetry,
+        [&record] {
+            const QColor colour = CockpitColours::theme(record, 0.92);
+            return QList<CockpitLine>{
+                {{CockpitSpans::text(QStringLiteral("BATTERIE: ") + record.telemetry().batteryStatusText, 15.4,
+                                     colour)}},
+                {{CockpitSpans::text(QStringLiteral("E/S....: ") + record.telemetry().diskActivityText, 15.4,
+                                     colour)}},
+            };
+        },
+        2, this);
+    blocks->addWidget(m_batteryLines);
+
+    onAreasChanged(record, this, StateArea::telemetry | StateArea::settings, [this] { refresh(); });
+    refresh();
+}
+
+void TelemetryPanelContent::refresh() {
+    // The home volume is read afresh: the block goes when it cannot be read and comes back when it can.
+    m_storage->setVisible(m_record.homeVolumeUsage().has_value());
+    update();
+    for (QWidget* child : findChildren<QWidget*>())
+        child->update();
+}

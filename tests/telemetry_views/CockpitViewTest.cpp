@@ -1,0 +1,238 @@
+#include "app/ContentView.h"
+#include "app/views/MainPanel.h"
+#include "app/views/MainWindow.h"
+#include "app/views/SectionFrame.h"
+#include "support/RecordTestAccess.h"
+#include "support/TestPlatform.h"
+#include "telemetry/views/CockpitLines.h"
+#include "telemetry/views/CockpitPanel.h"
+#include "telemetry/views/CockpitSection.h"
+#include "telemetry/views/MemoryUsageGraph.h"
+#include "telemetry/views/QuickActionsGrid.h"
+#include "telemetry/views/TelemetryPanelContent.h"
+#include "updates/AppUpdateController.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+void flush() {
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+void loadFont() {
+    const QString font = QStringLiteral(":/fonts/VT323-Regular.ttf");
+    if (QFile::exists(font))
+        QFontDatabase::addApplicationFont(font);
+}
+
+qsizetype logCount(const ContentView& record, const QString& text) {
+    qsizetype count = 0;
+    for (const QString& line : record.systemLogs())
+        count += line.endsWith(text) ? 1 : 0;
+    return count;
+}
+
+// Readings as a busy afternoon would leave them.
+void seedReadings(ContentView& record) {
+    TelemetryState& telemetry = RecordTestAccess::telemetry(record);
+    telemetry.healthScore = 58;
+    telemetry.healthSignals.memoryPressurePercent = 42.7;
+    telemetry.healthSignals.swapWriteMBps = 0.5;
+    telemetry.healthSignals.rosettaIntelRatioPercent = 3;
+    telemetry.cacheToCleanGB = 14.6;
+    telemetry.memoryUsagePercent = 63.2;
+    for (int i = 0; i < 48; ++i) {
+        telemetry.memoryUsageHistory.append(0.45 + 0.2 * std::sin(i / 5.0));
+        telemetry.cpuLoadHistory.append(1.5 + 1.2 * std::cos(i / 3.0));
+    }
+    telemetry.batteryStatusText = QStringLiteral("82%\tsur secteur (charge)");
+    telemetry.diskActivityText = QStringLiteral("R 1.2 MB/s | W 0.4 MB/s");
+    UpdateCandidate pending;
+    pending.name = QStringLiteral("Firefox");
+    pending.needsUpdate = true;
+    RecordTestAccess::updates(record).updateCatalog = {pending, pending};
+    RecordTestAccess::updates(record).isCheckingUpdates = true;
+    RecordTestAccess::storage(record).isScanningStorage = true;
+    RecordTestAccess::startup(record).startupItemsEnabled = 22;
+    RecordTestAccess::shell(record).lastErrorText = QStringLiteral("launchctl: <b>échec</b> & refus");
+    for (int i = 0; i < 10; ++i)
+        RecordTestAccess::shell(record).systemLogs.append(QStringLiteral("[10:%1:00] APPS: ligne %1").arg(i));
+    RecordTestAccess::markChanged(record, StateAreaSets::all);
+}
+
+class CockpitViewTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { loadFont(); }
+
+    void SetUp() override {
+        cockpit.resize(1000, 1100);
+        cockpit.show();
+        flush();
+    }
+
+    CockpitQuickActionTile* tile(qsizetype index) { return cockpit.quickActions()->tiles().at(index); }
+
+    TestPlatform platform;
+    ContentView record{platform.platform()};
+    CockpitSection cockpit{record};
+};
+
+TEST_F(CockpitViewTest, RendersFixtureReadingsToAScreenshot) {
+    seedReadings(record);
+    flush();
+    cockpit.resize(1000, cockpit.sizeHint().height());
+    flush();
+    const QString folder = QStringLiteral(TIDEWRIGHT_BUILD_DIR "/screenshots");
+    QDir().mkpath(folder);
+    const QImage image = cockpit.grab().toImage();
+    EXPECT_TRUE(image.save(folder + QStringLiteral("/cockpit-fixture.png")));
+
+    QStringList titles;
+    for (CockpitPanel* panel : cockpit.panels())
+        titles.append(panel->title());
+    for (const char* title : {"[ ÉTAT GÉNÉRAL ]", "[ ACTIVITÉ ]", "[ SESSION ]", "[ ACTIONS RAPIDES ]",
+                              "[ INVENTAIRE SYSTÈME ]", "[ ALERTES ]", "[ TÉLÉMÉTRIE TEMPS RÉEL ]",
+                              "[ JOURNAL D'ACTIVITÉ ]", "[ RECOMMANDATIONS ]"})
+        EXPECT_TRUE(titles.contains(QString::fromUtf8(title))) << title;
+
+    const QStringList general = cockpit.panelLines(QStringLiteral("[ ÉTAT GÉNÉRAL ]"))->shownTexts();
+    EXPECT_EQ(general.at(0), QStringLiteral("58 /100"));
+    EXPECT_EQ(general.at(1).size(), 24);   // "[" + 22 cells + "]"
+    EXPECT_EQ(general.at(2), QStringLiteral("STATUT: ATTENTION"));
+    const QStringList activity = cockpit.panelLines(QStringLiteral("[ ACTIVITÉ ]"))->shownTexts();
+    EXPECT_EQ(activity.at(0), QStringLiteral("SCANS ACTIFS: 2"));
+    const QStringList alerts = cockpit.panelLines(QStringLiteral("[ ALERTES ]"))->shownTexts();
+    EXPECT_EQ(alerts.last(), QStringLiteral("ERREUR: launchctl: <b>échec</b> & refus"));
+    // The busy tile shows it and cannot be pressed; the others stay usable.
+    EXPECT_TRUE(tile(1)->isBusy());
+    EXPECT_FALSE(tile(1)->isEnabled());
+    EXPECT_TRUE(tile(0)->isEnabled());
+    EXPECT_TRUE(cockpit.telemetryContent()->storageBlock()->isVisible());
+}
+
+TEST_F(CockpitViewTest, TileTitlesAndIdleState) {
+    QStringList titles;
+    for (CockpitQuickActionTile* each : cockpit.quickActions()->tiles()) {
+        titles.append(each->text());
+        EXPECT_FALSE(each->isBusy());
+        EXPECT_TRUE(each->isEnabled());
+    }
+    EXPECT_EQ(titles, (QStringList{"SCAN PROFOND", "SCAN MAJ", "SCAN STOCKAGE", "DÉMARRAGE", "APPLIS",
+                                   "AUTORISATIONS", "SON ON", "NETTOYAGE"}));
+    RecordTestAccess::cleaning(record).isCleaningNow = true;
+    RecordTestAccess::markChanged(record, StateArea::cleaning);
+    flush();
+    EXPECT_TRUE(tile(7)->isBusy());
+}
+
+struct PressCase {
+    qsizetype tile;
+    SidebarSection section;
+    const char* logLine;   // what the started job logs once when it starts
+};
+
+TEST_F(CockpitViewTest, APressStartsItsJobOnceEvenWhenPressedTwiceQuickly) {
+    const std::vector<PressCase> cases = {
+        {1, SidebarSection::updates, "MISES À JOUR : scan lancé"},
+        {3, SidebarSection::startup, "DÉMARRAGE: inventaire lancé"},
+        {4, SidebarSection::uninstaller, "APPS: inventaire lancé"},
+    };
+    for (const PressCase& c : cases) {
+        SCOPED_TRACE(c.logLine);
+        TestPlatform casePlatform;
+        ContentView caseRecord(casePlatform.platform());
+        CockpitSection caseCockpit(caseRecord);
+        caseCockpit.show();
+        flush();
+        CockpitQuickActionTile* pressed = caseCockpit.quickActions()->tiles().at(c.tile);
+        // Two clicks in the same event-loop turn: the tile has not redrawn as busy yet.
+        QTest::mouseClick(pressed, Qt::LeftButton);
+        QTest::mouseClick(pressed, Qt::LeftButton);
+        EXPECT_EQ(logCount(caseRecord, QString::fromUtf8(c.logLine)), 1);
+        EXPECT_EQ(caseRecord.selectedSection(), c.section);
+        EXPECT_EQ(casePlatform.sound->played.count(RetroSound::navigate), 1);
+        EXPECT_TRUE(waitUntil([&] { return caseRecord.activeBackgroundTaskCount() == 0; }, 5000));
+    }
+}
+
+TEST_F(CockpitViewTest, SoundTileNamesTheStateAndKeepsTheSection) {
+    QTest::mouseClick(tile(6), Qt::LeftButton);
+    flush();
+    EXPECT_TRUE(record.soundMuted());
+    EXPECT_EQ(tile(6)->text(), QStringLiteral("SON OFF"));
+    EXPECT_EQ(record.selectedSection(), SidebarSection::dashboard);
+    const QStringList session = cockpit.panelLines(QStringLiteral("[ SESSION ]"))->shownTexts();
+    EXPECT_EQ(session.last(), QStringLiteral("SON 80s"));
+}
+
+TEST_F(CockpitViewTest, PermissionsTileCanBePressedAgainAndAgain) {
+    QTest::mouseClick(tile(5), Qt::LeftButton);
+    record.selectSection(SidebarSection::dashboard);
+    QTest::mouseClick(tile(5), Qt::LeftButton);
+    EXPECT_EQ(record.selectedSection(), SidebarSection::permissions);
+    EXPECT_TRUE(tile(5)->isEnabled());
+}
+
+TEST(CockpitQuickActionTest, PressInItsOwnSectionStartsWithoutTheNavigationSound) {
+    TestPlatform platform;
+    ContentView record(platform.platform());
+    record.selectSection(SidebarSection::startup);
+    platform.sound->takePlayed();
+    record.startupQuickAction();
+    EXPECT_FALSE(platform.sound->played.contains(RetroSound::navigate));
+    EXPECT_TRUE(record.startup().isLoadingStartupItems);
+    // Running: a second press changes nothing, not even the section.
+    record.selectSection(SidebarSection::dashboard);
+    record.startupQuickAction();
+    EXPECT_EQ(record.selectedSection(), SidebarSection::dashboard);
+    EXPECT_TRUE(waitUntil([&] { return !record.startup().isLoadingStartupItems; }, 5000));
+}
+
+TEST(MemoryUsageGraphTest, FittingKeepsOnePointEverySixPixels) {
+    QList<double> samples;
+    for (int i = 0; i < 48; ++i)
+        samples.append(i / 48.0);
+    const QList<double> wide = MemoryUsageGraph::fittedSamples(samples, 300);
+    ASSERT_EQ(wide.size(), 50);
+    EXPECT_EQ(wide.mid(0, 3), (QList<double>{0, 0, 0}));
+    EXPECT_EQ(wide.mid(2), samples);
+    EXPECT_EQ(MemoryUsageGraph::fittedSamples(samples, 6), (QList<double>{46 / 48.0, 47 / 48.0}));
+    EXPECT_EQ(MemoryUsageGraph::fittedSamples({0.4}, 6), (QList<double>{0.4, 0.4}));
+    EXPECT_EQ(MemoryUsageGraph::fittedSamples({}, 20), (QList<double>{0, 0, 0}));
+    EXPECT_EQ(MemoryUsageGraph::fittedSamples(samples, 0).size(), 2);
+}
+
+TEST(MemoryUsageGraphTest, PointsSpanTheBoxAndClampTheSamples) {
+    const QList<QPointF> points = MemoryUsageGraph::points({1.5, 0.5, -2, 1}, 90, 38);
+    ASSERT_EQ(points.size(), 4);
+    EXPECT_EQ(points[0], QPointF(0, 0));      // above 1: top edge
+    EXPECT_EQ(points[1], QPointF(30, 19));
+    EXPECT_EQ(points[2], QPointF(60, 38));    // below 0: bottom edge
+    EXPECT_EQ(points[3], QPointF(90, 0));     // the newest on the right edge
+    EXPECT_EQ(MemoryUsageGraph::points({0.25}, 90, 40).first(), QPointF(0, 30));
+}
+
+TEST(CockpitStartTest, TheFirstScreenIsTheCockpit) {
+    loadFont();
+    TestPlatform platform;
+    ContentView record(platform.platform());
+    AppUpdateController updater{AppUpdateConfiguration{}};
+    MainWindow window{record, updater};
+    window.resize(1280, 820);
+    window.show();
+    flush();
+    EXPECT_NE(window.findChild<CockpitSection*>(), nullptr);
+    const QString folder = QStringLiteral(TIDEWRIGHT_BUILD_DIR "/screenshots");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(window.grab().toImage().save(folder + QStringLiteral("/cockpit-at-start.png")));
+}
+
+} // namespace
