@@ -200,6 +200,8 @@ TEST(CockpitModelTest, CpuSeriesIsLoadPerProcessorCappedAtOne) {
 TEST(CockpitModelTest, JournalShowsTheEightNewestLogLines) {
     TestPlatform platform;
     ContentView record(platform.platform());
+    RecordTestAccess::shell(record).missionEvents.clear();
+    RecordTestAccess::shell(record).systemLogs.clear();
     EXPECT_EQ(record.journalLines(), QStringList{QStringLiteral("- Aucun événement")});
 
     MissionEvent event;

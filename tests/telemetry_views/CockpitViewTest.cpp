@@ -78,7 +78,7 @@ protected:
         flush();
     }
 
-    CockpitQuickActionTile* tile(qsizetype index) { return cockpit.quickActions()->tiles().at(index); }
+    QuickActionTile* tile(qsizetype index) { return cockpit.quickActions()->tiles().at(index); }
 
     TestPlatform platform;
     ContentView record{platform.platform()};
@@ -120,7 +120,7 @@ TEST_F(CockpitViewTest, RendersFixtureReadingsToAScreenshot) {
 
 TEST_F(CockpitViewTest, TileTitlesAndIdleState) {
     QStringList titles;
-    for (CockpitQuickActionTile* each : cockpit.quickActions()->tiles()) {
+    for (QuickActionTile* each : cockpit.quickActions()->tiles()) {
         titles.append(each->text());
         EXPECT_FALSE(each->isBusy());
         EXPECT_TRUE(each->isEnabled());
@@ -152,7 +152,7 @@ TEST_F(CockpitViewTest, APressStartsItsJobOnceEvenWhenPressedTwiceQuickly) {
         CockpitSection caseCockpit(caseRecord);
         caseCockpit.show();
         flush();
-        CockpitQuickActionTile* pressed = caseCockpit.quickActions()->tiles().at(c.tile);
+        QuickActionTile* pressed = caseCockpit.quickActions()->tiles().at(c.tile);
         // Two clicks in the same event-loop turn: the tile has not redrawn as busy yet.
         QTest::mouseClick(pressed, Qt::LeftButton);
         QTest::mouseClick(pressed, Qt::LeftButton);

@@ -91,7 +91,7 @@ QList<CockpitLine> inventoryLines(const ContentView& record) {
 QList<CockpitLine> alertLines(const ContentView& record) {
     QList<CockpitLine> lines;
     for (const CockpitAlertLine& alert : record.alertLines())
-        lines.append({{CockpitSpans::text(alert.mark, 18.2, CockpitColours::of(record, alert.markColour)),
+        lines.append(CockpitLine{{CockpitSpans::text(alert.mark, 18.2, CockpitColours::of(record, alert.markColour)),
                        CockpitSpans::text(alert.label + QStringLiteral(": "), 15.4, CockpitColours::theme(record, 0.75)),
                        CockpitSpans::text(alert.value, 15.4, CockpitColours::of(record, alert.valueColour))}});
     if (const std::optional<QString> error = record.errorAlertText()) {
@@ -108,7 +108,7 @@ QList<CockpitLine> journalLines(const ContentView& record) {
     QList<CockpitLine> lines;
     const bool empty = record.missionEvents().isEmpty() && record.systemLogs().isEmpty();
     for (const QString& text : record.journalLines())
-        lines.append({{CockpitSpans::text(text, 14, CockpitColours::theme(record, empty ? 0.9 : 0.85))}});
+        lines.append(CockpitLine{{CockpitSpans::text(text, 14, CockpitColours::theme(record, empty ? 0.9 : 0.85))}});
     return lines;
 }
 

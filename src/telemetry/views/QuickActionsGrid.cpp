@@ -13,7 +13,7 @@ constexpr double titleSize = 15.4;
 constexpr int columns = 3;
 } // namespace
 
-CockpitQuickActionTile::CockpitQuickActionTile(ContentView& record, qsizetype index, QWidget* parent)
+QuickActionTile::QuickActionTile(ContentView& record, qsizetype index, QWidget* parent)
     : QAbstractButton(parent), m_record(record), m_index(index) {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
@@ -27,7 +27,7 @@ CockpitQuickActionTile::CockpitQuickActionTile(ContentView& record, qsizetype in
     refresh();
 }
 
-void CockpitQuickActionTile::refresh() {
+void QuickActionTile::refresh() {
     const QList<CockpitQuickActionTile> tiles = m_record.quickActionTiles();
     if (m_index >= tiles.size())
         return;
@@ -38,11 +38,11 @@ void CockpitQuickActionTile::refresh() {
     update();
 }
 
-QSize CockpitQuickActionTile::sizeHint() const {
+QSize QuickActionTile::sizeHint() const {
     return {120, int(std::ceil(QFontMetricsF(RetroStyle::font(titleSize)).height())) + 12};
 }
 
-void CockpitQuickActionTile::paintEvent(QPaintEvent*) {
+void QuickActionTile::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QColor theme = m_record.themeColor();
     painter.fillRect(rect(), m_busy ? RetroStyle::withOpacity(theme, 0.1) : QColor(Qt::black));
@@ -69,7 +69,7 @@ QuickActionsGrid::QuickActionsGrid(ContentView& record, QWidget* parent) : QWidg
     grid->setVerticalSpacing(6);
     const qsizetype count = record.quickActionTiles().size();
     for (qsizetype i = 0; i < count; ++i) {
-        auto* tile = new CockpitQuickActionTile(record, i, this);
+        auto* tile = new QuickActionTile(record, i, this);
         grid->addWidget(tile, int(i / columns), int(i % columns));
         m_tiles.append(tile);
     }
@@ -78,7 +78,7 @@ QuickActionsGrid::QuickActionsGrid(ContentView& record, QWidget* parent) : QWidg
     const StateAreas busyAreas = StateArea::deepSearch | StateArea::updates | StateArea::storage |
                                  StateArea::startup | StateArea::apps | StateArea::cleaning | StateArea::settings;
     onAreasChanged(record, this, busyAreas, [this] {
-        for (CockpitQuickActionTile* tile : m_tiles)
+        for (QuickActionTile* tile : m_tiles)
             tile->refresh();
     });
 }

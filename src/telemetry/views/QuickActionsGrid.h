@@ -7,10 +7,10 @@ class ContentView;
 
 // One quick action: "▶" and its title on black, or "■" in yellow on a faint theme fill while its job runs; a busy
 // tile is disabled.
-class CockpitQuickActionTile final : public QAbstractButton {
+class QuickActionTile final : public QAbstractButton {
     Q_OBJECT
 public:
-    CockpitQuickActionTile(ContentView& record, qsizetype index, QWidget* parent = nullptr);
+    QuickActionTile(ContentView& record, qsizetype index, QWidget* parent = nullptr);
 
     bool isBusy() const { return m_busy; }
     void refresh();
@@ -31,8 +31,8 @@ class QuickActionsGrid final : public QWidget {
 public:
     explicit QuickActionsGrid(ContentView& record, QWidget* parent = nullptr);
 
-    QList<CockpitQuickActionTile*> tiles() const { return m_tiles; }
+    QList<QuickActionTile*> tiles() const { return m_tiles; }
 
 private:
-    QList<CockpitQuickActionTile*> m_tiles;
+    QList<QuickActionTile*> m_tiles;
 };

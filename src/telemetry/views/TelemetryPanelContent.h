@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class ContentView;
 class CockpitLines;
 class MemoryUsageGraph;
