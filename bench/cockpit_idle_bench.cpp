@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -24,9 +25,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int samplerTickMs = 2000;
 
-// utime + stime of a process, in seconds; nothing once it is gone.
-std::optional<double> cpuSeconds(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+// utime + stime of a process or a thread, in seconds, from its stat file; nothing once it is gone.
+std::optional<double> cpuSeconds(const QString& statPath) {
+    QFile stat(statPath);
     if (!stat.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray line = stat.readAll();
@@ -40,6 +41,30 @@ std::optional<double> cpuSeconds(qint64 pid) {
     // After the name: state is field 3 of the full line, utime field 14 and stime field 15.
     const double ticks = double(fields[11].toLongLong() + fields[12].toLongLong());
     return ticks / double(::sysconf(_SC_CLK_TCK));
+}
+
+std::optional<double> cpuSeconds(qint64 pid) {
+    return cpuSeconds(QStringLiteral("/proc/%1/stat").arg(pid));
+}
+
+// CPU seconds per thread name: the main thread, the sound output's thread, the pools.
+QMap<QString, double> cpuSecondsByThread(qint64 pid) {
+    QMap<QString, double> byName;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        if (!comm.open(QIODevice::ReadOnly))
+            continue;
+        QString name = QString::fromUtf8(comm.readAll()).trimmed();
+        if (tid == QString::number(pid))
+            name = QStringLiteral("main thread");
+        else if (name.startsWith(QStringLiteral("SDLAudio")))
+            name = QStringLiteral("sound output");
+        else
+            name = QStringLiteral("other threads");
+        byName[name] += cpuSeconds(tasks.filePath(tid + QStringLiteral("/stat"))).value_or(0);
+    }
+    return byName;
 }
 
 } // namespace
@@ -82,9 +107,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::optional<double> before = cpuSeconds(pid);
+    const QMap<QString, double> threadsBefore = cpuSecondsByThread(pid);
     const auto start = Clock::now();
     const bool ended = process.waitForFinished(ticks * samplerTickMs);
     const std::optional<double> after = cpuSeconds(pid);
+    const QMap<QString, double> threadsAfter = cpuSecondsByThread(pid);
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     process.terminate();
     if (!process.waitForFinished(2000)) {
@@ -97,6 +124,9 @@ int main(int argc, char** argv) {
     }
     const double cpu = *after - *before;
     std::printf("sampler ticks: %d (%.1f s wall)\n", ticks, wall);
+    // A thread that ended during the measurement drops out of the breakdown, not out of the total.
+    for (auto it = threadsAfter.cbegin(); it != threadsAfter.cend(); ++it)
+        std::printf("  %s: %.2f %%\n", qPrintable(it.key()), (it.value() - threadsBefore.value(it.key())) / wall * 100.0);
     std::printf("cpu seconds per wall minute: %.3f\n", cpu / wall * 60.0);
     std::printf("idle cpu percent: %.2f\n", cpu / wall * 100.0);
     return 0;

@@ -10,6 +10,8 @@
 CockpitPanel::CockpitPanel(ContentView& record, const QString& title, QWidget* parent)
     : QWidget(parent), m_record(record), m_title(title) {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // The panel covers its whole rectangle, so a redraw inside it never reaches the widgets behind it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(5);
