@@ -87,8 +87,13 @@ protected:
 
 TEST_F(CockpitViewTest, RendersFixtureReadingsToAScreenshot) {
     seedReadings(record);
+    // The section is drawn on the frame's black in the program.
+    cockpit.setAutoFillBackground(true);
+    QPalette black = cockpit.palette();
+    black.setColor(QPalette::Window, Qt::black);
+    cockpit.setPalette(black);
     flush();
-    cockpit.resize(1000, cockpit.sizeHint().height());
+    cockpit.resize(1000, cockpit.heightForWidth(1000) > 0 ? cockpit.heightForWidth(1000) : cockpit.sizeHint().height());
     flush();
     const QString folder = QStringLiteral(TIDEWRIGHT_BUILD_DIR "/screenshots");
     QDir().mkpath(folder);
@@ -179,6 +184,19 @@ TEST_F(CockpitViewTest, PermissionsTileCanBePressedAgainAndAgain) {
     QTest::mouseClick(tile(5), Qt::LeftButton);
     EXPECT_EQ(record.selectedSection(), SidebarSection::permissions);
     EXPECT_TRUE(tile(5)->isEnabled());
+}
+
+TEST(CockpitHomeVolumeTest, AnUnreadableHomeVolumeLeavesTheStorageBlockOut) {
+    TestPlatform platform;
+    platform.layout.home = platform.layout.home + QStringLiteral("/missing/folder");
+    ContentView record(platform.platform());
+    EXPECT_FALSE(record.homeVolumeUsage().has_value());
+    CockpitSection cockpit(record);
+    cockpit.resize(1000, 1100);
+    cockpit.show();
+    flush();
+    EXPECT_FALSE(cockpit.telemetryContent()->storageBlock()->isVisible());
+    EXPECT_TRUE(cockpit.telemetryContent()->batteryAndIOLines()->isVisible());
 }
 
 TEST(CockpitQuickActionTest, PressInItsOwnSectionStartsWithoutTheNavigationSound) {
