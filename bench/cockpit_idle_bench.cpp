@@ -6,6 +6,8 @@
 //   cockpit_idle_bench [PROGRAM] [TICKS] [WARMUP_SECONDS]   (defaults: tidewright next to this bench, 15, 6)
 //
 // The program runs with a HOME, XDG folders and runtime folder of its own, so it meets no other instance.
+#include "BenchSupport.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -22,7 +24,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using BenchSupport::Clock;
 constexpr int samplerTickMs = 2000;
 
 // utime + stime of a process or a thread, in seconds, from its stat file; nothing once it is gone.

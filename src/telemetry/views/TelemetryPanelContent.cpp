@@ -1,7 +1,7 @@
 #include "telemetry/views/TelemetryPanelContent.h"
 
 #include "app/views/RecordWatch.h"
-#include "platform/ByteCountFormatter.h"
+#include "platform/ByteCountFormat.h"
 #include "telemetry/views/CockpitColours.h"
 #include "telemetry/views/CockpitLines.h"
 #include "telemetry/views/MemoryUsageGraph.h"
@@ -27,7 +27,7 @@ QVBoxLayout* stack(QWidget* owner, int spacing) {
 
 QString memoryValueText(const ContentView& record) {
     return QString::number(qint64(std::trunc(record.telemetry().memoryUsagePercent))) + QStringLiteral("% · ") +
-           ByteCountFormatter::fileStyle(record.usedMemoryBytes());
+           ByteCountFormat::file(record.usedMemoryBytes());
 }
 
 // The storage block: "STOCKAGE" with used / total (percent) at the right, and the usage bar under it.
@@ -51,8 +51,8 @@ protected:
         painter.setPen(CockpitColours::theme(m_record, 0.98));
         painter.drawText(QPointF(0, metrics.ascent()), QStringLiteral("STOCKAGE"));
         const double labelWidth = metrics.horizontalAdvance(QStringLiteral("STOCKAGE")) + 8;
-        const QString value = ByteCountFormatter::fileStyle(usage->used) + QStringLiteral(" / ") +
-                              ByteCountFormatter::fileStyle(usage->total) + QStringLiteral(" (") +
+        const QString value = ByteCountFormat::file(usage->used) + QStringLiteral(" / ") +
+                              ByteCountFormat::file(usage->total) + QStringLiteral(" (") +
                               QString::number(qint64(std::trunc(usage->percent))) + QStringLiteral("%)");
         const QString shown = metrics.elidedText(value, Qt::ElideRight, std::max(0.0, width() - labelWidth));
         painter.setPen(colour);
