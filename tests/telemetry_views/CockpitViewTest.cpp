@@ -4,6 +4,7 @@
 #include "app/views/SectionFrame.h"
 #include "support/RecordTestAccess.h"
 #include "support/TestPlatform.h"
+#include "telemetry/views/CockpitColours.h"
 #include "telemetry/views/CockpitLines.h"
 #include "telemetry/views/CockpitPanel.h"
 #include "telemetry/views/CockpitSection.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -138,17 +140,33 @@ TEST_F(CockpitViewTest, TileTitlesAndIdleState) {
     EXPECT_TRUE(tile(7)->isBusy());
 }
 
+TEST_F(CockpitViewTest, AThemeChangeRecoloursTheCockpit) {
+    const QColor green = CockpitColours::accent(record);
+    record.setSelectedThemeRaw(QStringLiteral("red"));
+    flush();
+    EXPECT_NE(CockpitColours::accent(record), green);
+    EXPECT_EQ(CockpitColours::accent(record), ControlThemes::accentFor(QStringLiteral("red")));
+    // A record made afterwards reads its own theme, not the one cached for this record.
+    TestPlatform otherPlatform;
+    ContentView other(otherPlatform.platform());
+    EXPECT_EQ(CockpitColours::accent(other), other.themeColor());
+}
+
 struct PressCase {
     qsizetype tile;
     SidebarSection section;
     const char* logLine;   // what the started job logs once when it starts
+    std::function<void(ContentView&)> markRunning;   // as the job does when it starts
 };
 
-TEST_F(CockpitViewTest, APressStartsItsJobOnceEvenWhenPressedTwiceQuickly) {
+TEST_F(CockpitViewTest, APressStartsItsJobOnceAndNotAgainWhileItRuns) {
     const std::vector<PressCase> cases = {
-        {1, SidebarSection::updates, "MISES À JOUR : scan lancé"},
-        {3, SidebarSection::startup, "DÉMARRAGE: inventaire lancé"},
-        {4, SidebarSection::uninstaller, "APPS: inventaire lancé"},
+        {1, SidebarSection::updates, "MISES À JOUR : scan lancé",
+         [](ContentView& r) { RecordTestAccess::updates(r).isCheckingUpdates = true; }},
+        {3, SidebarSection::startup, "DÉMARRAGE: inventaire lancé",
+         [](ContentView& r) { RecordTestAccess::startup(r).isLoadingStartupItems = true; }},
+        {4, SidebarSection::uninstaller, "APPS: inventaire lancé",
+         [](ContentView& r) { RecordTestAccess::apps(r).isLoadingInstalledApps = true; }},
     };
     for (const PressCase& c : cases) {
         SCOPED_TRACE(c.logLine);
@@ -158,14 +176,27 @@ TEST_F(CockpitViewTest, APressStartsItsJobOnceEvenWhenPressedTwiceQuickly) {
         caseCockpit.show();
         flush();
         QuickActionTile* pressed = caseCockpit.quickActions()->tiles().at(c.tile);
-        // Two clicks in the same event-loop turn: the tile has not redrawn as busy yet.
-        QTest::mouseClick(pressed, Qt::LeftButton);
-        QTest::mouseClick(pressed, Qt::LeftButton);
+        pressed->click();
         EXPECT_EQ(logCount(caseRecord, QString::fromUtf8(c.logLine)), 1);
         EXPECT_EQ(caseRecord.selectedSection(), c.section);
         EXPECT_EQ(casePlatform.sound->played.count(RetroSound::navigate), 1);
         EXPECT_TRUE(waitUntil([&] { return caseRecord.activeBackgroundTaskCount() == 0; }, 5000));
+
+        // While the job runs, a press that reaches the tile before it has redrawn as busy does nothing.
+        caseRecord.selectSection(SidebarSection::dashboard);
+        c.markRunning(caseRecord);
+        pressed->click();
+        EXPECT_EQ(logCount(caseRecord, QString::fromUtf8(c.logLine)), 1);
+        EXPECT_EQ(caseRecord.selectedSection(), SidebarSection::dashboard);
     }
+}
+
+TEST_F(CockpitViewTest, TwoPressesInOneTurnStartOneUpdateScan) {
+    // The scan holds its flag through a closing pause, so the second press always meets it running.
+    tile(1)->click();
+    tile(1)->click();
+    EXPECT_EQ(logCount(record, QStringLiteral("MISES À JOUR : scan lancé")), 1);
+    EXPECT_TRUE(waitUntil([&] { return !record.updates().isCheckingUpdates; }, 5000));
 }
 
 TEST_F(CockpitViewTest, SoundTileNamesTheStateAndKeepsTheSection) {

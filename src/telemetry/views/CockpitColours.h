@@ -14,6 +14,10 @@ inline QColor cyan() { return QColor(100, 210, 255); }
 inline QColor mint() { return QColor(99, 230, 226); }
 inline QColor orange() { return QColor(255, 159, 10); }
 
+// The theme colour, read from the settings once and again after each settings change: a cockpit redraw asks for it
+// dozens of times, and each settings read looks at the settings file.
+QColor accent(const ContentView& record);
+
 inline QColor of(const ContentView& record, CockpitTone tone) {
     switch (tone) {
     case CockpitTone::yellow:
@@ -31,7 +35,7 @@ inline QColor of(const ContentView& record, CockpitTone tone) {
     case CockpitTone::theme:
         break;
     }
-    return record.themeColor();
+    return accent(record);
 }
 
 inline QColor of(const ContentView& record, CockpitColour colour) {
@@ -39,6 +43,6 @@ inline QColor of(const ContentView& record, CockpitColour colour) {
 }
 
 inline QColor theme(const ContentView& record, double opacity = 1.0) {
-    return RetroStyle::withOpacity(record.themeColor(), opacity);
+    return RetroStyle::withOpacity(accent(record), opacity);
 }
 } // namespace CockpitColours

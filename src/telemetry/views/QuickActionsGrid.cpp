@@ -44,7 +44,7 @@ QSize QuickActionTile::sizeHint() const {
 
 void QuickActionTile::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const QColor theme = m_record.themeColor();
+    const QColor theme = CockpitColours::accent(m_record);
     painter.fillRect(rect(), m_busy ? RetroStyle::withOpacity(theme, 0.1) : QColor(Qt::black));
     painter.setPen(QPen(RetroStyle::withOpacity(theme, m_busy ? 0.95 : 0.6), 1));
     painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));

@@ -124,7 +124,7 @@ TelemetryPanelContent::TelemetryPanelContent(ContentView& record, QWidget* paren
     : QWidget(parent), m_record(record) {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QVBoxLayout* blocks = stack(this, 12);
-    auto themeColour = [&record] { return record.themeColor(); };
+    auto themeColour = [&record] { return CockpitColours::accent(record); };
 
     auto* cpu = new QWidget(this);
     QVBoxLayout* cpuStack = stack(cpu, 6);
