@@ -13,8 +13,10 @@ constexpr double cacheAlertGB = 5.0;
 constexpr qint64 startupAdviceFrom = 21;
 constexpr qsizetype journalLineCount = 8;
 
-// Placeholder until the deep search's signature list lands: then the count of loadMalwareSignatures().
-QString signatureCountText(const ContentView&) { return QStringLiteral("N/A"); }
+// The stored list, or the built-in one when the setting is empty or unreadable: always a count.
+QString signatureCountText(const ContentView& record) {
+    return QString::number(record.loadMalwareSignatures().size());
+}
 
 // A count compared with two thresholds: red above the first, yellow above the second, else green.
 CockpitAlertLine alertTile(const QString& label, qint64 value, qint64 redAbove, qint64 greenAtMost) {

@@ -232,6 +232,9 @@ TEST(CockpitModelTest, InventoryShowsCountsOrTheRunningScan) {
         EXPECT_EQ(line.label.size(), 19) << line.label.toStdString();
     EXPECT_EQ(lines[0].value, QStringLiteral("3"));
     EXPECT_EQ(lines[1].value, QStringLiteral("14/31"));
+    // No stored list: the built-in one still gives a count.
+    EXPECT_GT(lines[2].value.toInt(), 0);
+    EXPECT_EQ(lines[2].value, QString::number(record.loadMalwareSignatures().size()));
     EXPECT_FALSE(lines[3].value.isEmpty());
     EXPECT_GE(lines[4].value.toInt(), 1);
 
