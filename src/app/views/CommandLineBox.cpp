@@ -84,13 +84,7 @@ void CommandField::refresh() {
     if (theme != m_theme) {
         m_theme = theme;
         const QColor accent = m_record.themeColor();
-        QPalette palette = m_field->palette();
-        palette.setColor(QPalette::Base, Qt::black);
-        palette.setColor(QPalette::Text, RetroStyle::withOpacity(accent, 0.95));
-        palette.setColor(QPalette::PlaceholderText, RetroStyle::withOpacity(accent, 0.45));
-        palette.setColor(QPalette::Highlight, RetroStyle::withOpacity(accent, 0.6));
-        palette.setColor(QPalette::HighlightedText, Qt::black);
-        m_field->setPalette(palette);
+        RetroStyle::tintTextControl(*m_field, accent);
     }
     if (m_field->text() != m_record.console().cliInput)
         m_field->setText(m_record.console().cliInput);

@@ -18,16 +18,6 @@ QColor themeAt(const ContentView& record, double opacity) {
     return RetroStyle::withOpacity(record.themeColor(), opacity);
 }
 
-// Text, placeholder and selection of a Qt-drawn text control in the theme colours, on black.
-void tintTextControl(QWidget& control, const QColor& accent) {
-    QPalette colours = control.palette();
-    colours.setColor(QPalette::Base, Qt::black);
-    colours.setColor(QPalette::Text, RetroStyle::withOpacity(accent, 0.95));
-    colours.setColor(QPalette::PlaceholderText, RetroStyle::withOpacity(accent, 0.45));
-    colours.setColor(QPalette::Highlight, RetroStyle::withOpacity(accent, 0.6));
-    colours.setColor(QPalette::HighlightedText, Qt::black);
-    control.setPalette(colours);
-}
 } // namespace
 
 bool EscapeReleasesFocus::eventFilter(QObject* watched, QEvent* event) {
@@ -115,7 +105,7 @@ OptionsField::OptionsField(ContentView& record, const QString& placeholder, QWid
 }
 
 void OptionsField::refreshColours() {
-    tintTextControl(*m_field, m_record.themeColor());
+    RetroStyle::tintTextControl(*m_field, m_record.themeColor());
 }
 
 void OptionsField::paintEvent(QPaintEvent*) {
@@ -144,8 +134,8 @@ void OptionsEditor::showText(const QString& text) {
 }
 
 void OptionsEditor::refreshColours() {
-    tintTextControl(*m_editor, m_record.themeColor());
-    tintTextControl(*m_editor->viewport(), m_record.themeColor());
+    RetroStyle::tintTextControl(*m_editor, m_record.themeColor());
+    RetroStyle::tintTextControl(*m_editor->viewport(), m_record.themeColor());
     m_editor->verticalScrollBar()->setStyleSheet(RetroCss::scrollBar(m_record.themeColor()));
 }
 

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QFont>
 
+class QWidget;
+
 // Sizes in the program's design are in layout points; one point is one device-independent pixel here.
 namespace RetroStyle {
 inline constexpr double windowFontSize = 18.2;
@@ -12,4 +14,6 @@ inline QColor withOpacity(QColor color, double opacity) {
     color.setAlphaF(float(color.alphaF() * opacity));
     return color;
 }
+// Text, placeholder and selection of a Qt-drawn text control in the theme colours, on black.
+void tintTextControl(QWidget& control, const QColor& accent);
 } // namespace RetroStyle

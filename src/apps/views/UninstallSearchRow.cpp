@@ -48,13 +48,7 @@ void UninstallSearchRow::applyTheme() {
     if (accent == m_themed)
         return;
     m_themed = accent;
-    QPalette colours = m_field->palette();
-    colours.setColor(QPalette::Base, Qt::black);
-    colours.setColor(QPalette::Text, RetroStyle::withOpacity(accent, 0.95));
-    colours.setColor(QPalette::PlaceholderText, RetroStyle::withOpacity(accent, 0.45));
-    colours.setColor(QPalette::Highlight, RetroStyle::withOpacity(accent, 0.6));
-    colours.setColor(QPalette::HighlightedText, Qt::black);
-    m_field->setPalette(colours);
+    RetroStyle::tintTextControl(*m_field, accent);
 }
 
 void UninstallSearchRow::paintEvent(QPaintEvent*) {
