@@ -11,6 +11,11 @@
 namespace {
 constexpr double titleSize = 15.4;
 constexpr int columns = 3;
+
+// Out of line: inlined into the slot, g++ 12 with the sanitizers takes the member pointer for uninitialized.
+[[gnu::noinline]] void press(ContentView& record, void (ContentView::*action)()) {
+    (record.*action)();
+}
 } // namespace
 
 QuickActionTile::QuickActionTile(ContentView& record, qsizetype index, QWidget* parent)
@@ -21,8 +26,10 @@ QuickActionTile::QuickActionTile(ContentView& record, qsizetype index, QWidget* 
     connect(this, &QAbstractButton::clicked, this, [this] {
         // The tile reads its action afresh: the press acts on the record as it is now.
         const QList<CockpitQuickActionTile> tiles = m_record.quickActionTiles();
-        if (m_index < tiles.size() && !tiles[m_index].busy)
-            (m_record.*(tiles[m_index].action))();
+        if (m_index >= tiles.size() || tiles[m_index].busy)
+            return;
+        if (tiles[m_index].action)
+            press(m_record, tiles[m_index].action);
     });
     refresh();
 }
