@@ -23,7 +23,7 @@ bool finishes(QCoro::Task<> task) {
     return waitUntil([&] { return done; }, 10000);
 }
 
-// A machine with the eight zones laid out under this test's own folder: the user caches where the Part puts
+// A machine with the eight zones laid out under this test's own folder: the user caches where the macOS layout puts
 // them, so the Safari caches lie inside; no developer tools.
 class CleaningFlowTest : public ::testing::Test {
 protected:
