@@ -10,6 +10,7 @@
 #include "app/views/SectionFrame.h"
 #include "app/views/SectionHeader.h"
 #include "app/views/SidebarRow.h"
+#include "support/RetroFont.h"
 #include "support/RecordTestAccess.h"
 #include "support/TestPlatform.h"
 #include "updates/AppUpdateController.h"
@@ -30,9 +31,7 @@ namespace {
 class FrameViewTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const QString font = QStringLiteral(":/fonts/VT323-Regular.ttf");
-        if (QFile::exists(font))
-            QFontDatabase::addApplicationFont(font);
+        loadRetroFont();
     }
 
     void SetUp() override {

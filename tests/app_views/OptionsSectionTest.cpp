@@ -8,6 +8,7 @@
 #include "app/views/SectionFrame.h"
 #include "app/views/TextRowButton.h"
 #include "app/views/WrappedRetroText.h"
+#include "support/RetroFont.h"
 #include "support/TestPlatform.h"
 #include "updates/AppUpdateController.h"
 
@@ -29,9 +30,7 @@ namespace {
 class OptionsSectionTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const QString font = QStringLiteral(":/fonts/VT323-Regular.ttf");
-        if (QFile::exists(font))
-            QFontDatabase::addApplicationFont(font);
+        loadRetroFont();
     }
 
     void SetUp() override {

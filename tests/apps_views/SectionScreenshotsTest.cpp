@@ -4,6 +4,8 @@
 #include "app/views/MainWindow.h"
 #include "updates/AppUpdateController.h"
 
+#include "support/RetroFont.h"
+
 #include <QDir>
 #include <QFontDatabase>
 
@@ -64,9 +66,7 @@ void seed(ContentView& record) {
 }
 
 TEST(AppsSectionScreenshots, RenderTheThreeSectionsWithFixtureData) {
-    const QString font = QStringLiteral(":/fonts/VT323-Regular.ttf");
-    if (QFile::exists(font))
-        QFontDatabase::addApplicationFont(font);
+    loadRetroFont();
     TestPlatform test;
     ContentView record(test.platform());
     AppUpdateController updater{AppUpdateConfiguration{}};

@@ -4,6 +4,7 @@
 #include "app/views/MainWindow.h"
 #include "console/views/ConsoleOverlays.h"
 #include "console/views/MatrixGlyphRainPanel.h"
+#include "support/RetroFont.h"
 #include "support/RecordTestAccess.h"
 #include "support/TestPlatform.h"
 #include "updates/AppUpdateController.h"
@@ -20,9 +21,7 @@ namespace {
 class ConsoleViewsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const QString font = QStringLiteral(":/fonts/VT323-Regular.ttf");
-        if (QFile::exists(font))
-            QFontDatabase::addApplicationFont(font);
+        loadRetroFont();
     }
 
     ConsoleViewsTest() {

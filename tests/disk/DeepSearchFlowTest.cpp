@@ -2,6 +2,7 @@
 #include "disk/DeepSearchRelay.h"
 #include "disk/QtPrinters.h"
 #include "disk/StorageTreeFixture.h"
+#include "disk/TreeVolumeRecord.h"
 #include "support/RecordTestAccess.h"
 #include "support/TestPlatform.h"
 
@@ -18,18 +19,7 @@ struct SearchRecord {
     std::unique_ptr<ContentView> record;
 
     SearchRecord() {
-        Platform platform = test.platform();
-        const QString root = tree.rootPath();
-        platform.mountedVolumes = [root] {
-            MountedVolume volume;
-            volume.path = root;
-            volume.name = QStringLiteral("Data");
-            volume.totalBytes = 1000;
-            volume.availableBytes = 100;
-            return QList<MountedVolume>{volume};
-        };
-        record = std::make_unique<ContentView>(platform);
-        record->refreshStorageDisks();
+        record = recordOnTreeVolume(test, tree);
         test.sound->takePlayed();
     }
     const DeepSearchState& state() const { return record->deepSearch(); }

@@ -1,6 +1,7 @@
 #include "app/ContentView.h"
 #include "disk/QtPrinters.h"
 #include "disk/StorageTreeFixture.h"
+#include "disk/TreeVolumeRecord.h"
 #include "platform/BackgroundPools.h"
 #include "support/RecordTestAccess.h"
 #include "support/TestPlatform.h"
@@ -19,18 +20,7 @@ struct FlowRecord {
     std::unique_ptr<ContentView> record;
 
     FlowRecord() {
-        Platform platform = test.platform();
-        const QString root = tree.rootPath();
-        platform.mountedVolumes = [root] {
-            MountedVolume volume;
-            volume.path = root;
-            volume.name = QStringLiteral("Data");
-            volume.totalBytes = 1000;
-            volume.availableBytes = 100;
-            return QList<MountedVolume>{volume};
-        };
-        record = std::make_unique<ContentView>(platform);
-        record->refreshStorageDisks();
+        record = recordOnTreeVolume(test, tree);
     }
     qsizetype storageLogLines() const {
         qsizetype count = 0;

@@ -4,6 +4,7 @@
 #include "app/views/SectionFrame.h"
 #include "disk/views/CleaningSection.h"
 #include "disk/views/CleaningWidgets.h"
+#include "support/RetroFont.h"
 #include "support/RecordTestAccess.h"
 #include "support/TestPlatform.h"
 #include "updates/AppUpdateController.h"
@@ -42,9 +43,7 @@ QList<CleaningTarget> fixtureZones() {
 class CleaningSectionViewTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const QString font = QStringLiteral(":/fonts/VT323-Regular.ttf");
-        if (QFile::exists(font))
-            QFontDatabase::addApplicationFont(font);
+        loadRetroFont();
     }
 
     void SetUp() override {

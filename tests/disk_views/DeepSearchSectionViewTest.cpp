@@ -6,6 +6,7 @@
 #include "disk/views/DeepSearchWidgets.h"
 #include "disk/views/MalwareRadarView.h"
 #include "disk/views/StorageWidgets.h"
+#include "support/RetroFont.h"
 #include "support/RecordTestAccess.h"
 #include "support/TestPlatform.h"
 #include "updates/AppUpdateController.h"
@@ -39,9 +40,7 @@ MalwareFinding finding(const QString& path) {
 class DeepSearchSectionView : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const QString font = QStringLiteral(":/fonts/VT323-Regular.ttf");
-        if (QFile::exists(font))
-            QFontDatabase::addApplicationFont(font);
+        loadRetroFont();
     }
 
     void SetUp() override {

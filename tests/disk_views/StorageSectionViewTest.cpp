@@ -5,6 +5,7 @@
 #include "disk/views/DefragClusterMapView.h"
 #include "disk/views/EightiesFileTreemapView.h"
 #include "disk/views/StorageWidgets.h"
+#include "support/RetroFont.h"
 #include "support/RecordTestAccess.h"
 #include "support/TestPlatform.h"
 #include "updates/AppUpdateController.h"
@@ -60,9 +61,7 @@ QList<StorageDuplicateGroup> duplicateGroups(int count) {
 class StorageSectionView : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const QString font = QStringLiteral(":/fonts/VT323-Regular.ttf");
-        if (QFile::exists(font))
-            QFontDatabase::addApplicationFont(font);
+        loadRetroFont();
     }
 
     void SetUp() override {

@@ -2,6 +2,7 @@
 #include "app/views/MainPanel.h"
 #include "app/views/MainWindow.h"
 #include "app/views/SectionFrame.h"
+#include "support/RetroFont.h"
 #include "support/RecordTestAccess.h"
 #include "support/TestPlatform.h"
 #include "telemetry/views/CockpitColours.h"
@@ -27,12 +28,6 @@ namespace {
 void flush() {
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
-}
-
-void loadFont() {
-    const QString font = QStringLiteral(":/fonts/VT323-Regular.ttf");
-    if (QFile::exists(font))
-        QFontDatabase::addApplicationFont(font);
 }
 
 qsizetype logCount(const ContentView& record, const QString& text) {
@@ -72,7 +67,7 @@ void seedReadings(ContentView& record) {
 
 class CockpitViewTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { loadFont(); }
+    static void SetUpTestSuite() { loadRetroFont(); }
 
     void SetUp() override {
         cockpit.resize(1000, 1100);
@@ -270,7 +265,7 @@ TEST(MemoryUsageGraphTest, PointsSpanTheBoxAndClampTheSamples) {
 }
 
 TEST(CockpitStartTest, TheFirstScreenIsTheCockpit) {
-    loadFont();
+    loadRetroFont();
     TestPlatform platform;
     ContentView record(platform.platform());
     AppUpdateController updater{AppUpdateConfiguration{}};

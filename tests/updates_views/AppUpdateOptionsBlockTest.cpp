@@ -1,6 +1,7 @@
 #include "updates/views/AppUpdateOptionsBlock.h"
 #include "app/ContentView.h"
 #include "app/views/RetroStyle.h"
+#include "support/RetroFont.h"
 #include "support/TestPlatform.h"
 #include "updates/AppUpdateController.h"
 
@@ -15,9 +16,7 @@ namespace {
 class AppUpdateOptionsBlockTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const QString font = QStringLiteral(":/fonts/VT323-Regular.ttf");
-        if (QFile::exists(font))
-            QFontDatabase::addApplicationFont(font);
+        loadRetroFont();
     }
 
     void SetUp() override {

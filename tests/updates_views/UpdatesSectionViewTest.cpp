@@ -1,6 +1,7 @@
 #include "app/ContentView.h"
 #include "app/views/MainWindow.h"
 #include "app/views/RetroText.h"
+#include "support/RetroFont.h"
 #include "support/RecordTestAccess.h"
 #include "support/TestPlatform.h"
 #include "updates/AppUpdateController.h"
@@ -23,9 +24,7 @@ QString screenshotFolder() {
 class UpdatesSectionViewTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const QString font = QStringLiteral(":/fonts/VT323-Regular.ttf");
-        if (QFile::exists(font))
-            QFontDatabase::addApplicationFont(font);
+        loadRetroFont();
     }
 
     void SetUp() override {

@@ -59,10 +59,7 @@ public:
 private:
     StorageTextLine* line(QWidget& parent, const QString& name, double size, Qt::TextElideMode elide,
                           const QString& text = QString()) {
-        auto* made = new StorageTextLine(m_record, size, elide, &parent);
-        made->setObjectName(name);
-        made->setText(text);
-        return made;
+        return namedStorageLine(m_record, parent, name, size, elide, text);
     }
 
     FramedBox* panel(QWidget& parent, QVBoxLayout*& lines) {

@@ -151,3 +151,11 @@ void StoragePicker::applyTheme() {
                       .arg(RetroCss::rgba(accent, 0.9), RetroCss::rgba(accent, 0.65), RetroCss::rgba(accent, 0.95),
                            RetroCss::rgba(accent, 0.3)));
 }
+
+StorageTextLine* namedStorageLine(ContentView& record, QWidget& parent, const QString& name, double fontSize,
+                                  Qt::TextElideMode elide, const QString& text) {
+    auto* made = new StorageTextLine(record, fontSize, elide, &parent);
+    made->setObjectName(name);
+    made->setText(text);
+    return made;
+}

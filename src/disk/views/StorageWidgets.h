@@ -39,6 +39,10 @@ private:
     std::optional<QColor> m_fixedColour;
 };
 
+// A line with an object name (for tests and lookups) and its first text.
+StorageTextLine* namedStorageLine(ContentView& record, QWidget& parent, const QString& name, double fontSize,
+                                  Qt::TextElideMode elide, const QString& text = QString());
+
 // A one-point divider in the theme colour at 0.6.
 class StorageRule final : public QWidget {
     Q_OBJECT
