@@ -60,18 +60,22 @@ TaskHandlePtr ContentView::newTaskHandle() {
 }
 
 void ContentView::markChanged(StateAreas areas) {
+    if (m_markObserver && areas != StateAreas())
+        m_markObserver(areas);
     const bool scheduled = m_pendingAreas != StateAreas();
     m_pendingAreas |= areas;
     if (scheduled || areas == StateAreas())
         return;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            const StateAreas changedAreas = std::exchange(m_pendingAreas, StateAreas());
-            runChangeHooks();
-            Q_EMIT changed(changedAreas);
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { deliverPendingChanges(); }, Qt::QueuedConnection);
+}
+
+void ContentView::deliverPendingChanges() {
+    // A delivery ahead of the queued one leaves nothing for it, and an empty change is not announced.
+    if (m_pendingAreas == StateAreas())
+        return;
+    const StateAreas changedAreas = std::exchange(m_pendingAreas, StateAreas());
+    runChangeHooks();
+    Q_EMIT changed(changedAreas);
 }
 
 void ContentView::runChangeHooks() {

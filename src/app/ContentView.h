@@ -27,6 +27,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -373,6 +374,8 @@ private:
     friend struct RecordTestAccess;   // tests seed state through it (tests/support)
 
     void markChanged(StateAreas areas);
+    // Emits the pending change now rather than at the end of the turn (tests, before a click or a check).
+    void deliverPendingChanges();
     void runChangeHooks();
     void play(RetroSound sound);
     // A loop handle the record cancels when it goes away, so no loop outlives it.
@@ -392,6 +395,8 @@ private:
     WindowKeeper m_windowKeeper;
     MenuBarStatusController m_menuBar;
     StateAreas m_pendingAreas;
+    // Told of every change as it is marked, before the coalesced signal (tests watch passing states with it).
+    std::function<void(StateAreas)> m_markObserver;
     bool m_observedScanningStorage = false;
     bool m_observedCleaningNow = false;
     bool m_bootAnnounced = false;

@@ -1,5 +1,11 @@
 #include "platform/BackgroundJobs.h"
 
+#include <QCoreApplication>
+
+void NextEventLoopTurn::await_suspend(std::coroutine_handle<> waiting) const {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [waiting] { waiting.resume(); }, Qt::QueuedConnection);
+}
+
 bool JobTicket::isCurrent() const {
     return m_owner && m_generations && m_generations->value(m_kind) == m_generation;
 }

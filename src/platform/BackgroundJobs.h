@@ -7,8 +7,9 @@
 #include <QPointer>
 #include <QString>
 #include <QThreadPool>
-#include <QtConcurrent>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <coroutine>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -34,6 +35,13 @@ private:
     quint64 m_generation = 0;
 };
 
+// Suspends until a later turn of the main thread's event loop.
+struct NextEventLoopTurn {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting) const;
+    void await_resume() const noexcept {}
+};
+
 // Runs blocking work on a pool and brings its result back to the main thread only while the job is current (see
 // JobTicket). A dropped result is never applied: the awaiting operation gets nothing and returns without touching
 // its owner, which may be gone.
@@ -52,6 +60,9 @@ public:
     static QCoro::Task<std::optional<Result>> run(JobTicket ticket, QThreadPool& pool, Work work) {
         // Named local: g++ 12 destroys a temporary built inside a co_await expression twice.
         QFuture<Result> future = QtConcurrent::run(&pool, std::move(work));
+        // The starter always gets the turn back before any result lands, however fast the work ends: awaiting a
+        // future that has already finished would otherwise carry on at once, inside the starter's own call.
+        co_await NextEventLoopTurn{};
         Result result = co_await future;
         if (!ticket.isCurrent())
             co_return std::nullopt;

@@ -23,7 +23,7 @@ TEST(Lifecycle, AppearFeedsTheMenuBarAndBootsOnceAfterAShortDelay) {
     EXPECT_EQ(record.menuBar().pendingUpdates().first().name, QStringLiteral("wget"));
     EXPECT_TRUE(record.systemLogs().isEmpty());
 
-    ASSERT_TRUE(waitUntil([&] { return !record.systemLogs().isEmpty(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return !record.systemLogs().isEmpty(); }));
     EXPECT_TRUE(record.systemLogs().last().endsWith(QStringLiteral("] SYSTEM PRÊT")));
     EXPECT_TRUE(record.hasKeyMonitor());
 
@@ -82,7 +82,7 @@ TEST(Lifecycle, TheFirstStartAnnouncesTheBootThoughTheRefreshesLoggedFirst) {
     record.handleAppear();
     record.startInitialRefreshes();   // as the window does on its first showing
     EXPECT_FALSE(record.systemLogs().isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return !record.systemLogs().filter(QStringLiteral("SYSTEM PRÊT")).isEmpty(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return !record.systemLogs().filter(QStringLiteral("SYSTEM PRÊT")).isEmpty(); }));
     EXPECT_TRUE(fakes.sound->played.contains(RetroSound::boot));
     record.handleDisappear();
 }

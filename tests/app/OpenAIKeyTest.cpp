@@ -92,7 +92,7 @@ TEST(OpenAIKey, WritesWhileTypingAreCoalescedAndTheLastValueWins) {
     EXPECT_EQ(store->requests, QStringList{QStringLiteral("s")});
     EXPECT_EQ(QCoro::waitFor(key.read()), QStringLiteral("sk-9")); // what was typed, before the store settles
 
-    ASSERT_TRUE(waitUntil([&] { return !key.isBusy(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return !key.isBusy(); }));
     EXPECT_EQ(store->requests, (QStringList{QStringLiteral("s"), QStringLiteral("sk-9")}));
     EXPECT_EQ(store->secrets.value(OpenAIKeyStore::account()), QStringLiteral("sk-9"));
     EXPECT_EQ(firstOutcome, std::optional<bool>(true)); // the call that wrote reports the last value's outcome

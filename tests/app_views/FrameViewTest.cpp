@@ -154,8 +154,8 @@ TEST_F(FrameViewTest, CommandFieldEditsTheRecordAndHistoryShowsPlainText) {
 TEST_F(FrameViewTest, KeysWorkFromTheStartAndTheCommandFieldGivesThemBack) {
     window.activateWindow();
     QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(waitUntil([this] { return QGuiApplication::focusWindow() == window.windowHandle(); }, 2000));
-    ASSERT_TRUE(waitUntil([this] { return record.hasKeyMonitor(); }, 2000)); // installed by the boot sequence
+    ASSERT_TRUE(waitUntil([this] { return QGuiApplication::focusWindow() == window.windowHandle(); }));
+    ASSERT_TRUE(waitUntil([this] { return record.hasKeyMonitor(); })); // installed by the boot sequence
     QLineEdit* field = find<LeftColumn>()->commandField()->lineEdit();
     EXPECT_FALSE(field->hasFocus()) << "the window opens with the focus on no text field";
 

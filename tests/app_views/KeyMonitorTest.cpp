@@ -42,7 +42,7 @@ protected:
         window.activateWindow();
         QApplication::setActiveWindow(&window);
         // The monitor asks the focus window which object has the focus, as it does for real key events.
-        ASSERT_TRUE(waitUntil([this] { return QGuiApplication::focusWindow() == window.windowHandle(); }, 2000));
+        ASSERT_TRUE(waitUntil([this] { return QGuiApplication::focusWindow() == window.windowHandle(); }));
         focus(recorder);
         record.installKeyMonitor();
     }
@@ -50,7 +50,7 @@ protected:
 
     void focus(QWidget* widget) {
         widget->setFocus();
-        ASSERT_TRUE(waitUntil([widget] { return QGuiApplication::focusObject() == widget; }, 2000));
+        ASSERT_TRUE(waitUntil([widget] { return QGuiApplication::focusObject() == widget; }));
     }
 
     // Delivers one key the way the window system does: shortcut override first, then the key press.

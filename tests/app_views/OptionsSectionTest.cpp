@@ -246,8 +246,8 @@ TEST_F(OptionsSectionTest, DonationPanelOpensThePageAndClosesBackIntoTheRecord) 
 TEST_F(OptionsSectionTest, TypedKeysStayInAFieldUntilEscapeHandsThemBack) {
     window.activateWindow();
     QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(waitUntil([this] { return QGuiApplication::focusWindow() == window.windowHandle(); }, 2000));
-    ASSERT_TRUE(waitUntil([this] { return record.hasKeyMonitor(); }, 2000));
+    ASSERT_TRUE(waitUntil([this] { return QGuiApplication::focusWindow() == window.windowHandle(); }));
+    ASSERT_TRUE(waitUntil([this] { return record.hasKeyMonitor(); }));
     for (QWidget* control : std::initializer_list<QWidget*>{named<OptionsField>("openAIModelField")->lineEdit(),
                                                             named<OptionsEditor>("importDumpEditor")->editor()}) {
         QTest::mouseClick(control, Qt::LeftButton);

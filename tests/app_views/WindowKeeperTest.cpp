@@ -160,7 +160,7 @@ TEST(WindowKeeper, ShowWithHiddenDockIconIsRegularBrieflyThenAccessory) {
     f.keeper.setActivationPolicy(ActivationPolicy::accessory);
     f.keeper.showMainWindow();
     EXPECT_EQ(f.keeper.activationPolicy(), ActivationPolicy::regular);
-    EXPECT_TRUE(waitUntil([&] { return f.keeper.activationPolicy() == ActivationPolicy::accessory; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return f.keeper.activationPolicy() == ActivationPolicy::accessory; }));
     EXPECT_EQ(f.system->policies, (QList<ActivationPolicy>{ActivationPolicy::accessory, ActivationPolicy::regular,
                                                            ActivationPolicy::accessory}));
 
@@ -181,7 +181,7 @@ TEST(DockIconPolicy, AppliesLaterAndOnlyWhenItChanges) {
     record.applyDockIconVisibility(false); // already in force: nothing scheduled
     record.applyDockIconVisibility(true);
     EXPECT_EQ(keeper.activationPolicy(), ActivationPolicy::regular); // not before the caller returns
-    EXPECT_TRUE(waitUntil([&] { return keeper.activationPolicy() == ActivationPolicy::accessory; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return keeper.activationPolicy() == ActivationPolicy::accessory; }));
     EXPECT_EQ(system->policies, QList<ActivationPolicy>{ActivationPolicy::accessory});
 }
 
@@ -199,7 +199,7 @@ TEST(SingleInstance, ASecondLaunchAsksTheFirstToShowItsWindow) {
         SingleInstance launch(name);
         answered = launch.notifyRunningInstance(2000);
     });
-    EXPECT_TRUE(waitUntil([&] { return showRequests == 1; }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return showRequests == 1; }));
     second.join();
     EXPECT_TRUE(answered);
 }

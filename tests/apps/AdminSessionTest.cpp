@@ -3,6 +3,7 @@
 
 #include "apps/AdminSessionManager.h"
 #include "platform/FreedesktopTrash.h"
+#include "support/TestPlatform.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,7 +39,7 @@ struct AdminTool : ::testing::Test {
     FakeOsascript tool{root.filePath(QStringLiteral("tool"))};
     QString items = root.filePath(QStringLiteral("items"));
     QString trashFolder = FreedesktopTrash::homeTrashFolder();
-    SystemLayout layout = SystemLayout::fromEnvironment();
+    SystemLayout layout = testLayout();
     FreedesktopTrash trash;
     AdminSessionManager session;
 

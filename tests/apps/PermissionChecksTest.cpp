@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <atomic>
+
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -35,6 +37,7 @@ struct ProbeMachine {
     QSet<QString> refused;
     bool trusted = false;
     int trustPrompts = 0;
+    std::shared_ptr<std::atomic<int>> probes = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<ChoosyUrlOpener> opener = std::make_shared<ChoosyUrlOpener>();
     std::unique_ptr<ContentView> view;
 
@@ -45,7 +48,8 @@ struct ProbeMachine {
         QDir().mkpath(test.layout.home);
         QDir().mkpath(mailFolder());
         Platform platform = test.platform();
-        platform.mayRead = [this](const QString& path) {
+        platform.mayRead = [this, probes = probes](const QString& path) {
+            ++*probes;
             return !refused.contains(path) && PrivacyAccess::processMayRead(path);
         };
         platform.accessibilityTrust = [this](bool prompt) {
@@ -225,15 +229,17 @@ TEST(PermissionRecheck, LooksAgainAfterThePause) {
     EXPECT_EQ(machine.view->startup().permissionChecks[1].state, required);
 
     machine.grantEverything(); // the user flips the switch in the pane
-    ASSERT_TRUE(waitUntil([&] { return machine.view->startup().permissionChecks[1].state == granted; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return machine.view->startup().permissionChecks[1].state == granted; }));
     EXPECT_EQ(machine.view->startup().permissionChecks[2].state, granted);
     EXPECT_EQ(machine.trustPrompts, 1); // the second look asks for nothing
 
-    // A record gone before its second look is not touched.
+    // A record gone before its second look is not touched: its second look never runs.
     machine.view->recheckAndRequestPermissions();
+    const int probesBeforeTheEnd = *machine.probes;
     machine.view.reset();
-    QThread::msleep(80);
+    QThread::msleep(10 * machine.test.layout.permissionRecheckDelay.count());
     QCoreApplication::processEvents();
+    EXPECT_EQ(*machine.probes, probesBeforeTheEnd);
 }
 
 TEST(SettingsPanes, TheFirstAddressThatOpensEndsTheList) {

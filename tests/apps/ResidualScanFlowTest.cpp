@@ -276,8 +276,7 @@ TEST(ResidualScanFlow, ABatchScansAtMostThreeAtOnceAndClearsItsFlag) {
         [&] {
             mostAtOnce = std::max(mostAtOnce, view.apps().loadingFilesForAppIDs.size());
             return !view.apps().isBatchResidualScanRunning;
-        },
-        15000));
+        }));
     EXPECT_EQ(mostAtOnce, 3);
     for (const auto& app : view.apps().installedApps) {
         EXPECT_EQ(view.apps().selectedAppFilesByID.value(app.id).size(), 3) << app.name.toStdString();

@@ -258,7 +258,7 @@ TEST_F(Uninstall, ARecordThatGoesAwayDuringThePauseMovesNothing) {
     QCoro::Task<> task = record->uninstallApps({a});
     ASSERT_TRUE(waitUntil([this] { return record->apps().isUninstallingSelection; }));
     record.reset();
-    EXPECT_TRUE(waitUntil([&task] { return task.isReady(); }, 1000));
+    EXPECT_TRUE(waitUntil([&task] { return task.isReady(); }));
     EXPECT_TRUE(test.trash->trashed.isEmpty());
 }
 

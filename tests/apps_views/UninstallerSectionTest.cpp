@@ -275,13 +275,13 @@ TEST_F(UninstallerSection, ANameBeingShreddedIsEatenFromItsEndInRed) {
                 QStringLiteral("ABCDE").startsWith(first.chopped(1)))
         << first.toStdString();
     EXPECT_EQ(row->nameLine()->colour(), TextModeColours::alert());
-    ASSERT_TRUE(waitUntil([&] { return row->nameLine()->text() == QStringLiteral("AB_"); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return row->nameLine()->text() == QStringLiteral("AB_"); }));
     waitUntil([] { return false; }, 100);
     EXPECT_EQ(row->nameLine()->text(), QStringLiteral("AB_")); // it stops at the record's value
 
     section.apps().shreddingSweepByID[id(0)] = 0.0;
     section.changed(StateArea::apps);
-    ASSERT_TRUE(waitUntil([&] { return row->nameLine()->text() == QStringLiteral("▒▒▒"); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return row->nameLine()->text() == QStringLiteral("▒▒▒"); }));
 
     section.apps().shreddingAppIDs.clear();
     section.changed(StateArea::apps);

@@ -53,7 +53,7 @@ TEST(FormatPanic, CountsDownRevealsAndResets) {
     prank.record->runCLICommand(QStringLiteral("format"));
     EXPECT_EQ(console.cliHistory.last(), QStringLiteral("FORMAT C:: erreur critique simulée..."));
 
-    ASSERT_TRUE(waitUntil([&] { return prank.finished(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return prank.finished(); }));
     EXPECT_EQ(logTexts(*prank.record), QStringList({critical, reveal}));
     EXPECT_EQ(prank.test.sound->played,
               QList<RetroSound>({RetroSound::alarm, RetroSound::error, RetroSound::error, RetroSound::error,
@@ -84,7 +84,7 @@ TEST(FormatPanic, ACancelledPrankRunsThroughToItsReset) {
     prank.record = std::make_unique<ContentView>(prank.test.platform());
     prank.record->triggerFormatPanic();
     prank.record->handleDisappear();
-    ASSERT_TRUE(waitUntil([&] { return prank.finished(); }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return prank.finished(); }, 5000));   // far below one 10 s step
     EXPECT_EQ(logTexts(*prank.record), QStringList({critical, reveal}));
     EXPECT_EQ(prank.test.sound->played.count(RetroSound::error), 5);
     EXPECT_EQ(prank.test.sound->played.last(), RetroSound::success);

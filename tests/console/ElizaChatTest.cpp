@@ -41,7 +41,7 @@ struct ChatRecord {
         const qsizetype before = history().size();
         record->setCliInput(line);
         record->submitCLIInput();
-        waitUntil([this] { return !test.sound->played.isEmpty(); }, 4000);
+        waitUntil([this] { return !test.sound->played.isEmpty(); });
         return history().mid(before);
     }
     void expectKeyNowhere() const {
@@ -121,11 +121,11 @@ TEST(ElizaChat, AMissingOrBlankKeySendsNothing) {
         ChatRecord chat(stored);
         chat.record->setCliInput(QStringLiteral("je suis triste"));
         chat.record->submitCLIInput();
-        waitUntil([&] { return chat.history().size() >= 5; }, 2000);
+        ASSERT_TRUE(waitUntil([&] { return chat.history().size() >= 5; }));
         EXPECT_EQ(chat.history().mid(chat.history().size() - 2),
                   QStringList({QStringLiteral("ELIZA> Clé OpenAI absente. Fallback local."),
                                QStringLiteral("ELIZA> Pourquoi te sens-tu ainsi aujourd'hui ?")}));
-        QTest::qWait(50);
+        EXPECT_EQ(chat.test.network->requestsMade(), 0);
         EXPECT_TRUE(chat.server.heads.isEmpty());
         EXPECT_TRUE(chat.test.sound->played.isEmpty());
     }

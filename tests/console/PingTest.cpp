@@ -22,7 +22,7 @@ struct PingRun {
         ContentView record(test.platform());
         const qsizetype before = record.console().cliHistory.size();
         record.runCLICommand(QStringLiteral("ping"));
-        waitUntil([&] { return test.sound->played.size() >= 2; }, 4000);
+        waitUntil([&] { return test.sound->played.size() >= 2; });
         lines = record.console().cliHistory.mid(before);
     }
 };

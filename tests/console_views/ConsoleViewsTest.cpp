@@ -32,7 +32,7 @@ protected:
         window->show();
         flush();
         // The first refreshes of the window run their course, so the rain starts still.
-        waitUntil([this] { return record->activeBackgroundTaskCount() == 0; }, 5000);
+        waitUntil([this] { return record->activeBackgroundTaskCount() == 0; });
         flush();
     }
 

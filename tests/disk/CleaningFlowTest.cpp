@@ -20,7 +20,7 @@ QCoro::Task<> markWhenDone(QCoro::Task<> task, bool* done) {
 bool finishes(QCoro::Task<> task) {
     bool done = false;
     markWhenDone(std::move(task), &done);
-    return waitUntil([&] { return done; }, 10000);
+    return waitUntil([&] { return done; });
 }
 
 // A machine with the eight zones laid out under this test's own folder: the user caches where the macOS layout puts
@@ -208,7 +208,7 @@ TEST_F(CleaningFlowTest, TheLogKeepsTheNewest240ItemLinesAndTheEndLine) {
     });
     const CleaningTarget temporary = record->cleaning().cleaningTargets[3];
     record->cleanZoneAction(temporary);
-    ASSERT_TRUE(waitUntil([&] { return !record->cleaning().isCleaningNow; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !record->cleaning().isCleaningNow; }));
     const QStringList& log = record->cleaning().cleaningDeletedFilesLog;
     ASSERT_EQ(log.size(), 241);
     EXPECT_TRUE(log.first().startsWith("  ✓ "));
@@ -237,7 +237,7 @@ TEST_F(CleaningFlowTest, ASecondRunRequestWhileOneRunsDoesNothing) {
     markWhenDone(record->runCleaning({CleaningTargetKind::userLogs}), &first);
     EXPECT_TRUE(record->cleaning().isCleaningNow);
     EXPECT_TRUE(finishes(record->runCleaning({CleaningTargetKind::trash})));
-    ASSERT_TRUE(waitUntil([&] { return first; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return first; }));
     EXPECT_FALSE(record->cleaning().cleaningRunStateByKind.at(CleaningTargetKind::trash) == CleaningRunState::done);
     EXPECT_GT(sizeOf(CleaningTargetKind::trash), 0u);
 }
@@ -250,7 +250,7 @@ TEST_F(CleaningFlowTest, AnInventoryAskedForDuringARunMeasuresAgainAfterIt) {
     bool runDone = false;
     markWhenDone(record->runCleaning({}), &runDone);
     EXPECT_TRUE(record->cleaning().cleaningInventoryRequestedAgain);
-    ASSERT_TRUE(waitUntil([&] { return runDone; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return runDone; }));
     EXPECT_TRUE(inventoryDone);
     EXPECT_FALSE(record->cleaning().isScanningCleaning);
     EXPECT_FALSE(record->cleaning().cleaningInventoryRequestedAgain);

@@ -89,7 +89,7 @@ TEST(DriveAcoustics, ALoopEndingLateLeavesItsSuccessorInPlace) {
 
     // A loop that wakes to find both producers idle ends by itself and clears its own handle.
     RecordTestAccess::storage(record).isScanningStorage = false;
-    EXPECT_TRUE(waitUntil([&] { return record.driveAcousticsTask() == nullptr; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return record.driveAcousticsTask() == nullptr; }));
 }
 
 TEST(DriveAcoustics, TheRecordEndsItsLoopWhenItGoesAway) {

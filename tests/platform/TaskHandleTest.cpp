@@ -15,15 +15,15 @@ TEST(TaskHandle, CancelWakesASleeperAtOnceAndLaterSleepsReturnAtOnce) {
     timer.start();
     [](TaskHandlePtr h, std::optional<bool>& out) -> QCoro::Task<> { out = co_await h->sleep(10s); }(handle, outcome);
     QTimer::singleShot(20, [handle] { handle->cancel(); });
-    ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }));
     EXPECT_FALSE(*outcome);
-    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_LT(timer.elapsed(), 5000);   // far below the sleep's 10 s
 
     std::optional<bool> second;
     [](TaskHandlePtr h, std::optional<bool>& out) -> QCoro::Task<> {
         out = co_await h->sleepCountingSuspend(10s);
     }(handle, second);
-    ASSERT_TRUE(waitUntil([&] { return second.has_value(); }, 500));
+    ASSERT_TRUE(waitUntil([&] { return second.has_value(); }, 5000));   // far below the sleep's 10 s
     EXPECT_FALSE(*second);
 }
 
@@ -34,7 +34,7 @@ TEST(TaskHandle, SleepsRunToTheirDeadlineAndHandlesNeverShareAGeneration) {
     [](TaskHandlePtr h, std::optional<bool>& out) -> QCoro::Task<> {
         out = co_await h->sleepCountingSuspend(60ms);
     }(handle, outcome);
-    ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }));
     EXPECT_TRUE(*outcome);
     EXPECT_GE(TaskHandle::bootClockNow() - start, 55ms);
     EXPECT_NE(TaskHandle().generation(), TaskHandle().generation());

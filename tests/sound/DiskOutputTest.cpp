@@ -52,7 +52,7 @@ TEST(DiskOutputChild, DISABLED_PlaysThroughSdl) {
         ASSERT_EQ(sigaction(signal, nullptr, &action), 0);
         ASSERT_EQ(action.sa_handler, SIG_DFL) << "the audio output took over signal " << signal;
     }
-    ASSERT_TRUE(waitUntil([&] { return player.pendingSampleCount() == 0; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return player.pendingSampleCount() == 0; }));
     QThread::msleep(60); // let the driver write the block that held the last samples
 }
 

@@ -201,7 +201,7 @@ TEST_F(RetroSoundPlayerTest, RequestsFromOtherThreadsAreHandedToTheMainThread) {
     std::thread caller([this] { player.play(RetroSound::blip); });
     caller.join();
     EXPECT_EQ(player.pendingSampleCount(), 0);
-    EXPECT_TRUE(waitUntil([this] { return player.pendingSampleCount() == 1764; }, 2000));
+    EXPECT_TRUE(waitUntil([this] { return player.pendingSampleCount() == 1764; }));
 }
 
 TEST(SoundPlayerDefaults, ReadsTheSwitchTheApplicationStores) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/SystemLayout.h"
+#include "support/TestPlatform.h"
 
 #include <QByteArray>
 #include <QList>
@@ -20,7 +21,7 @@ public:
     LaunchdTree(const LaunchdTree&) = delete;
     LaunchdTree& operator=(const LaunchdTree&) = delete;
 
-    SystemLayout layout;
+    SystemLayout layout = testLayout();
     QString userAgents;
     QString systemAgents;
     QString systemDaemons;

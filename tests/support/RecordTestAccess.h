@@ -2,6 +2,8 @@
 
 #include "app/ContentView.h"
 
+#include <functional>
+
 // Lets a test seed the record's state the way an area's own operations would, then announce the change.
 struct RecordTestAccess {
     static ShellState& shell(ContentView& record) { return record.m_shell; }
@@ -15,4 +17,8 @@ struct RecordTestAccess {
     static SettingsState& settings(ContentView& record) { return record.m_settings; }
     static TelemetryState& telemetry(ContentView& record) { return record.m_telemetry; }
     static void markChanged(ContentView& record, StateAreas areas) { record.markChanged(areas); }
+    static void deliverPendingChanges(ContentView& record) { record.deliverPendingChanges(); }
+    static void observeMarks(ContentView& record, std::function<void(StateAreas)> observer) {
+        record.m_markObserver = std::move(observer);
+    }
 };

@@ -1,6 +1,7 @@
 #include "support/TestPlatform.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -31,6 +32,33 @@ QCoro::Task<bool> FakeNotifier::requestAuthorization() {
 
 void FakeNotifier::post(const NotificationRequest& request) {
     posted.append(request);
+}
+
+SystemLayout testLayout() {
+    SystemLayout layout = SystemLayout::fromEnvironment();
+    const QString testFolder = QDir::cleanPath(layout.home + QStringLiteral("/.."));
+    const QString machine = testFolder + QStringLiteral("/machine");
+    const auto moved = [&machine](QString& path) { path = machine + path; };
+    // A field added to the layout must be placed here too; the size check makes the build say so.
+    static_assert(sizeof(SystemLayout) == 1488, "SystemLayout changed: move its new machine paths in testLayout()");
+    for (QString* path :
+         {&layout.systemApplications, &layout.systemLaunchAgents, &layout.systemLaunchDaemons, &layout.launchctl,
+          &layout.mdfind, &layout.osascript, &layout.brewAppleSilicon, &layout.brewIntel, &layout.masAppleSilicon,
+          &layout.masIntel, &layout.softwareupdate, &layout.msupdate, &layout.remoteUpdateManager, &layout.rum,
+          &layout.msupdateInAutoUpdateApp, &layout.microsoftAutoUpdateFolder, &layout.adobeCreativeCloudFolder,
+          &layout.setappApp, &layout.jetBrainsToolboxApp, &layout.steamApp, &layout.epicGamesLauncherApp,
+          &layout.vmStat, &layout.iostat, &layout.pmset, &layout.ioreg, &layout.ps, &layout.file,
+          &layout.loginShell, &layout.systemCaches, &layout.procRoot, &layout.sysRoot,
+          &layout.protectedSystemFolder, &layout.systemTccFolder, &layout.deepSearchTemporaryFolder})
+        moved(*path);
+    for (QString& candidate : layout.smartctlCandidates)
+        moved(candidate);
+    layout.temporaryFolder = testFolder + QStringLiteral("/tmp");
+    QDir().mkpath(layout.temporaryFolder);
+    // Nothing listens on the discard port of the loopback address.
+    layout.openAIResponsesEndpoint = QStringLiteral("https://127.0.0.1:9/v1/responses");
+    layout.captivePortalPage = QStringLiteral("https://127.0.0.1:9/hotspot-detect.html");
+    return layout;
 }
 
 Platform TestPlatform::platform() const {

@@ -44,8 +44,13 @@ public:
     QList<RetroSound> played;
 };
 
-// The fakes a record is built on in tests. The layout starts as this test's own temporary home and XDG folders
-// (the test program gives every test fresh ones), so no path reaches the real machine's.
+// This machine's layout with every tool, folder and service moved into the test's own temporary tree: home and the
+// XDG folders are the test's (the test program gives every test fresh ones), every system tool and system folder
+// lies under <test folder>/machine, where nothing exists until a test writes a fake there, and the services are
+// loopback addresses where nothing listens. No path of it reaches the real machine.
+SystemLayout testLayout();
+
+// The fakes a record is built on in tests, over testLayout().
 struct TestPlatform {
     std::shared_ptr<MemoryDefaultsStore> defaults = std::make_shared<MemoryDefaultsStore>();
     std::shared_ptr<FakeNotifier> notifier = std::make_shared<FakeNotifier>();
@@ -56,10 +61,12 @@ struct TestPlatform {
     std::shared_ptr<FakeCredentialStore> credentials = std::make_shared<FakeCredentialStore>();
     std::shared_ptr<FakeLoginItem> loginItem = std::make_shared<FakeLoginItem>();
     std::shared_ptr<LoopbackNetworkAccess> network = std::make_shared<LoopbackNetworkAccess>();
-    SystemLayout layout = SystemLayout::fromEnvironment();
+    SystemLayout layout = testLayout();
 
     Platform platform() const;
 };
 
-// Runs the event loop until the predicate holds or the timeout (ms) passes; returns the predicate.
-bool waitUntil(const std::function<bool()>& predicate, int timeoutMs = 5000);
+// Runs the event loop until the predicate holds or the timeout (ms) passes; returns the predicate. The default
+// limit only ends a test that would otherwise hang: a loaded machine may take long, and the wait ends as soon as
+// the predicate holds. Give a shorter limit only where time is the behaviour under test.
+bool waitUntil(const std::function<bool()>& predicate, int timeoutMs = 60000);

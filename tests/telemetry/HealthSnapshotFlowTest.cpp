@@ -29,7 +29,7 @@ bool refreshed(ContentView& record) {
         done = true;
     };
     refresh();
-    return waitUntil([&] { return done; }, 10000);
+    return waitUntil([&] { return done; });
 }
 
 } // namespace

@@ -66,7 +66,7 @@ TEST(TelemetrySampler, FollowsTheTickPlanAndKeepsTheLast48Values) {
     ContentView record(fastPlatform(test, probes));
     record.startTelemetrySampler();
     // The disk reading of tick 62 comes after tick 61 has finished, health refresh included.
-    ASSERT_TRUE(waitUntil([&] { return probes->count('D') >= 63; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return probes->count('D') >= 63; }));
     record.handleDisappear();
     EXPECT_FALSE(record.telemetrySamplerTask());
 

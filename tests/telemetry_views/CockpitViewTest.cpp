@@ -175,7 +175,7 @@ TEST_F(CockpitViewTest, APressStartsItsJobOnceAndNotAgainWhileItRuns) {
         EXPECT_EQ(logCount(caseRecord, QString::fromUtf8(c.logLine)), 1);
         EXPECT_EQ(caseRecord.selectedSection(), c.section);
         EXPECT_EQ(casePlatform.sound->played.count(RetroSound::navigate), 1);
-        EXPECT_TRUE(waitUntil([&] { return caseRecord.activeBackgroundTaskCount() == 0; }, 5000));
+        EXPECT_TRUE(waitUntil([&] { return caseRecord.activeBackgroundTaskCount() == 0; }));
 
         // While the job runs, a press that reaches the tile before it has redrawn as busy does nothing.
         caseRecord.selectSection(SidebarSection::dashboard);
@@ -191,7 +191,7 @@ TEST_F(CockpitViewTest, TwoPressesInOneTurnStartOneUpdateScan) {
     tile(1)->click();
     tile(1)->click();
     EXPECT_EQ(logCount(record, QStringLiteral("MISES À JOUR : scan lancé")), 1);
-    EXPECT_TRUE(waitUntil([&] { return !record.updates().isCheckingUpdates; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return !record.updates().isCheckingUpdates; }));
 }
 
 TEST_F(CockpitViewTest, SoundTileNamesTheStateAndKeepsTheSection) {
@@ -237,7 +237,7 @@ TEST(CockpitQuickActionTest, PressInItsOwnSectionStartsWithoutTheNavigationSound
     record.selectSection(SidebarSection::dashboard);
     record.startupQuickAction();
     EXPECT_EQ(record.selectedSection(), SidebarSection::dashboard);
-    EXPECT_TRUE(waitUntil([&] { return !record.startup().isLoadingStartupItems; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return !record.startup().isLoadingStartupItems; }));
 }
 
 TEST(MemoryUsageGraphTest, FittingKeepsOnePointEverySixPixels) {

@@ -389,7 +389,7 @@ TEST_F(AppUpdateControllerTest, QuitClosesTheWindowThenLeavesOnTheNextTurn) {
     controller->quitApplication();
     EXPECT_FALSE(controller->isPresented());
     EXPECT_EQ(quits, 0);
-    EXPECT_TRUE(waitUntil([this] { return quits == 1; }, 2000));
+    EXPECT_TRUE(waitUntil([this] { return quits == 1; }));
 }
 
 TEST(AppUpdateCheckAction, OpensTheWindowStartsACheckAndSaysSo) {

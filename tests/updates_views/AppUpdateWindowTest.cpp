@@ -49,7 +49,7 @@ protected:
 
     AppUpdateView& view() { return *sheet->content(); }
     bool waitFor(State state) {
-        const bool reached = waitUntil([&] { return updater->status().state == state; }, 5000);
+        const bool reached = waitUntil([&] { return updater->status().state == state; });
         flush();
         return reached;
     }
@@ -129,7 +129,7 @@ TEST_F(AppUpdateWindowTest, FromAnAvailableUpdateReturnDownloadsAndTheWindowStay
 
     pressReturn();
     EXPECT_EQ(updater->status().state, State::downloading);
-    ASSERT_TRUE(waitUntil([&] { return updater->downloadProgress() >= 0.2; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return updater->downloadProgress() >= 0.2; }));
     flush();
     const double progress = updater->downloadProgress();
     EXPECT_LE(progress, 0.5);
@@ -182,7 +182,7 @@ TEST_F(AppUpdateWindowTest, UpToDateThenDownloadedThenQuit) {
     view().mainButton()->click();
     flush();
     EXPECT_FALSE(sheet->isVisible());
-    EXPECT_TRUE(waitUntil([this] { return quits == 1; }, 2000));
+    EXPECT_TRUE(waitUntil([this] { return quits == 1; }));
 }
 
 TEST_F(AppUpdateWindowTest, ServerTextsAreShownAsPlainText) {

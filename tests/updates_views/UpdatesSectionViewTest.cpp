@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QPushButton>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -187,7 +188,7 @@ TEST_F(UpdatesSectionViewTest, TheButtonStartsTheScan) {
     EXPECT_TRUE(record.updates().isCheckingUpdates);
     flush();
     EXPECT_FALSE(section().scanButton()->isEnabled());
-    ASSERT_TRUE(waitUntil([this] { return !record.updates().isCheckingUpdates; }, 20000));
+    ASSERT_TRUE(waitUntil([this] { return !record.updates().isCheckingUpdates; }));
     flush();
     EXPECT_TRUE(section().scanButton()->isEnabled());
     EXPECT_EQ(section().shownLines()[5], QStringLiteral("PROGRESSION.........: 100%"));
