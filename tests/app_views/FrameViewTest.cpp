@@ -10,6 +10,7 @@
 #include "app/views/SectionFrame.h"
 #include "app/views/SectionHeader.h"
 #include "app/views/SidebarRow.h"
+#include "support/ChangeFlush.h"
 #include "support/RetroFont.h"
 #include "support/RecordTestAccess.h"
 #include "support/TestPlatform.h"
@@ -40,10 +41,7 @@ protected:
         flush();
     }
 
-    void flush() {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    }
+    void flush() { deliverChanges(record); }
 
     template <typename T> T* find() { return window.findChild<T*>(); }
 

@@ -8,6 +8,7 @@
 #include "app/views/SectionFrame.h"
 #include "app/views/TextRowButton.h"
 #include "app/views/WrappedRetroText.h"
+#include "support/ChangeFlush.h"
 #include "support/RetroFont.h"
 #include "support/TestPlatform.h"
 #include "updates/AppUpdateController.h"
@@ -41,10 +42,7 @@ protected:
         platform.sound->takePlayed(); // the section switch's own sound
     }
 
-    void flush() {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    }
+    void flush() { deliverChanges(record); }
 
     SectionFrame* frame() { return window.findChild<MainPanel*>()->sectionContainer()->frame(); }
     QStringList rowTexts() {

@@ -5,6 +5,7 @@
 #include "apps/views/PendingRecordCalls.h"
 #include "apps/views/TextModeButton.h"
 #include "apps/views/TextModeLine.h"
+#include "support/ChangeFlush.h"
 #include "support/RecordTestAccess.h"
 #include "support/TestPlatform.h"
 
@@ -51,12 +52,7 @@ struct SectionFixture {
         flush();
     }
 
-    static void flush() {
-        for (int i = 0; i < 4; ++i) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
+    void flush() { deliverChanges(*record); }
 
     // The lines that show under `root`, top to bottom, left to right.
     QStringList shownLines(QWidget* root = nullptr) const {

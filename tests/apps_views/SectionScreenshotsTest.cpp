@@ -79,7 +79,7 @@ TEST(AppsSectionScreenshots, RenderTheThreeSectionsWithFixtureData) {
                record.startup().permissionChecks[0].state != PermissionState::unknown;
     }));
     seed(record);
-    SectionFixture::flush();
+    deliverChanges(record);
 
     const QString folder = QStringLiteral(TIDEWRIGHT_BUILD_DIR "/screenshots");
     QDir().mkpath(folder);
@@ -87,7 +87,7 @@ TEST(AppsSectionScreenshots, RenderTheThreeSectionsWithFixtureData) {
                                         std::pair{SidebarSection::startup, "apps-startup"},
                                         std::pair{SidebarSection::permissions, "apps-permissions"}}) {
         record.selectSection(section);
-        SectionFixture::flush();
+        deliverChanges(record);
         const QImage image = window.grab().toImage();
         EXPECT_EQ(image.size(), QSize(1280, 900));
         EXPECT_TRUE(image.save(folder + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png")));

@@ -215,6 +215,7 @@ TEST_F(UninstallerSection, TheTickBoxMovesTheRowAndTheButtonsStartTheirOperation
     EXPECT_EQ(beta->selectionBox()->label(), QStringLiteral("[X]"));
     ASSERT_TRUE(waitUntil([&] { return section.record->apps().loadingFilesForAppIDs.isEmpty(); }));
 
+    section.flush();
     bar()->batchScanButton()->click();
     EXPECT_TRUE(section.record->apps().isBatchResidualScanRunning);
     ASSERT_TRUE(waitUntil([&] { return !section.record->apps().isBatchResidualScanRunning; }));
@@ -232,6 +233,7 @@ TEST_F(UninstallerSection, TheTickBoxMovesTheRowAndTheButtonsStartTheirOperation
     bar()->uninstallButton()->click(); // disabled now
     EXPECT_EQ(request.calls, 1);
 
+    section.flush();
     bar()->refreshButton()->click();
     EXPECT_TRUE(section.record->apps().isLoadingInstalledApps);
     ASSERT_TRUE(waitUntil([&] { return !section.record->apps().isLoadingInstalledApps; }));
@@ -351,7 +353,7 @@ protected:
             ids.append(QUuid::createUuid());
         RecordTestAccess::apps(record).pendingUninstallIDs = ids;
         RecordTestAccess::markChanged(record, StateArea::apps);
-        SectionFixture::flush();
+        deliverChanges(record);
     }
 
     TestPlatform test;
@@ -382,7 +384,7 @@ TEST_F(UninstallConfirmationTest, AsksWhileApplicationsWaitAndAnswersThroughTheR
     dialog()->confirmButton()->click();
     EXPECT_EQ(confirm.calls, 1);
     EXPECT_EQ(cancel.calls, 0);
-    SectionFixture::flush();
+    deliverChanges(record);
     EXPECT_EQ(dialog(), nullptr);
 
     ask(0);

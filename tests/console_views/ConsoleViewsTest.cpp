@@ -4,6 +4,7 @@
 #include "app/views/MainWindow.h"
 #include "console/views/ConsoleOverlays.h"
 #include "console/views/MatrixGlyphRainPanel.h"
+#include "support/ChangeFlush.h"
 #include "support/RetroFont.h"
 #include "support/RecordTestAccess.h"
 #include "support/TestPlatform.h"
@@ -36,10 +37,7 @@ protected:
         flush();
     }
 
-    void flush() {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    }
+    void flush() { deliverChanges(*record); }
 
     QImage shoot(const QString& name) {
         const QString folder = QStringLiteral(TIDEWRIGHT_BUILD_DIR "/screenshots");

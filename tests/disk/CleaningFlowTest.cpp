@@ -2,6 +2,7 @@
 
 #include "app/ContentView.h"
 #include "disk/CleaningTexts.h"
+#include "support/ChangeFlush.h"
 #include "support/RecordTestAccess.h"
 #include "support/TestPlatform.h"
 
@@ -180,15 +181,13 @@ TEST_F(CleaningFlowTest, ARunEmptiesTheSelectedZonesReportsAndMeasuresAgain) {
 TEST_F(CleaningFlowTest, TheSafariZoneFindsItsFolderGoneAfterTheUserCaches) {
     inventory();
     selectOnly({CleaningTargetKind::userCaches, CleaningTargetKind::safariCaches});
-    bool statusSeen = false;
-    QObject::connect(record.get(), &ContentView::changed, [&] {
-        statusSeen = statusSeen || record->cleaning().cleaningStatus == "Nettoyage en cours (2/2): Caches Safari";
-    });
+    // The zone can end in the turn it starts, so its status is watched as written, not as the views see it.
+    const MarkedValues<QString> statuses(*record, StateArea::cleaning, [&] { return record->cleaning().cleaningStatus; });
     ASSERT_TRUE(finishes(record->runCleaning(record->cleaning().cleaningSelectedKinds)));
     const QStringList& log = record->cleaning().cleaningDeletedFilesLog;
     EXPECT_EQ(log.mid(log.indexOf(">>> SECTION: Caches Safari")),
               QStringList({">>> SECTION: Caches Safari", "<<< FIN: Caches Safari | suppr: 0 | échecs: 0"}));
-    EXPECT_TRUE(statusSeen);
+    EXPECT_TRUE(statuses.contains("Nettoyage en cours (2/2): Caches Safari"));
     EXPECT_EQ(record->cleaning().cleaningRunStateByKind.at(CleaningTargetKind::safariCaches), CleaningRunState::done);
 }
 

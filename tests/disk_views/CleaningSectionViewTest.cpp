@@ -4,6 +4,7 @@
 #include "app/views/SectionFrame.h"
 #include "disk/views/CleaningSection.h"
 #include "disk/views/CleaningWidgets.h"
+#include "support/ChangeFlush.h"
 #include "support/RetroFont.h"
 #include "support/RecordTestAccess.h"
 #include "support/TestPlatform.h"
@@ -55,10 +56,7 @@ protected:
         flush();
     }
 
-    void flush() {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    }
+    void flush() { deliverChanges(record); }
 
     CleaningSection* section() {
         return window.findChild<MainPanel*>()->sectionContainer()->frame()->findChild<CleaningSection*>();

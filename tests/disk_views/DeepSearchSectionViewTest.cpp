@@ -6,6 +6,7 @@
 #include "disk/views/DeepSearchWidgets.h"
 #include "disk/views/MalwareRadarView.h"
 #include "disk/views/StorageWidgets.h"
+#include "support/ChangeFlush.h"
 #include "support/RetroFont.h"
 #include "support/RecordTestAccess.h"
 #include "support/TestPlatform.h"
@@ -60,10 +61,7 @@ protected:
         return made;
     }
 
-    void flush() {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    }
+    void flush() { deliverChanges(record); }
 
     void seedFindings(bool scanning) {
         DeepSearchState& state = RecordTestAccess::deepSearch(record);

@@ -5,6 +5,7 @@
 #include "disk/views/DefragClusterMapView.h"
 #include "disk/views/EightiesFileTreemapView.h"
 #include "disk/views/StorageWidgets.h"
+#include "support/ChangeFlush.h"
 #include "support/RetroFont.h"
 #include "support/RecordTestAccess.h"
 #include "support/TestPlatform.h"
@@ -84,10 +85,7 @@ protected:
         return made;
     }
 
-    void flush() {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    }
+    void flush() { deliverChanges(record); }
 
     void seedFinishedScan() {
         StorageState& state = RecordTestAccess::storage(record);

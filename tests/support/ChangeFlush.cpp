@@ -2,9 +2,20 @@
 
 #include <QCoreApplication>
 
+namespace {
+
+// A few rounds: a layout request climbs one level of widgets per round.
+void runPostedEvents() {
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+} // namespace
+
 void deliverChanges(ContentView& record) {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
+    runPostedEvents();   // finished jobs resume through posted events
     RecordTestAccess::deliverPendingChanges(record);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    runPostedEvents();   // the layouts and repaints the views asked for
 }

@@ -2,6 +2,7 @@
 #include "app/views/MainPanel.h"
 #include "app/views/MainWindow.h"
 #include "app/views/SectionFrame.h"
+#include "support/ChangeFlush.h"
 #include "support/RetroFont.h"
 #include "support/RecordTestAccess.h"
 #include "support/TestPlatform.h"
@@ -25,9 +26,8 @@
 
 namespace {
 
-void flush() {
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
+void flush(ContentView& record) {
+    deliverChanges(record);
 }
 
 qsizetype logCount(const ContentView& record, const QString& text) {
@@ -72,7 +72,7 @@ protected:
     void SetUp() override {
         cockpit.resize(1000, 1100);
         cockpit.show();
-        flush();
+        flush(record);
     }
 
     QuickActionTile* tile(qsizetype index) { return cockpit.quickActions()->tiles().at(index); }
@@ -89,9 +89,9 @@ TEST_F(CockpitViewTest, RendersFixtureReadingsToAScreenshot) {
     QPalette black = cockpit.palette();
     black.setColor(QPalette::Window, Qt::black);
     cockpit.setPalette(black);
-    flush();
+    flush(record);
     cockpit.resize(1000, cockpit.heightForWidth(1000) > 0 ? cockpit.heightForWidth(1000) : cockpit.sizeHint().height());
-    flush();
+    flush(record);
     const QString folder = QStringLiteral(TIDEWRIGHT_BUILD_DIR "/screenshots");
     QDir().mkpath(folder);
     const QImage image = cockpit.grab().toImage();
@@ -131,14 +131,14 @@ TEST_F(CockpitViewTest, TileTitlesAndIdleState) {
                                    "AUTORISATIONS", "SON ON", "NETTOYAGE"}));
     RecordTestAccess::cleaning(record).isCleaningNow = true;
     RecordTestAccess::markChanged(record, StateArea::cleaning);
-    flush();
+    flush(record);
     EXPECT_TRUE(tile(7)->isBusy());
 }
 
 TEST_F(CockpitViewTest, AThemeChangeRecoloursTheCockpit) {
     const QColor green = CockpitColours::accent(record);
     record.setSelectedThemeRaw(QStringLiteral("red"));
-    flush();
+    flush(record);
     EXPECT_NE(CockpitColours::accent(record), green);
     EXPECT_EQ(CockpitColours::accent(record), ControlThemes::accentFor(QStringLiteral("red")));
     // A record made afterwards reads its own theme, not the one cached for this record.
@@ -169,7 +169,7 @@ TEST_F(CockpitViewTest, APressStartsItsJobOnceAndNotAgainWhileItRuns) {
         ContentView caseRecord(casePlatform.platform());
         CockpitSection caseCockpit(caseRecord);
         caseCockpit.show();
-        flush();
+        flush(caseRecord);
         QuickActionTile* pressed = caseCockpit.quickActions()->tiles().at(c.tile);
         pressed->click();
         EXPECT_EQ(logCount(caseRecord, QString::fromUtf8(c.logLine)), 1);
@@ -196,7 +196,7 @@ TEST_F(CockpitViewTest, TwoPressesInOneTurnStartOneUpdateScan) {
 
 TEST_F(CockpitViewTest, SoundTileNamesTheStateAndKeepsTheSection) {
     QTest::mouseClick(tile(6), Qt::LeftButton);
-    flush();
+    flush(record);
     EXPECT_TRUE(record.soundMuted());
     EXPECT_EQ(tile(6)->text(), QStringLiteral("SON OFF"));
     EXPECT_EQ(record.selectedSection(), SidebarSection::dashboard);
@@ -220,7 +220,7 @@ TEST(CockpitHomeVolumeTest, AnUnreadableHomeVolumeLeavesTheStorageBlockOut) {
     CockpitSection cockpit(record);
     cockpit.resize(1000, 1100);
     cockpit.show();
-    flush();
+    flush(record);
     EXPECT_FALSE(cockpit.telemetryContent()->storageBlock()->isVisible());
     EXPECT_TRUE(cockpit.telemetryContent()->batteryAndIOLines()->isVisible());
 }
@@ -272,7 +272,7 @@ TEST(CockpitStartTest, TheFirstScreenIsTheCockpit) {
     MainWindow window{record, updater};
     window.resize(1280, 820);
     window.show();
-    flush();
+    flush(record);
     EXPECT_NE(window.findChild<CockpitSection*>(), nullptr);
     const QString folder = QStringLiteral(TIDEWRIGHT_BUILD_DIR "/screenshots");
     QDir().mkpath(folder);

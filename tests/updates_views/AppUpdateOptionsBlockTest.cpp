@@ -1,6 +1,7 @@
 #include "updates/views/AppUpdateOptionsBlock.h"
 #include "app/ContentView.h"
 #include "app/views/RetroStyle.h"
+#include "support/ChangeFlush.h"
 #include "support/RetroFont.h"
 #include "support/TestPlatform.h"
 #include "updates/AppUpdateController.h"
@@ -32,10 +33,7 @@ protected:
         flush();
     }
 
-    void flush() {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    }
+    void flush() { deliverChanges(record); }
 
     TestPlatform platform;
     AppUpdateController updater{AppUpdateConfiguration{}};

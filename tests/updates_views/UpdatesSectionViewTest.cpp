@@ -1,6 +1,7 @@
 #include "app/ContentView.h"
 #include "app/views/MainWindow.h"
 #include "app/views/RetroText.h"
+#include "support/ChangeFlush.h"
 #include "support/RetroFont.h"
 #include "support/RecordTestAccess.h"
 #include "support/TestPlatform.h"
@@ -35,10 +36,7 @@ protected:
         flush();
     }
 
-    void flush() {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    }
+    void flush() { deliverChanges(record); }
 
     UpdatesSection& section() {
         auto* shown = window.findChild<UpdatesSection*>();
