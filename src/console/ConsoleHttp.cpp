@@ -12,7 +12,7 @@
 #include <memory>
 
 namespace {
-struct ReplyDeleter {
+struct AbortingReplyDeleter {
     void operator()(QNetworkReply* reply) const {
         reply->disconnect();
         reply->abort();
@@ -34,17 +34,17 @@ std::optional<QString> ConsoleHttp::addressRefusal(const QUrl& url, bool allowLo
 
 QCoro::Task<ConsoleHttp::Answer> ConsoleHttp::send(QNetworkAccessManager& manager, QNetworkRequest request,
                                                    QByteArray method, QByteArray payload, qsizetype bodyLimit) {
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(manager.sendCustomRequest(request, method, payload));
+    std::unique_ptr<QNetworkReply, AbortingReplyDeleter> reply(manager.sendCustomRequest(request, method, payload));
     QNetworkReply* const answer = reply.get();
     Answer result;
-    QObject handlers;   // destroyed before the reply, so no handler outlives this frame
+    QObject handlers; // destroyed before the reply, so no handler outlives this frame
     QObject::connect(answer, &QNetworkReply::readyRead, &handlers, [&result, answer, bodyLimit] {
         const QByteArray data = answer->readAll();
         result.body += data.left(std::max<qsizetype>(0, bodyLimit - result.body.size()));
     });
     auto finished = qCoro(answer).waitForFinished();
     co_await std::move(finished);
-    if (answer->isOpen()) {   // an aborted reply (a time-out) is closed
+    if (answer->isOpen()) { // an aborted reply (a time-out) is closed
         const QByteArray rest = answer->readAll();
         result.body += rest.left(std::max<qsizetype>(0, bodyLimit - result.body.size()));
     }

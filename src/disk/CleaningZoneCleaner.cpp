@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr size_t listingBufferSize = 64 * 1024;
+constexpr size_t cleanerListingBufferSize = 64 * 1024;
 
 struct TopLevelEntry {
     std::string name;
@@ -61,9 +61,9 @@ FolderPlan listFolder(const CleaningZoneRoot& root, FileSystemCalls& calls) {
     const int fd = openChecked(root, calls);
     if (fd < 0)
         return plan;
-    const std::unique_ptr<char[]> buffer(new char[listingBufferSize]);
+    const std::unique_ptr<char[]> buffer(new char[cleanerListingBufferSize]);
     long length = 0;
-    while ((length = calls.readEntries(fd, buffer.get(), listingBufferSize)) > 0) {
+    while ((length = calls.readEntries(fd, buffer.get(), cleanerListingBufferSize)) > 0) {
         for (long offset = 0; offset < length;) {
             const auto* record = reinterpret_cast<const dirent64*>(buffer.get() + offset);
             offset += record->d_reclen;

@@ -67,10 +67,6 @@ char16_t liftedUnit(char16_t unit) {
     return unit >= 0xE000 ? char16_t(unit - 0x800) : char16_t(unit + 0x2000);
 }
 
-bool needsComposition(const QString& text) {
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x300; });
-}
-
 } // namespace
 
 QString StorageSortModes::rawValue(StorageSortMode mode) {
@@ -148,10 +144,13 @@ bool StoragePaths::isPlainText(std::string_view bytes) {
     return true;
 }
 
+QString StoragePaths::composed(const QString& text) {
+    const bool plain = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x300; });
+    return plain ? text : text.normalized(QString::NormalizationForm_C);
+}
+
 std::u16string StoragePaths::orderKey(std::string_view bytes) {
-    QString text = fromNative(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-    if (needsComposition(text))
-        text = text.normalized(QString::NormalizationForm_C);
+    const QString text = composed(fromNative(QByteArrayView(bytes.data(), qsizetype(bytes.size()))));
     std::u16string key;
     key.reserve(size_t(text.size()));
     for (const QChar unit : std::as_const(text))

@@ -119,6 +119,8 @@ QString fromNative(QByteArrayView bytes);
 QByteArray toNative(const QString& path);
 // Ascending order by Unicode scalar values of the composed (NFC) form; true when a goes before b.
 bool codePointLess(const QString& a, const QString& b);
+// The text in its composed (NFC) form; text made only of code points below U+0300 is already composed.
+QString composed(const QString& text);
 
 // The same order on path bytes, with paths that compose to the same text ordered by their bytes, so that no two
 // different paths tie. Valid UTF-8 made of code points below U+0300 is already composed and sorts by its bytes.

@@ -138,10 +138,6 @@ QList<StorageFileHit> ScanVisitor::largestFiles() {
     return hits;
 }
 
-bool needsComposition(const QString& text) {
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x300; });
-}
-
 StorageScanResult runScan(FileSystemCalls& calls, int workerCount, const QString& rootPath, int topFileCount,
                           bool findDuplicates, ScanProgress* progress, const StorageScanEngine::Progress* progressCalls,
                           std::stop_token stop) {
@@ -201,7 +197,7 @@ StorageDuplicateGroup StorageScanEngine::makeDuplicateGroup(quint64 sizeBytes, Q
     std::vector<QString> keys;
     keys.reserve(size_t(files.size()));
     for (const QString& file : files)
-        keys.push_back(needsComposition(file) ? file.normalized(QString::NormalizationForm_C) : file);
+        keys.push_back(StoragePaths::composed(file));
     std::vector<qsizetype> order(keys.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),

@@ -13,7 +13,7 @@ namespace {
 // Folders deeper than this below the current one give up their descriptors and are reopened, one checked name at
 // a time, when the removal comes back up to them.
 constexpr size_t openLevels = 32;
-constexpr size_t listingBufferSize = 64 * 1024;
+constexpr size_t removerListingBufferSize = 64 * 1024;
 
 struct Identity {
     dev_t device = 0;
@@ -44,7 +44,7 @@ public:
     Removal(FileSystemCalls& calls, const std::string& rootPath, const std::stop_token& stop,
             const std::function<void(const RemovedItem&)>& onItem, RemovalReport& report)
         : m_calls(calls), m_rootPath(rootPath), m_stop(stop), m_onItem(onItem), m_report(report),
-          m_buffer(new char[listingBufferSize]) {}
+          m_buffer(new char[removerListingBufferSize]) {}
 
     // Empties the open root folder, which stays open.
     void run(int rootFd, const EntryStatus& root);
@@ -235,7 +235,7 @@ bool Removal::ensureOpen(size_t level) {
 
 bool Removal::list(int fd, std::vector<std::string>& names) {
     while (true) {
-        const long length = m_calls.readEntries(fd, m_buffer.get(), listingBufferSize);
+        const long length = m_calls.readEntries(fd, m_buffer.get(), removerListingBufferSize);
         if (length < 0)
             return false;
         if (length == 0)

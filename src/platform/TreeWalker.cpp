@@ -18,7 +18,7 @@
 namespace {
 
 // One listing call fills this much; a folder with more entries is listed in several batches.
-constexpr size_t listingBufferSize = 16 * 1024;
+constexpr size_t walkerListingBufferSize = 16 * 1024;
 constexpr int largestDescriptorBudget = 256;
 
 // A folder that has been met: what its subfolders need to open themselves relative to it. A folder keeps its
@@ -45,7 +45,7 @@ struct Subfolder {
 };
 
 struct Scratch {
-    std::unique_ptr<char[]> buffer{new char[listingBufferSize]};
+    std::unique_ptr<char[]> buffer{new char[walkerListingBufferSize]};
     std::vector<WalkEntry> entries;
     std::vector<Subfolder> subfolders;
 };
@@ -230,7 +230,7 @@ void Walk::list(int worker, int fd, const Task& task, Scratch& scratch) {
     scratch.subfolders.clear();
     const WalkFolder folder{task.path, task.tag};
     while (!m_options.stop.stop_requested()) {
-        const long length = m_calls.readEntries(fd, scratch.buffer.get(), listingBufferSize);
+        const long length = m_calls.readEntries(fd, scratch.buffer.get(), walkerListingBufferSize);
         if (length < 0) {
             markUnreadable(worker, task, errno);
             return;

@@ -2,6 +2,7 @@
 
 #include "platform/FileRevealer.h"
 #include "platform/NetworkAccess.h"
+#include "platform/OwnedReply.h"
 #include "platform/UrlOpener.h"
 #include "updates/DownloadService.h"
 #include "updates/UpdateHttp.h"
@@ -17,10 +18,6 @@ namespace {
 
 // A version file is one short line; anything longer is not one, and is not read into memory.
 constexpr qsizetype versionFileCap = 64 * 1024;
-
-struct ReplyDeleter {
-    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
-};
 
 AppUpdateController::Status failedWith(const QString& text) {
     return {AppUpdateController::State::failed, text};
@@ -93,7 +90,7 @@ QCoro::Task<AppUpdateController::VersionFetch> AppUpdateController::fetchLatestV
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setRawHeader("Cache-Control", "no-cache");
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(network->manager().get(request));
+    OwnedReply reply(network->manager().get(request));
     QNetworkReply* const answer = reply.get();
 
     QByteArray body;

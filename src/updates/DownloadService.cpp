@@ -1,6 +1,7 @@
 #include "updates/DownloadService.h"
 
 #include "platform/NetworkAccess.h"
+#include "platform/OwnedReply.h"
 #include "updates/UpdateHttp.h"
 
 #include <QCoroNetworkReply>
@@ -12,10 +13,6 @@
 #include <QTimer>
 
 namespace {
-
-struct ReplyDeleter {
-    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
-};
 
 // The fresh folder and the file being written in it. Until commit() the data sits in a temporary file beside
 // the final name; discard() removes that file and the folder again.
@@ -89,7 +86,7 @@ QCoro::Task<DownloadService::Outcome> DownloadService::start(QUrl url, std::func
     request.setTransferTimeout(int(m_options.idleTimeout.count()));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(network->manager().get(request));
+    OwnedReply reply(network->manager().get(request));
     QNetworkReply* const answer = reply.get();
 
     // Why the download was stopped from here, when it was; destroyed before the reply, so no handler outlives

@@ -11,7 +11,7 @@
 
 namespace {
 
-const QString passphrase = QStringLiteral("0123456789abcdef0123456789ABCDEF");
+const QString dumpPassphrase = QStringLiteral("0123456789abcdef0123456789ABCDEF");
 
 struct FakeTray final : TrayHost {
     void setMenu(const QList<TrayMenuEntry>&) override {}
@@ -26,7 +26,7 @@ struct FloppyDump : ::testing::Test {
     std::unique_ptr<ContentView> record;
 
     void SetUp() override {
-        fakes.layout.floppyDumpPassphrase = passphrase;
+        fakes.layout.floppyDumpPassphrase = dumpPassphrase;
         fakes.defaults->setValue(QStringLiteral("menuBar.pendingUpdatesJSON"),
                                  QStringLiteral(R"([{"name":"wget","currentVersion":"1.0","latestVersion":"1.1",)"
                                                 R"("platform":"Homebrew"}])"));
@@ -39,10 +39,11 @@ struct FloppyDump : ::testing::Test {
     QString status() const { return record->settingsState().settingsStatus; }
     void paste(const QString& text) { record->setFloppyDumpImportText(text); }
 
-    // A dump of the given payload sealed with the test's passphrase.
+    // A dump of the given payload sealed with the test's dumpPassphrase.
     static QString dumpOf(const FloppySettingsPayload& payload) {
         const QByteArray sealed =
-            FloppyDumpCodec::encryptFloppyPayload(FloppyDumpCodec::encodePayload(payload).value(), passphrase).value();
+            FloppyDumpCodec::encryptFloppyPayload(FloppyDumpCodec::encodePayload(payload).value(), dumpPassphrase)
+                .value();
         return FloppyDumpCodec::formatFloppySectorDump(QString::fromLatin1(sealed.toBase64()));
     }
     static FloppySettingsPayload changedSettings() {
@@ -123,7 +124,7 @@ TEST_F(FloppyDump, AnyFaultInThePastedTextChangesNothing) {
         return dumpOf(payload);
     };
     auto sealedJSON = [](const QByteArray& json) {
-        const QByteArray sealed = FloppyDumpCodec::encryptFloppyPayload(json, passphrase).value();
+        const QByteArray sealed = FloppyDumpCodec::encryptFloppyPayload(json, dumpPassphrase).value();
         return FloppyDumpCodec::formatFloppySectorDump(QString::fromLatin1(sealed.toBase64()));
     };
     QByteArray wrongType = FloppyDumpCodec::encodePayload(changedSettings()).value();
@@ -156,7 +157,7 @@ TEST_F(FloppyDump, AnyFaultInThePastedTextChangesNothing) {
 
 TEST_F(FloppyDump, WithoutAUsablePassphraseNeitherExportNorRestoreWorks) {
     const QString good = dumpOf(changedSettings());
-    for (const QString& configured : {QString(), QStringLiteral("short"), passphrase + QLatin1Char('x')}) {
+    for (const QString& configured : {QString(), QStringLiteral("short"), dumpPassphrase + QLatin1Char('x')}) {
         TestPlatform other;
         other.layout.floppyDumpPassphrase = configured;
         ContentView unconfigured(other.platform());

@@ -12,6 +12,8 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 }
 
 // Builds application bundles, Library folders and fake tools in a temporary tree.
+inline constexpr qint64 MiB = 1024 * 1024;
+
 namespace AppTree {
 
 enum class PlistFormat { xml, binary };

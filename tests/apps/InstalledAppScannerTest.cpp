@@ -14,8 +14,6 @@ using AppTree::PlistFormat;
 
 namespace {
 
-constexpr qint64 MiB = 1024 * 1024;
-
 struct InventoryTree {
     QTemporaryDir root;
     SystemLayout layout;

@@ -15,8 +15,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr qint64 MiB = 1024 * 1024;
-
 // A machine with application bundles, their Library leftovers and a fake Spotlight that waits, then lists the
 // files of Downloads/<bundle identifier>/.
 struct FlowMachine {
@@ -106,7 +104,8 @@ TEST(InstalledAppsFlow, RefreshListsTheAppsAndClearsThePreviousSelection) {
     EXPECT_EQ(view.apps().installedApps[0].name, QStringLiteral("Large"));
     EXPECT_EQ(view.apps().uninstallStatus, QStringLiteral("2 applications détectées"));
     EXPECT_TRUE(machine.newestLog().endsWith(QStringLiteral("] APPS: 2 détectées")));
-    EXPECT_DOUBLE_EQ(view.apps().appFootprintGB, view.apps().installedApps[0].sizeGB + view.apps().installedApps[1].sizeGB);
+    EXPECT_DOUBLE_EQ(view.apps().appFootprintGB,
+                     view.apps().installedApps[0].sizeGB + view.apps().installedApps[1].sizeGB);
 
     const QUuid oldID = view.apps().installedApps[0].id;
     view.toggleAppSelection(view.apps().installedApps[0]);
@@ -272,11 +271,10 @@ TEST(ResidualScanFlow, ABatchScansAtMostThreeAtOnceAndClearsItsFlag) {
     EXPECT_TRUE(machine.newestLog().endsWith(QStringLiteral("] RESIDUS: scan lot lancé (6)")));
 
     qsizetype mostAtOnce = 0;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            mostAtOnce = std::max(mostAtOnce, view.apps().loadingFilesForAppIDs.size());
-            return !view.apps().isBatchResidualScanRunning;
-        }));
+    ASSERT_TRUE(waitUntil([&] {
+        mostAtOnce = std::max(mostAtOnce, view.apps().loadingFilesForAppIDs.size());
+        return !view.apps().isBatchResidualScanRunning;
+    }));
     EXPECT_EQ(mostAtOnce, 3);
     for (const auto& app : view.apps().installedApps) {
         EXPECT_EQ(view.apps().selectedAppFilesByID.value(app.id).size(), 3) << app.name.toStdString();

@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr double MiB = 1.0 / 1024.0; // in GB
+constexpr double MiBInGB = 1.0 / 1024.0; // in GB
 
 bool exists(const QString& path) {
     struct stat entry {};

@@ -20,6 +20,17 @@ inline void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
 }
 
+// An installed application as the scanner would list it.
+inline InstalledApp app(const char* name, double sizeGB, bool canRemove = true) {
+    InstalledApp made;
+    made.name = QString::fromUtf8(name);
+    made.sizeGB = sizeGB;
+    made.canRemove = canRemove;
+    made.locationHint = canRemove ? QStringLiteral("/Applications") : QStringLiteral("/System/Applications");
+    made.path = made.locationHint + QLatin1Char('/') + made.name + QStringLiteral(".app");
+    return made;
+}
+
 // One section built alone in its frame over a record of test fakes, shown offscreen.
 struct SectionFixture {
     using Builder = void (*)(ContentView&, SectionFrame&);

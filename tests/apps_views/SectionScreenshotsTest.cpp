@@ -13,16 +13,6 @@
 
 namespace {
 
-InstalledApp app(const char* name, double sizeGB, bool canRemove = true) {
-    InstalledApp made;
-    made.name = QString::fromUtf8(name);
-    made.sizeGB = sizeGB;
-    made.canRemove = canRemove;
-    made.locationHint = canRemove ? QStringLiteral("/Applications") : QStringLiteral("/System/Applications");
-    made.path = made.locationHint + QLatin1Char('/') + made.name + QStringLiteral(".app");
-    return made;
-}
-
 void seed(ContentView& record) {
     AppsState& apps = RecordTestAccess::apps(record);
     apps.installedApps = {app("Figma", 0.62), app("Slack", 0.48), app("Safari", 0.21, false), app("Zed & <Co>", 0.3),

@@ -17,16 +17,6 @@
 
 namespace {
 
-InstalledApp app(const char* name, double sizeGB, bool canRemove = true) {
-    InstalledApp made;
-    made.name = QString::fromUtf8(name);
-    made.sizeGB = sizeGB;
-    made.canRemove = canRemove;
-    made.locationHint = canRemove ? QStringLiteral("/Applications") : QStringLiteral("/System/Applications");
-    made.path = made.locationHint + QLatin1Char('/') + made.name + QStringLiteral(".app");
-    return made;
-}
-
 AppFileEntry file(const char* path, quint64 bytes, bool residual) {
     AppFileEntry entry;
     entry.path = QString::fromUtf8(path);

@@ -55,11 +55,14 @@ TEST(KeychainCredentialStore, WithoutASecretServiceEverythingIsUnavailableAndNot
     EXPECT_FALSE(secretLiesInAFile());
 }
 
-// Runs only inside a session with a Secret Service, e.g. dbus-run-session plus
-// gnome-keyring-daemon --unlock --components=secrets.
+// Runs inside a session with a Secret Service: the suite runs it through tests/support/with-secret-service, which
+// asks for the service, so there a missing one is a failure rather than a skip.
 TEST(KeychainCredentialStore, RoundTripOnARealSecretService) {
-    if (!secretServiceRunning())
+    if (!secretServiceRunning()) {
+        if (qEnvironmentVariableIsSet("TIDEWRIGHT_REQUIRE_SECRET_SERVICE"))
+            FAIL() << "no Secret Service on the session bus";
         GTEST_SKIP() << "no Secret Service on the session bus";
+    }
     KeychainCredentialStore store;
     ASSERT_TRUE(QCoro::waitFor(store.write(account, secret)));
     const CredentialRead found = QCoro::waitFor(store.read(account));

@@ -13,13 +13,6 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-namespace {
-QColor themeAt(const ContentView& record, double opacity) {
-    return RetroStyle::withOpacity(record.themeColor(), opacity);
-}
-
-} // namespace
-
 bool EscapeReleasesFocus::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
@@ -28,6 +21,10 @@ bool EscapeReleasesFocus::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return false;
+}
+
+QColor optionsTheme(const ContentView& record, double opacity) {
+    return RetroStyle::withOpacity(record.themeColor(), opacity);
 }
 
 void paintOptionsFrame(QWidget& widget, const QColor& fill, const QColor& border) {
@@ -49,7 +46,7 @@ ThemeDivider::ThemeDivider(ContentView& record, double opacity, QWidget* parent)
 }
 
 void ThemeDivider::paintEvent(QPaintEvent*) {
-    QPainter(this).fillRect(rect(), themeAt(m_record, m_opacity));
+    QPainter(this).fillRect(rect(), optionsTheme(m_record, m_opacity));
 }
 
 OptionsBlockFrame::OptionsBlockFrame(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
@@ -61,7 +58,7 @@ OptionsBlockFrame::OptionsBlockFrame(ContentView& record, QWidget* parent) : QWi
 }
 
 void OptionsBlockFrame::paintEvent(QPaintEvent*) {
-    paintOptionsFrame(*this, RetroStyle::withOpacity(Qt::black, 0.4), themeAt(m_record, 0.55));
+    paintOptionsFrame(*this, RetroStyle::withOpacity(Qt::black, 0.4), optionsTheme(m_record, 0.55));
 }
 
 TextRowButton* optionsRowButton(ContentView& record, std::function<QString()> mark, const QString& label,
@@ -70,7 +67,7 @@ TextRowButton* optionsRowButton(ContentView& record, std::function<QString()> ma
         [mark = std::move(mark), label] {
             return QStringList{mark(), label};
         },
-        16.8, [&record] { return themeAt(record, 0.9); }, parent);
+        16.8, [&record] { return optionsTheme(record, 0.9); }, parent);
     QObject::connect(button, &QAbstractButton::clicked, button, std::move(action));
     onAreasChanged(record, button, StateArea::settings, [button] { button->update(); });
     return button;
@@ -82,9 +79,9 @@ TextRowButton* optionsActionButton(ContentView& record, const QString& first, co
         [first, second] {
             return QStringList{first, second};
         },
-        16.8, [&record] { return themeAt(record, 0.9); }, parent);
+        16.8, [&record] { return optionsTheme(record, 0.9); }, parent);
     button->setPadding(10, 6);
-    button->setBorder([&record] { return themeAt(record, 0.7); }, 1);
+    button->setBorder([&record] { return optionsTheme(record, 0.7); }, 1);
     QObject::connect(button, &QAbstractButton::clicked, button, std::move(action));
     return button;
 }
@@ -109,7 +106,7 @@ void OptionsField::refreshColours() {
 }
 
 void OptionsField::paintEvent(QPaintEvent*) {
-    paintOptionsFrame(*this, Qt::black, themeAt(m_record, 0.45));
+    paintOptionsFrame(*this, Qt::black, optionsTheme(m_record, 0.45));
 }
 
 OptionsEditor::OptionsEditor(ContentView& record, int minimumHeight, int maximumHeight, QWidget* parent)
@@ -140,5 +137,5 @@ void OptionsEditor::refreshColours() {
 }
 
 void OptionsEditor::paintEvent(QPaintEvent*) {
-    paintOptionsFrame(*this, Qt::black, themeAt(m_record, 0.45));
+    paintOptionsFrame(*this, Qt::black, optionsTheme(m_record, 0.45));
 }

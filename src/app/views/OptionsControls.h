@@ -94,3 +94,5 @@ protected:
 
 // Black fill and a one-point border in the theme colour, drawn inside the widget's rectangle.
 void paintOptionsFrame(QWidget& widget, const QColor& fill, const QColor& border);
+// The record's theme colour at that opacity.
+QColor optionsTheme(const ContentView& record, double opacity);

@@ -23,10 +23,6 @@
 
 namespace {
 
-QColor themeAt(const ContentView& record, double opacity) {
-    return RetroStyle::withOpacity(record.themeColor(), opacity);
-}
-
 QString mark(bool on) {
     return on ? QStringLiteral("[X]") : QStringLiteral("[ ]");
 }
@@ -50,7 +46,7 @@ RetroText* fixedText(ContentView& record, const QString& text, double size, QWid
 WrappedRetroText* wrappedText(ContentView& record, const QString& text, double size, QWidget* parent,
                               double opacity = 0.9) {
     auto* label = new WrappedRetroText(
-        text, size, [&record, opacity] { return themeAt(record, opacity); }, parent);
+        text, size, [&record, opacity] { return optionsTheme(record, opacity); }, parent);
     followTheme(record, label, [label] { label->refreshColour(); });
     return label;
 }

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPen>
 
 class QWidget;
 
@@ -13,6 +14,13 @@ QFont font(double size = windowFontSize);
 inline QColor withOpacity(QColor color, double opacity) {
     color.setAlphaF(float(color.alphaF() * opacity));
     return color;
+}
+// A square-cornered pen for frames and outlines.
+inline QPen outline(const QColor& colour, double width) {
+    QPen pen(colour);
+    pen.setWidthF(width);
+    pen.setJoinStyle(Qt::MiterJoin);
+    return pen;
 }
 // Text, placeholder and selection of a Qt-drawn text control in the theme colours, on black.
 void tintTextControl(QWidget& control, const QColor& accent);

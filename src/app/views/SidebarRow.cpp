@@ -6,9 +6,9 @@
 #include <QPainter>
 
 namespace {
-constexpr int paddingX = 10;
-constexpr int paddingY = 8;
-constexpr int markSpacing = 8;
+constexpr int rowPaddingX = 10;
+constexpr int rowPaddingY = 8;
+constexpr int rowMarkSpacing = 8;
 } // namespace
 
 SidebarRow::SidebarRow(ContentView& record, SidebarSection section, QWidget* parent)
@@ -28,9 +28,9 @@ bool SidebarRow::isSelectedRow() const {
 QSize SidebarRow::sizeHint() const {
     const QFontMetrics metrics(font());
     const auto [mark, title] = m_record.sidebarRowTexts(m_section);
-    return {2 * paddingX + metrics.horizontalAdvance(QStringLiteral(">")) + markSpacing +
+    return {2 * rowPaddingX + metrics.horizontalAdvance(QStringLiteral(">")) + rowMarkSpacing +
                 metrics.horizontalAdvance(title),
-            2 * paddingY + metrics.height()};
+            2 * rowPaddingY + metrics.height()};
 }
 
 void SidebarRow::paintEvent(QPaintEvent*) {
@@ -43,12 +43,12 @@ void SidebarRow::paintEvent(QPaintEvent*) {
 
     // The mark is a blank on the other rows, so every title starts at the same place.
     const QFontMetrics metrics(font());
-    const QRect content = rect().adjusted(paddingX, paddingY, -paddingX, -paddingY);
+    const QRect content = rect().adjusted(rowPaddingX, rowPaddingY, -rowPaddingX, -rowPaddingY);
     const int markWidth = metrics.horizontalAdvance(QStringLiteral(">"));
     painter.setPen(selected ? QColor(Qt::black) : RetroStyle::withOpacity(accent, 0.9));
     painter.drawText(QRect(content.left(), content.top(), markWidth, content.height()),
                      Qt::AlignLeft | Qt::AlignVCenter, mark);
-    const QRect titleRect = content.adjusted(markWidth + markSpacing, 0, 0, 0);
+    const QRect titleRect = content.adjusted(markWidth + rowMarkSpacing, 0, 0, 0);
     painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
                      metrics.elidedText(title, Qt::ElideRight, titleRect.width()));
 

@@ -6,8 +6,8 @@
 #include <QPainter>
 
 namespace {
-constexpr int paddingX = 8;
-constexpr int paddingY = 4;
+constexpr int switchPaddingX = 8;
+constexpr int switchPaddingY = 4;
 } // namespace
 
 SoundSwitchRow::SoundSwitchRow(ContentView& record, QWidget* parent) : QAbstractButton(parent), m_record(record) {
@@ -20,14 +20,15 @@ SoundSwitchRow::SoundSwitchRow(ContentView& record, QWidget* parent) : QAbstract
 
 QSize SoundSwitchRow::sizeHint() const {
     const QFontMetrics metrics(font());
-    return {2 * paddingX + metrics.horizontalAdvance(m_record.soundSwitchLabel()), 2 * paddingY + metrics.height()};
+    return {2 * switchPaddingX + metrics.horizontalAdvance(m_record.soundSwitchLabel()),
+            2 * switchPaddingY + metrics.height()};
 }
 
 void SoundSwitchRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QColor accent = m_record.themeColor();
     painter.setPen(RetroStyle::withOpacity(accent, m_record.soundMuted() ? 0.55 : 0.95));
-    painter.drawText(rect().adjusted(paddingX, paddingY, -paddingX, -paddingY),
+    painter.drawText(rect().adjusted(switchPaddingX, switchPaddingY, -switchPaddingX, -switchPaddingY),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_record.soundSwitchLabel());
     QPen border(RetroStyle::withOpacity(accent, 0.5));
     border.setWidthF(1);

@@ -20,13 +20,6 @@ constexpr double pathSize = 14;
 const QString bannerLines[] = {QStringLiteral("▓▒░ D E E P   F I L E   S E A R C H   G R I D ░▒▓"),
                                QStringLiteral("DUVI-ZER v1.0 // LOCAL DISK ANALYZER")};
 
-QPen outline(const QColor& colour, double width) {
-    QPen pen(colour);
-    pen.setWidthF(width);
-    pen.setJoinStyle(Qt::MiterJoin);
-    return pen;
-}
-
 } // namespace
 
 DeepSearchBanner::DeepSearchBanner(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
@@ -50,7 +43,7 @@ void DeepSearchBanner::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QColor accent = m_record.themeColor();
     painter.fillRect(rect(), Qt::black);
-    painter.setPen(outline(RetroStyle::withOpacity(accent, 0.85), 1.2));
+    painter.setPen(RetroStyle::outline(RetroStyle::withOpacity(accent, 0.85), 1.2));
     painter.drawRect(QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6));
     const QFontMetricsF metrics(font());
     double top = 8;
@@ -122,7 +115,7 @@ void DeepSearchTextRow::applyTheme() {
 void DeepSearchTextRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(m_box->geometry(), Qt::black);
-    painter.setPen(outline(RetroStyle::withOpacity(m_record.themeColor(), 0.45), 1));
+    painter.setPen(RetroStyle::outline(RetroStyle::withOpacity(m_record.themeColor(), 0.45), 1));
     painter.drawRect(QRectF(m_box->geometry()).adjusted(0.5, 0.5, -0.5, -0.5));
 }
 

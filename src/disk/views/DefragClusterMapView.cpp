@@ -24,13 +24,6 @@ qint64 positiveModulo(qint64 value, qint64 modulus) {
     return rest < 0 ? rest + modulus : rest;
 }
 
-QPen outline(const QColor& colour, double width) {
-    QPen pen(colour);
-    pen.setWidthF(width);
-    pen.setJoinStyle(Qt::MiterJoin);
-    return pen;
-}
-
 } // namespace
 
 QList<DefragClusterMapView::ClusterBlocks> DefragClusterMapView::clusterBlocks(const QList<StorageCluster>& clusters,
@@ -179,10 +172,10 @@ void DefragClusterMapView::paintGrid(QPainter& painter, const QColor& base) {
         painter.fillRect(cell, cells[i].fill);
         if (cells[i].glow > 0)
             painter.fillRect(cell, QColor::fromRgbF(1, 1, 1, float(cells[i].glow)));
-        painter.setPen(outline(QColor::fromRgbF(0, 0, 0, 0.35f), 0.4));
+        painter.setPen(RetroStyle::outline(QColor::fromRgbF(0, 0, 0, 0.35f), 0.4));
         painter.drawRect(cell);
     }
-    painter.setPen(outline(RetroStyle::withOpacity(base, 0.6), 1));
+    painter.setPen(RetroStyle::outline(RetroStyle::withOpacity(base, 0.6), 1));
     painter.drawRect(box.adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
@@ -194,7 +187,7 @@ void DefragClusterMapView::paintLegend(QPainter& painter, const QColor& base) {
         top += stackSpacing;
         const QRectF square(0.25, top + (rowHeight - legendSquare) / 2.0, legendSquare, legendSquare);
         painter.fillRect(square, entry.color);
-        painter.setPen(outline(QColor::fromRgbF(0, 0, 0, 0.35f), 0.5));
+        painter.setPen(RetroStyle::outline(QColor::fromRgbF(0, 0, 0, 0.35f), 0.5));
         painter.drawRect(square);
         const QRect textRect(legendSquare + legendSpacing, top, width() - legendSquare - legendSpacing, rowHeight);
         // A volume name is outside text: drawn, never read as markup.

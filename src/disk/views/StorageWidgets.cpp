@@ -17,12 +17,6 @@ constexpr double disabledOpacity = 0.35;
 constexpr int buttonPaddingX = 8;
 constexpr int buttonPaddingY = 3;
 
-QPen outline(const QColor& colour, double width) {
-    QPen pen(colour);
-    pen.setWidthF(width);
-    pen.setJoinStyle(Qt::MiterJoin);
-    return pen;
-}
 } // namespace
 
 StorageTextLine::StorageTextLine(ContentView& record, double fontSize, Qt::TextElideMode elide, QWidget* parent)
@@ -104,7 +98,7 @@ void StorageButton::paintEvent(QPaintEvent*) {
         textColour = RetroStyle::withOpacity(Qt::black, isEnabled() ? 1.0 : 0.7);
     } else if (m_look == Look::bordered) {
         painter.fillRect(rect(), RetroStyle::withOpacity(accent, isDown() ? 0.2 : 0.08));
-        painter.setPen(outline(RetroStyle::withOpacity(accent, 0.65 * fade), 1));
+        painter.setPen(RetroStyle::outline(RetroStyle::withOpacity(accent, 0.65 * fade), 1));
         painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
     }
     painter.setPen(textColour);
