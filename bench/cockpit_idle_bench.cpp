@@ -74,7 +74,8 @@ QMap<QString, double> cpuSecondsByThread(qint64 pid) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const QString program = args.size() > 1 ? args[1] : QDir(app.applicationDirPath()).filePath(QStringLiteral("tidewright"));
+    const QString program =
+        args.size() > 1 ? args[1] : QDir(app.applicationDirPath()).filePath(QStringLiteral("tidewright"));
     const int ticks = args.size() > 2 ? std::max(1, args[2].toInt()) : 15;
     const int warmupSeconds = args.size() > 3 ? std::max(0, args[3].toInt()) : 6;
 
@@ -128,7 +129,8 @@ int main(int argc, char** argv) {
     std::printf("sampler ticks: %d (%.1f s wall)\n", ticks, wall);
     // A thread that ended during the measurement drops out of the breakdown, not out of the total.
     for (auto it = threadsAfter.cbegin(); it != threadsAfter.cend(); ++it)
-        std::printf("  %s: %.2f %%\n", qPrintable(it.key()), (it.value() - threadsBefore.value(it.key())) / wall * 100.0);
+        std::printf("  %s: %.2f %%\n", qPrintable(it.key()),
+                    (it.value() - threadsBefore.value(it.key())) / wall * 100.0);
     std::printf("cpu seconds per wall minute: %.3f\n", cpu / wall * 60.0);
     std::printf("idle cpu percent: %.2f\n", cpu / wall * 100.0);
     return 0;

@@ -9,7 +9,7 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     SingleInstance instance;
     if (instance.notifyRunningInstance())
-        return 0;   // the running instance shows its window
+        return 0; // the running instance shows its window
     TidewrightApp app;
     instance.listen([&app] { app.showMainWindow(); });
     app.showWindow();

@@ -66,7 +66,8 @@ void ContentView::markChanged(StateAreas areas) {
     m_pendingAreas |= areas;
     if (scheduled || areas == StateAreas())
         return;
-    QMetaObject::invokeMethod(this, [this] { deliverPendingChanges(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { deliverPendingChanges(); }, Qt::QueuedConnection);
 }
 
 void ContentView::deliverPendingChanges() {
@@ -81,8 +82,7 @@ void ContentView::deliverPendingChanges() {
 void ContentView::runChangeHooks() {
     // The drive noise follows the storage scan and the cleaning run; the values at construction are the
     // baseline, so a scan already running when the window appears starts nothing until the flags change again.
-    if (m_storage.isScanningStorage != m_observedScanningStorage ||
-        m_cleaning.isCleaningNow != m_observedCleaningNow) {
+    if (m_storage.isScanningStorage != m_observedScanningStorage || m_cleaning.isCleaningNow != m_observedCleaningNow) {
         m_observedScanningStorage = m_storage.isScanningStorage;
         m_observedCleaningNow = m_cleaning.isCleaningNow;
         syncDriveAcoustics();

@@ -2,11 +2,11 @@
 
 #include "app/ControlTheme.h"
 #include "app/MenuBarStatusController.h"
-#include "app/SettingsState.h"
+#include "app/RetroSound.h"
 #include "app/Settings.h"
+#include "app/SettingsState.h"
 #include "app/ShellState.h"
 #include "app/StateArea.h"
-#include "app/RetroSound.h"
 #include "app/WindowKeeper.h"
 #include "apps/AppsState.h"
 #include "apps/StartupState.h"
@@ -36,7 +36,6 @@ class AppUpdateController;
 class OpenAIKeyStore;
 class ScanProgress;
 class QProcess;
-
 
 // The main window's state record. It holds one state struct per area; views and other areas read them through the
 // const accessors, and only the area's own operations (defined in the area's folder) write them. State changes on
@@ -101,7 +100,7 @@ public:
     void addMissionEvent(const QString& title, const QString& detail, MissionEvent::Level level);
     void postRetroNotification(const QString& title, const QString& body);
     QCoro::Task<> refreshNotificationAuthorization();
-    void reportError(const QString& errorText);   // the cockpit's "last error"
+    void reportError(const QString& errorText); // the cockpit's "last error"
 
     // Sections and display helpers.
     void selectSection(SidebarSection section);
@@ -115,10 +114,10 @@ public:
     void installKeyMonitor();
     void removeKeyMonitor();
     bool hasKeyMonitor() const { return m_keyMonitor != nullptr; }
-    static bool claimsKey(int key);   // Qt key code
-    bool handleKeyDown(int key);      // runs the key's action; false when the key is not a shortcut
+    static bool claimsKey(int key); // Qt key code
+    bool handleKeyDown(int key);    // runs the key's action; false when the key is not a shortcut
     void toggleHelpPanel();
-    void runSectionMainAction();      // key R
+    void runSectionMainAction(); // key R
     void applyDockIconVisibility(bool hidden);
     void handlePanelDragChanged();
     void handlePanelDragEnded();
@@ -153,7 +152,7 @@ public:
     QCoro::Task<> performStartupItemRemoval(StartupItem item);
     // One startup-scan duration per local day (the day's last scan), stored as JSON under the history setting.
     struct StartupScanSample {
-        QString dayKey;   // the instant the local day began, ISO 8601 in UTC
+        QString dayKey; // the instant the local day began, ISO 8601 in UTC
         double durationSeconds = 0;
     };
     QList<StartupScanSample> loadStartupScanHistory() const;
@@ -194,7 +193,7 @@ public:
     void cancelAutoUpdateScanTask();
     QCoro::Task<> updateScanAction();
     void storePendingUpdatesForMenuBar();
-    void appUpdateCheckAction();   // the options block's button: opens the update window and checks
+    void appUpdateCheckAction(); // the options block's button: opens the update window and checks
 
     // Storage, deep search, cleaning.
     void refreshStorageDisks();
@@ -219,12 +218,12 @@ public:
     void registerDriveReadEvents(int count);
     void startDriveAcousticsIfNeeded();
     QCoro::Task<> driveAcousticsLoop(TaskHandlePtr handle);
-    double driveAcousticsPassInterval();   // drops events older than 1 s, then the pause after this noise
+    double driveAcousticsPassInterval(); // drops events older than 1 s, then the pause after this noise
     static double driveNoiseIntervalSeconds(qint64 recentEvents);
     // The storage section's own actions (src/disk/StorageViewActions.cpp).
     void revealInFinder(const QString& path);
     bool isSystemDiskSelected() const;
-    bool handleStoragePanelTap();   // true when this tap started the format prank
+    bool handleStoragePanelTap(); // true when this tap started the format prank
     // Cleaning zones, their inventory and the cleaning run.
     static quint64 folderAllocatedSize(const QString& path);
     static QList<CleaningTarget> inventoryCleaningTargets(const SystemLayout& layout);
@@ -253,10 +252,9 @@ public:
     MalwareScanResult runDeepSearch(const std::optional<QStringList>& roots, const std::optional<QString>& query,
                                     qint64 maxFindings, qint64 maxFiles,
                                     const std::function<void(double, const QString&)>& progress,
-                                    const std::function<void(const MalwareFinding&)>& onFinding,
-                                    double timeout) const;
+                                    const std::function<void(const MalwareFinding&)>& onFinding, double timeout) const;
     void refreshMalwareDataAction();
-    void stopMalwareScan();   // the running search ends soon with the findings so far
+    void stopMalwareScan(); // the running search ends soon with the findings so far
     std::optional<StorageDisk> selectedMalwareDisk() const;
     void selectMalwareDisk(const QString& diskID);
     void setDeepFileSearchQuery(const QString& text);
@@ -270,10 +268,10 @@ public:
     void appendLiveMalwareFinding(const MalwareFinding& finding);
     void finishDeepFileSearch(const MalwareScanResult& result, const StorageDisk& disk, const QString& query);
     int deepSearchReliability(const MalwareFinding& finding) const;
-private:
-    DeepSearchStopper m_deepSearchStop;   // ends the walk of the running search when the record goes away
-public:
 
+private:
+    DeepSearchStopper m_deepSearchStop; // ends the walk of the running search when the record goes away
+public:
     // Telemetry.
     void startMemorySampler();
     void startTelemetrySampler();
@@ -309,7 +307,7 @@ public:
     qint64 permissionsToFixCount() const;
     QList<CockpitInventoryLine> inventoryLines() const;
     QList<CockpitAlertLine> alertLines() const;
-    std::optional<QString> errorAlertText() const;   // nothing while the last error is "Aucune"
+    std::optional<QString> errorAlertText() const; // nothing while the last error is "Aucune"
     QStringList journalLines() const;
     QList<CockpitRecommendation> cockpitRecommendations() const;
     QList<CockpitQuickActionTile> quickActionTiles() const;
@@ -330,7 +328,7 @@ public:
     void runCLICommand(const QString& command);
     static QString elizaLocalReply(const QString& input);
     QCoro::Task<> runElizaAIExchange(QString line);
-    bool announceElizaAIRequest(const QString& line, bool hasKey);   // true when a request follows
+    bool announceElizaAIRequest(const QString& line, bool hasKey); // true when a request follows
     // The key goes into the Authorization header and nowhere else.
     QCoro::Task<ElizaChatOutcome> requestElizaReply(QString line, QString key);
     void showElizaAIReply(const QString& reply);
@@ -342,7 +340,7 @@ public:
     // Options: setting rows, the chat model's key, the floppy dump, the donation panel. Each row reports in
     // settingsStatus.
     void setLaunchAtLogin(bool enabled);
-    void launchAtLoginRowAction();   // posts setLaunchAtLogin with the negation of the flag as read when it runs
+    void launchAtLoginRowAction(); // posts setLaunchAtLogin with the negation of the flag as read when it runs
     void toggleHideDockIcon();
     void toggleMenuBarIcon();
     void toggleAutoUpdateScan();
@@ -353,8 +351,8 @@ public:
     QString autoUpdateScanIntervalLabel() const;
     static QString autoUpdateScanIntervalLabel(qint64 minutes);
     static qint64 nextAutoUpdateScanInterval(qint64 minutes);
-    QCoro::Task<QString> openAIAPIKey() const;   // the empty text when there is none
-    void setOpenAIAPIKey(const QString& key);    // the empty text removes it
+    QCoro::Task<QString> openAIAPIKey() const; // the empty text when there is none
+    void setOpenAIAPIKey(const QString& key);  // the empty text removes it
     void setFloppyDumpExportText(const QString& text);
     void setFloppyDumpImportText(const QString& text);
     void exportFloppyDump();
@@ -364,14 +362,14 @@ public:
     bool donationPageOpened() const;
     void presentDonationPanel();
     void dismissDonationPanel();
-    bool openDonationPage();   // false when the configured address is no https address: nothing opened or stored
+    bool openDonationPage(); // false when the configured address is no https address: nothing opened or stored
     static std::shared_ptr<OpenAIKeyStore> makeOpenAIKeyStore(const Platform& platform);
 
 Q_SIGNALS:
     void changed(StateAreas areas);
 
 private:
-    friend struct RecordTestAccess;   // tests seed state through it (tests/support)
+    friend struct RecordTestAccess; // tests seed state through it (tests/support)
 
     void markChanged(StateAreas areas);
     // Emits the pending change now rather than at the end of the turn (tests, before a click or a check).

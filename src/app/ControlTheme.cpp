@@ -6,14 +6,22 @@ namespace ControlThemes {
 
 QString rawValue(ControlTheme theme) {
     switch (theme) {
-    case ControlTheme::green: return QStringLiteral("green");
-    case ControlTheme::yellow: return QStringLiteral("yellow");
-    case ControlTheme::blue: return QStringLiteral("blue");
-    case ControlTheme::red: return QStringLiteral("red");
-    case ControlTheme::orange: return QStringLiteral("orange");
-    case ControlTheme::cyan: return QStringLiteral("cyan");
-    case ControlTheme::white: return QStringLiteral("white");
-    case ControlTheme::gray: return QStringLiteral("gray");
+    case ControlTheme::green:
+        return QStringLiteral("green");
+    case ControlTheme::yellow:
+        return QStringLiteral("yellow");
+    case ControlTheme::blue:
+        return QStringLiteral("blue");
+    case ControlTheme::red:
+        return QStringLiteral("red");
+    case ControlTheme::orange:
+        return QStringLiteral("orange");
+    case ControlTheme::cyan:
+        return QStringLiteral("cyan");
+    case ControlTheme::white:
+        return QStringLiteral("white");
+    case ControlTheme::gray:
+        return QStringLiteral("gray");
     }
     return {};
 }
@@ -24,14 +32,22 @@ std::optional<ControlTheme> fromRawValue(const QString& raw) {
 
 QColor color(ControlTheme theme) {
     switch (theme) {
-    case ControlTheme::green: return QColor::fromRgbF(0.40f, 1.00f, 0.55f);
-    case ControlTheme::yellow: return QColor::fromRgbF(1.00f, 0.92f, 0.35f);
-    case ControlTheme::blue: return QColor::fromRgbF(0.45f, 0.75f, 1.00f);
-    case ControlTheme::red: return QColor::fromRgbF(1.00f, 0.40f, 0.40f);
-    case ControlTheme::orange: return QColor::fromRgbF(1.00f, 0.64f, 0.28f);
-    case ControlTheme::cyan: return QColor::fromRgbF(0.45f, 1.00f, 0.95f);
-    case ControlTheme::white: return QColor::fromRgbF(0.95f, 0.95f, 0.95f);
-    case ControlTheme::gray: return QColor::fromRgbF(0.68f, 0.68f, 0.68f);
+    case ControlTheme::green:
+        return QColor::fromRgbF(0.40f, 1.00f, 0.55f);
+    case ControlTheme::yellow:
+        return QColor::fromRgbF(1.00f, 0.92f, 0.35f);
+    case ControlTheme::blue:
+        return QColor::fromRgbF(0.45f, 0.75f, 1.00f);
+    case ControlTheme::red:
+        return QColor::fromRgbF(1.00f, 0.40f, 0.40f);
+    case ControlTheme::orange:
+        return QColor::fromRgbF(1.00f, 0.64f, 0.28f);
+    case ControlTheme::cyan:
+        return QColor::fromRgbF(0.45f, 1.00f, 0.95f);
+    case ControlTheme::white:
+        return QColor::fromRgbF(0.95f, 0.95f, 0.95f);
+    case ControlTheme::gray:
+        return QColor::fromRgbF(0.68f, 0.68f, 0.68f);
     }
     return {};
 }

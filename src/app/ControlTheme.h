@@ -10,12 +10,12 @@
 enum class ControlTheme { green, yellow, blue, red, orange, cyan, white, gray };
 
 namespace ControlThemes {
-inline constexpr std::array<ControlTheme, 8> all = {ControlTheme::green,  ControlTheme::yellow, ControlTheme::blue,
-                                                    ControlTheme::red,    ControlTheme::orange, ControlTheme::cyan,
-                                                    ControlTheme::white,  ControlTheme::gray};
+inline constexpr std::array<ControlTheme, 8> all = {ControlTheme::green, ControlTheme::yellow, ControlTheme::blue,
+                                                    ControlTheme::red,   ControlTheme::orange, ControlTheme::cyan,
+                                                    ControlTheme::white, ControlTheme::gray};
 
 QString rawValue(ControlTheme theme);
-std::optional<ControlTheme> fromRawValue(const QString& raw);   // exact, case-sensitive, no trimming
+std::optional<ControlTheme> fromRawValue(const QString& raw); // exact, case-sensitive, no trimming
 QColor color(ControlTheme theme);
 // The accent a stored theme name draws with: green for a name that is no theme.
 QColor accentFor(const QString& storedRaw);

@@ -34,7 +34,7 @@ void ContentView::startInitialRefreshes() {
     refreshStartupItems();
     refreshPermissionChecks();
     refreshStorageDisks();
-    m_startup.adminSessionEnabled = false;   // the administrator session is off at launch
+    m_startup.adminSessionEnabled = false; // the administrator session is off at launch
     markChanged(StateArea::startup);
     refreshCleaningTargets();
     refreshHealthScoreFromSystem();

@@ -29,7 +29,7 @@ std::pair<QString, QString> ContentView::sidebarRowTexts(SidebarSection section)
 QString ContentView::asciiBar(qint64 width, double progress) {
     width = std::max<qint64>(width, 0);
     const double p = std::isnan(progress) ? 1.0 : std::clamp(progress, 0.0, 1.0);
-    const auto filled = static_cast<qint64>(std::round(p * double(width)));   // halves away from zero
+    const auto filled = static_cast<qint64>(std::round(p * double(width))); // halves away from zero
     return QString(filled, QLatin1Char('#')) + QString(width - filled, QLatin1Char('-'));
 }
 
@@ -37,7 +37,7 @@ QString ContentView::spinnerGlyph(const QDateTime& date) {
     static const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc());
     static const QString glyphs[] = {QStringLiteral("|"), QStringLiteral("/"), QStringLiteral("-"),
                                      QStringLiteral("\\")};
-    const qint64 tenths = reference.msecsTo(date) / 100;   // truncated toward zero
+    const qint64 tenths = reference.msecsTo(date) / 100; // truncated toward zero
     return glyphs[std::abs(tenths % 4)];
 }
 

@@ -53,7 +53,7 @@ qint64 read(const DefaultsStore& store, const IntegerSetting& setting);
 QString read(const DefaultsStore& store, const TextSetting& setting);
 
 void write(DefaultsStore& store, const BoolSetting& setting, bool value);
-void write(DefaultsStore& store, const IntegerSetting& setting, qint64 value);   // stored clamped to the range
+void write(DefaultsStore& store, const IntegerSetting& setting, qint64 value); // stored clamped to the range
 void write(DefaultsStore& store, const TextSetting& setting, const QString& value);
 
 } // namespace Settings

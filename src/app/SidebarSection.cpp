@@ -8,15 +8,24 @@ namespace SidebarSections {
 
 QString rawValue(SidebarSection section) {
     switch (section) {
-    case SidebarSection::dashboard: return QStringLiteral("dashboard");
-    case SidebarSection::updates: return QStringLiteral("updates");
-    case SidebarSection::uninstaller: return QStringLiteral("uninstaller");
-    case SidebarSection::startup: return QStringLiteral("startup");
-    case SidebarSection::storage: return QStringLiteral("storage");
-    case SidebarSection::malware: return QStringLiteral("malware");
-    case SidebarSection::cleaning: return QStringLiteral("cleaning");
-    case SidebarSection::permissions: return QStringLiteral("permissions");
-    case SidebarSection::options: return QStringLiteral("options");
+    case SidebarSection::dashboard:
+        return QStringLiteral("dashboard");
+    case SidebarSection::updates:
+        return QStringLiteral("updates");
+    case SidebarSection::uninstaller:
+        return QStringLiteral("uninstaller");
+    case SidebarSection::startup:
+        return QStringLiteral("startup");
+    case SidebarSection::storage:
+        return QStringLiteral("storage");
+    case SidebarSection::malware:
+        return QStringLiteral("malware");
+    case SidebarSection::cleaning:
+        return QStringLiteral("cleaning");
+    case SidebarSection::permissions:
+        return QStringLiteral("permissions");
+    case SidebarSection::options:
+        return QStringLiteral("options");
     }
     return {};
 }

@@ -1,7 +1,6 @@
 // The "SON 80s" switch of the left column, the key "s" and the cockpit.
 #include "app/ContentView.h"
 
-
 void ContentView::toggleSoundMuted() {
     // The player reads the same setting before every sound, so the switch takes effect with the next one.
     const bool muted = !soundMuted();

@@ -10,8 +10,9 @@
 
 class DefaultsStore;
 
-// Owned by the state record. Keeps the program alive after its window is closed: once it has captured the main window, a close request
-// hides that window instead, and showMainWindow() brings it back. It also holds the taskbar (dock icon) policy.
+// Owned by the state record. Keeps the program alive after its window is closed: once it has captured the main window,
+// a close request hides that window instead, and showMainWindow() brings it back. It also holds the taskbar (dock icon)
+// policy.
 class WindowKeeper final : public QObject {
     Q_OBJECT
 public:

@@ -177,7 +177,7 @@ QCoro::Task<> ContentView::runBatchResidualScan() {
     markChanged(StateArea::apps);
     co_await scanResidualsForApps(ids);
     if (!batch.isCurrent())
-        co_return;   // the record is gone
+        co_return; // the record is gone
     m_apps.isBatchResidualScanRunning = false;
     appendSystemLog(QStringLiteral("RESIDUS: scan lot terminé"));
     markChanged(StateArea::apps);

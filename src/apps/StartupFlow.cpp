@@ -5,7 +5,6 @@
 #include "apps/StartupScanner.h"
 #include "platform/BackgroundPools.h"
 
-
 #include <algorithm>
 
 namespace {
@@ -71,8 +70,8 @@ void ContentView::setStartupItem(const QUuid& id, bool enabled) {
     const StartupItem* item = findItem(m_startup.startupItems, id);
     if (!item)
         return;
-    m_startup.startupStatus = (enabled ? QStringLiteral("Activation de ") : QStringLiteral("Désactivation de ")) + item->name +
-                              QStringLiteral("...");
+    m_startup.startupStatus = (enabled ? QStringLiteral("Activation de ") : QStringLiteral("Désactivation de ")) +
+                              item->name + QStringLiteral("...");
     markChanged(StateArea::startup);
     performStartupItemToggle(*item, enabled);
 }
@@ -91,11 +90,11 @@ QCoro::Task<> ContentView::performStartupItemToggle(StartupItem item, bool enabl
     auto edit = BackgroundJobs::run(m_jobs.watch(), BackgroundPools::userInitiated(), std::move(job));
     const std::optional<std::optional<StartupEditError>> outcome = co_await std::move(edit);
     if (!outcome)
-        co_return;   // the record is gone
+        co_return; // the record is gone
     if (const std::optional<StartupEditError>& error = *outcome) {
-        reportStartupEditFailure(
-            QStringLiteral("Échec mise à jour ") + item.name + QStringLiteral(": ") + error->description,
-            QStringLiteral("Startup ") + item.name + QStringLiteral(": ") + error->description);
+        reportStartupEditFailure(QStringLiteral("Échec mise à jour ") + item.name + QStringLiteral(": ") +
+                                     error->description,
+                                 QStringLiteral("Startup ") + item.name + QStringLiteral(": ") + error->description);
         co_return;
     }
     // The list may have been replaced by a rescan meanwhile; then no record carries this id any more.
@@ -126,7 +125,7 @@ QCoro::Task<> ContentView::performStartupItemRemoval(StartupItem item) {
     auto removal = BackgroundJobs::run(m_jobs.watch(), BackgroundPools::userInitiated(), std::move(job));
     const std::optional<std::optional<StartupEditError>> outcome = co_await std::move(removal);
     if (!outcome)
-        co_return;   // the record is gone
+        co_return; // the record is gone
     if (const std::optional<StartupEditError>& error = *outcome) {
         reportStartupEditFailure(
             QStringLiteral("Échec suppression ") + item.name + QStringLiteral(": ") + error->description,

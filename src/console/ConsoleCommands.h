@@ -11,11 +11,11 @@
 // What the command line asks of the rest of the program. The record hands its own operations; tests hand
 // counters.
 struct ConsoleServices {
-    std::function<bool()> chatModelEnabled;   // ELIZA answers through the chat model
+    std::function<bool()> chatModelEnabled; // ELIZA answers through the chat model
     std::function<void()> showCleaningSection;
-    std::function<void()> startCleaning;      // the selected zones
+    std::function<void()> startCleaning; // the selected zones
     std::function<void()> startPing;
-    std::function<void(const QString&)> startElizaExchange;   // one line for the chat model
+    std::function<void(const QString&)> startElizaExchange; // one line for the chat model
     std::function<void()> triggerFormatPanic;
     std::function<void(RetroSound)> play;
 };

@@ -19,14 +19,14 @@ namespace ConsoleHttp {
 std::optional<QString> addressRefusal(const QUrl& url, bool allowLoopbackHttp);
 
 struct Answer {
-    std::optional<int> status;   // the HTTP status of the final response, when there was one
-    QByteArray body;             // empty unless asked for; cut at the limit
+    std::optional<int> status; // the HTTP status of the final response, when there was one
+    QByteArray body;           // empty unless asked for; cut at the limit
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
-    QString errorText;           // a French description of a transport failure
+    QString errorText; // a French description of a transport failure
 };
 
 // Sends the request and waits for its end. The body is kept only up to `bodyLimit` bytes (0: not read at all).
-QCoro::Task<Answer> send(QNetworkAccessManager& manager, QNetworkRequest request, QByteArray method,
-                         QByteArray payload, qsizetype bodyLimit);
+QCoro::Task<Answer> send(QNetworkAccessManager& manager, QNetworkRequest request, QByteArray method, QByteArray payload,
+                         qsizetype bodyLimit);
 
 } // namespace ConsoleHttp

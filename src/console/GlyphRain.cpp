@@ -5,8 +5,8 @@
 
 std::vector<char32_t> GlyphRain::glyphSet() {
     std::vector<char32_t> glyphs = digitGlyphs();
-    glyphs.insert(glyphs.end(), {U'\U00013000', U'\U00013080', U'\U000131A3', U'\U000131CC', U'\U000133CF',
-                                 U'\U000132F9'});
+    glyphs.insert(glyphs.end(),
+                  {U'\U00013000', U'\U00013080', U'\U000131A3', U'\U000131CC', U'\U000133CF', U'\U000132F9'});
     return glyphs;
 }
 

@@ -37,7 +37,7 @@ std::vector<char32_t> pool(const QStringList& lines, const std::vector<char32_t>
 double referenceSeconds(qint64 unixMilliseconds);
 
 struct Cell {
-    double x = 0;   // centre
+    double x = 0; // centre
     double y = 0;
     char32_t glyph = 0;
     double opacity = 0;
@@ -45,7 +45,6 @@ struct Cell {
 
 int columnCount(double width);
 // One frame, in drawing order (later cells over earlier ones).
-std::vector<Cell> frame(QSizeF size, double t, const std::vector<char32_t>& pool,
-                        const std::vector<char32_t>& glyphs);
+std::vector<Cell> frame(QSizeF size, double t, const std::vector<char32_t>& pool, const std::vector<char32_t>& glyphs);
 
 } // namespace GlyphRain

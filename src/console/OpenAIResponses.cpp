@@ -28,7 +28,7 @@ std::optional<QString> textOfContent(const ordered_json& item, bool& failed) {
         return std::nullopt;
     }
     const auto type = item.find("type");
-    if (type == item.end() || !type->is_string()) {   // required
+    if (type == item.end() || !type->is_string()) { // required
         failed = true;
         return std::nullopt;
     }
@@ -124,8 +124,7 @@ QString OpenAIResponses::displayableError(const QString& text, const QString& ke
     QString line;
     line.reserve(text.size());
     for (const QChar c : text)
-        line.append(c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
-                            c == QChar::ParagraphSeparator
+        line.append(c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator
                         ? QChar(u' ')
                         : c);
     line = line.simplified();

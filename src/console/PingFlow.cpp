@@ -31,8 +31,7 @@ QCoro::Task<> ContentView::runPing() {
     clock.start();
     const QByteArray method("GET");
     const QByteArray noPayload;
-    const ConsoleHttp::Answer answer =
-        co_await ConsoleHttp::send(network->manager(), request, method, noPayload, 0);
+    const ConsoleHttp::Answer answer = co_await ConsoleHttp::send(network->manager(), request, method, noPayload, 0);
     const double elapsedMs = double(clock.nsecsElapsed()) / 1e6;
     if (!ticket.isCurrent())
         co_return;

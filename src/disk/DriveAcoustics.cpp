@@ -1,7 +1,6 @@
 // The disk noise that plays while a storage scan or a cleaning run is active, paced by their read events.
 #include "app/ContentView.h"
 
-
 #include <algorithm>
 #include <chrono>
 

@@ -66,7 +66,8 @@ QCoro::Task<> ContentView::readStorageScanProgress(TaskHandlePtr reader, std::sh
         counted = now.counted;
         pathVersion = now.version;
         applyStorageScanProgress(StorageScanEngine::progressFraction(counted),
-                                 StoragePaths::fromNative(QByteArrayView(now.path.data(), qsizetype(now.path.size()))), events);
+                                 StoragePaths::fromNative(QByteArrayView(now.path.data(), qsizetype(now.path.size()))),
+                                 events);
     }
     stop->request_stop();
 }

@@ -1,6 +1,5 @@
 #include "app/ContentView.h"
 
-
 #include <QSet>
 
 #include <algorithm>

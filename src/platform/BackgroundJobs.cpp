@@ -3,7 +3,8 @@
 #include <QCoreApplication>
 
 void NextEventLoopTurn::await_suspend(std::coroutine_handle<> waiting) const {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [waiting] { waiting.resume(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [waiting] { waiting.resume(); }, Qt::QueuedConnection);
 }
 
 bool JobTicket::isCurrent() const {
@@ -26,7 +27,7 @@ JobTicket BackgroundJobs::watch() const {
     JobTicket ticket;
     ticket.m_owner = m_owner;
     ticket.m_generations = m_generations;
-    return ticket;   // the empty kind is never started, so its generation stays 0
+    return ticket; // the empty kind is never started, so its generation stays 0
 }
 
 void BackgroundJobs::supersede(const QString& kindPrefix) {

@@ -23,7 +23,9 @@ public:
 
     bool isCurrent() const;
     // The owner while the ticket is current, else null.
-    template <typename Owner> Owner* owner() const { return isCurrent() ? static_cast<Owner*>(m_owner.data()) : nullptr; }
+    template <typename Owner> Owner* owner() const {
+        return isCurrent() ? static_cast<Owner*>(m_owner.data()) : nullptr;
+    }
 
 private:
     friend class BackgroundJobs;

@@ -6,8 +6,8 @@
 
 // The program's version information, fixed at build time.
 struct BundleInfo {
-    std::optional<QString> shortVersion;   // e.g. "1.0"
-    std::optional<QString> buildNumber;    // e.g. "45"
+    std::optional<QString> shortVersion; // e.g. "1.0"
+    std::optional<QString> buildNumber;  // e.g. "45"
 
     static BundleInfo main();
 };

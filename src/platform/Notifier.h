@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
 #include <QCoroTask>
+#include <QString>
 
 enum class NotificationAuthorization { notDetermined, denied, authorized };
 

@@ -9,21 +9,21 @@
 // Every machine path and tool the program touches. The defaults are the locations the program was designed
 // for; tests point a copy at a temporary tree holding fake tools.
 struct SystemLayout {
-    QString home;                 // the user's home folder
-    QString userCaches;           // $XDG_CACHE_HOME
-    QString trash;                // freedesktop trash of the home volume
-    QString temporaryFolder;      // the process temp dir
+    QString home;            // the user's home folder
+    QString userCaches;      // $XDG_CACHE_HOME
+    QString trash;           // freedesktop trash of the home volume
+    QString temporaryFolder; // the process temp dir
 
     // Installed applications and their Library folders.
     QString systemApplications = QStringLiteral("/Applications");
-    QString userApplicationsRelative = QStringLiteral("Applications");   // under home
-    QString userLibraryRelative = QStringLiteral("Library");             // under home
+    QString userApplicationsRelative = QStringLiteral("Applications"); // under home
+    QString userLibraryRelative = QStringLiteral("Library");           // under home
     // Time limits of one residual scan and of each of its Spotlight queries.
     std::chrono::milliseconds residualScanLimit{10000};
     std::chrono::milliseconds spotlightQueryLimit{3000};
 
     // launchd folders
-    QString userLaunchAgentsRelative = QStringLiteral("Library/LaunchAgents");  // under home
+    QString userLaunchAgentsRelative = QStringLiteral("Library/LaunchAgents"); // under home
     QString systemLaunchAgents = QStringLiteral("/Library/LaunchAgents");
     QString systemLaunchDaemons = QStringLiteral("/Library/LaunchDaemons");
 
@@ -67,7 +67,7 @@ struct SystemLayout {
     // Where package managers install smartctl; the first executable one is run directly, never through a shell.
     QStringList smartctlCandidates = {
         QStringLiteral("/opt/homebrew/sbin/smartctl"), QStringLiteral("/opt/homebrew/bin/smartctl"),
-        QStringLiteral("/usr/local/sbin/smartctl"),    QStringLiteral("/usr/local/bin/smartctl"),
+        QStringLiteral("/usr/local/sbin/smartctl"), QStringLiteral("/usr/local/bin/smartctl"),
         QStringLiteral("/opt/local/sbin/smartctl")};
     QString systemCaches = QStringLiteral("/Library/Caches");
     // The kernel's reports read by the Linux probes.
@@ -94,7 +94,7 @@ struct SystemLayout {
     std::chrono::milliseconds recycleWait{5000};
     // Permission probes of the apps area: places that only a program granted full disk access may read, and the
     // pause before the second look after a recheck.
-    QString userMailRelative = QStringLiteral("Library/Mail");   // under home
+    QString userMailRelative = QStringLiteral("Library/Mail"); // under home
     QString systemTccFolder = QStringLiteral("/Library/Application Support/com.apple.TCC");
     std::chrono::milliseconds permissionRecheckDelay{1200};
     // Self-update of the updates area: idle limits of the version file and of the image, and the image's whole

@@ -34,7 +34,7 @@ struct TaskHandle::Sleep {
 void TaskHandle::wake(std::coroutine_handle<> waiter) {
     const auto found = std::find(m_sleepers.begin(), m_sleepers.end(), waiter);
     if (found == m_sleepers.end())
-        return;   // already woken by a cancel
+        return; // already woken by a cancel
     m_sleepers.erase(found);
     waiter.resume();
 }

@@ -6,8 +6,8 @@
 
 struct TrashOutcome {
     bool moved = false;
-    QString trashedPath; // where the item now lies, when moved
-    QString error;       // why not, when not moved
+    QString trashedPath;           // where the item now lies, when moved
+    QString error;                 // why not, when not moved
     bool permissionDenied = false; // not moved because this user may not take the item from its folder
     bool timedOut = false;         // recycle only: the file manager did not answer within the wait
 };

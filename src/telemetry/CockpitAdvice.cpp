@@ -106,14 +106,16 @@ QList<ContentView::CockpitRecommendation> ContentView::cockpitRecommendations() 
     QList<CockpitRecommendation> advice;
     const CockpitColour yellow{CockpitTone::yellow};
     if (const qsizetype threats = m_deepSearch.malwareFindings.size(); threats > 0)
-        advice.append({QStringLiteral("⚠"), QString::number(threats) + QStringLiteral(" menace(s) — ouvrir MALWARE"),
+        advice.append({QStringLiteral("⚠"),
+                       QString::number(threats) + QStringLiteral(" menace(s) — ouvrir MALWARE"),
                        {CockpitTone::red}});
     if (const qint64 pending = pendingUpdateCount(); pending > 0)
         advice.append({QStringLiteral("⚠"), QString::number(pending) + QStringLiteral(" MAJ disponibles"), yellow});
     if (m_telemetry.cacheToCleanGB > cacheAlertGB)
-        advice.append({QStringLiteral("▲"),
-                       QStringLiteral("Cache: %1 GB à purger").arg(QString::asprintf("%.1f", m_telemetry.cacheToCleanGB)),
-                       yellow});
+        advice.append(
+            {QStringLiteral("▲"),
+             QStringLiteral("Cache: %1 GB à purger").arg(QString::asprintf("%.1f", m_telemetry.cacheToCleanGB)),
+             yellow});
     if (const qint64 toFix = permissionsToFixCount(); toFix > 0)
         advice.append(
             {QStringLiteral("▲"), QString::number(toFix) + QStringLiteral(" autorisation(s) à corriger"), yellow});

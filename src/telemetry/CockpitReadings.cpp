@@ -44,8 +44,7 @@ QString ContentView::telemetrySummaryLine() const {
     return QStringLiteral("RAM ") + QString::number(qint64(std::trunc(health.memoryPressurePercent))) +
            QStringLiteral("% | SWAP ") + QString::asprintf("%.2f", health.swapWriteMBps) +
            QStringLiteral(" MB/s | Rosetta ") + QString::asprintf("%.1f", health.rosettaIntelRatioPercent) +
-           QStringLiteral("% | Cache ") + QString::asprintf("%.1f", m_telemetry.cacheToCleanGB) +
-           QStringLiteral(" GB");
+           QStringLiteral("% | Cache ") + QString::asprintf("%.1f", m_telemetry.cacheToCleanGB) + QStringLiteral(" GB");
 }
 
 QString ContentView::uptimeText() const {

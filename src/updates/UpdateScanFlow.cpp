@@ -58,7 +58,7 @@ QCoro::Task<> ContentView::runUpdateScan(bool triggeredByAutoScan, TaskHandlePtr
     const std::optional<UpdateScanResult> result = co_await std::move(job);
     ticker->cancel();
     if (!result)
-        co_return;   // the record is gone
+        co_return; // the record is gone
     applyUpdateScanResult(*result, triggeredByAutoScan);
 
     // A record going away cancels the pause from its destructor, while it still exists; the queued clear is then
@@ -90,8 +90,8 @@ void ContentView::applyUpdateScanResult(const UpdateScanResult& result, bool tri
     const auto pending = std::count_if(m_updates.updateCatalog.cbegin(), m_updates.updateCatalog.cend(),
                                        [](const UpdateCandidate& candidate) { return candidate.needsUpdate; });
     const QString count = QString::number(pending);
-    m_updates.lastUpdateCheckSummary = QStringLiteral("Dernier scan: ") + summaryDate(m_platform.now()) + QStringLiteral(" • ") +
-                             count + QStringLiteral(" mise(s) à jour détectée(s)");
+    m_updates.lastUpdateCheckSummary = QStringLiteral("Dernier scan: ") + summaryDate(m_platform.now()) +
+                                       QStringLiteral(" • ") + count + QStringLiteral(" mise(s) à jour détectée(s)");
     m_updates.updateScanProgress = 1.0;
     addMissionEvent(QStringLiteral("Scan des mises à jour terminé"),
                     count + QStringLiteral(" appli(s) à mettre à jour"),

@@ -82,9 +82,8 @@ TEST_F(ActivityFeed, RetroNotificationsFollowTheSwitch) {
     const auto& request = fakes.notifier->posted.first();
     EXPECT_EQ(request.subtitle, QStringLiteral("TIDEWRIGHT / BACKGROUND MONITOR"));
     EXPECT_EQ(request.title, QStringLiteral("M-AJ FOND / ALERT"));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^tidewright\\.retro\\.[0-9A-F-]{36}$"))
-                    .match(request.identifier)
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^tidewright\\.retro\\.[0-9A-F-]{36}$")).match(request.identifier).hasMatch())
         << request.identifier.toStdString();
 
     record->setSetting(Settings::retroNotificationsEnabled, false);

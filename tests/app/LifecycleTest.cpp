@@ -61,11 +61,14 @@ TEST(Lifecycle, BackgroundCountMergesCleaningAndResidualScans) {
     ContentView record(fakes.platform());
     RecordTestAccess::cleaning(record).isScanningCleaning = true;
     RecordTestAccess::cleaning(record).isCleaningNow = true;
-    RecordTestAccess::apps(record).loadingFilesForAppIDs = {QUuid::createUuid(), QUuid::createUuid(), QUuid::createUuid()};
+    RecordTestAccess::apps(record).loadingFilesForAppIDs = {QUuid::createUuid(), QUuid::createUuid(),
+                                                            QUuid::createUuid()};
     RecordTestAccess::apps(record).isUninstallingSelection = true;
     EXPECT_EQ(record.activeBackgroundTaskCount(), 2);
-    RecordTestAccess::updates(record).isCheckingUpdates = RecordTestAccess::apps(record).isLoadingInstalledApps = RecordTestAccess::startup(record).isLoadingStartupItems = true;
-    RecordTestAccess::storage(record).isScanningStorage = RecordTestAccess::deepSearch(record).isScanningMalware = RecordTestAccess::apps(record).isBatchResidualScanRunning = true;
+    RecordTestAccess::updates(record).isCheckingUpdates = RecordTestAccess::apps(record).isLoadingInstalledApps =
+        RecordTestAccess::startup(record).isLoadingStartupItems = true;
+    RecordTestAccess::storage(record).isScanningStorage = RecordTestAccess::deepSearch(record).isScanningMalware =
+        RecordTestAccess::apps(record).isBatchResidualScanRunning = true;
     EXPECT_EQ(record.activeBackgroundTaskCount(), 8);
 }
 
@@ -80,7 +83,7 @@ TEST(Lifecycle, TheFirstStartAnnouncesTheBootThoughTheRefreshesLoggedFirst) {
     TestPlatform fakes;
     ContentView record(fakes.platform());
     record.handleAppear();
-    record.startInitialRefreshes();   // as the window does on its first showing
+    record.startInitialRefreshes(); // as the window does on its first showing
     EXPECT_FALSE(record.systemLogs().isEmpty());
     ASSERT_TRUE(waitUntil([&] { return !record.systemLogs().filter(QStringLiteral("SYSTEM PRÊT")).isEmpty(); }));
     EXPECT_TRUE(fakes.sound->played.contains(RetroSound::boot));

@@ -91,9 +91,11 @@ TEST(RecordDefaults, IntegerSettingsReadAndWriteWithinTheirRange) {
     TestPlatform fakes;
     ContentView record(fakes.platform());
     const QString key = QString::fromLatin1(Settings::autoUpdateScanIntervalMinutes.key);
-    const std::pair<QVariant, qint64> stored[] = {
-        {QStringLiteral("0"), 1}, {QStringLiteral("-30"), 1}, {QStringLiteral("7"), 7},
-        {QStringLiteral("99999999999"), 10080}, {QStringLiteral("x"), 120}};
+    const std::pair<QVariant, qint64> stored[] = {{QStringLiteral("0"), 1},
+                                                  {QStringLiteral("-30"), 1},
+                                                  {QStringLiteral("7"), 7},
+                                                  {QStringLiteral("99999999999"), 10080},
+                                                  {QStringLiteral("x"), 120}};
     for (const auto& [value, read] : stored) {
         fakes.defaults->setValue(key, value);
         EXPECT_EQ(record.setting(Settings::autoUpdateScanIntervalMinutes), read) << value.toString().toStdString();

@@ -11,8 +11,8 @@ TEST(AsciiBar, RoundsHalvesAwayFromZeroAndClamps) {
         const char* expected;
     };
     const Case cases[] = {
-        {10, 0.25, "###-------"}, {3, 0.5, "##-"},        {4, -0.5, "----"}, {4, 1.7, "####"},
-        {0, 0.5, ""},             {5, std::nan(""), "#####"}, {-3, 0.5, ""},
+        {10, 0.25, "###-------"},   {3, 0.5, "##-"}, {4, -0.5, "----"}, {4, 1.7, "####"}, {0, 0.5, ""},
+        {5, std::nan(""), "#####"}, {-3, 0.5, ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ContentView::asciiBar(c.width, c.progress), QString::fromLatin1(c.expected))

@@ -40,7 +40,7 @@ TEST(Themes, HexColoursReadTheLeadingDigitsAndKeepTheLastSix) {
         int red, green, blue;
     };
     const Case cases[] = {
-        {"#ff4d6d", 255, 77, 109}, {"ff4d6d", 255, 77, 109}, {"00d1ff", 0, 209, 255}, {"xyz", 0, 0, 0},
+        {"#ff4d6d", 255, 77, 109}, {"ff4d6d", 255, 77, 109}, {"00d1ff", 0, 209, 255},     {"xyz", 0, 0, 0},
         {"12G456", 0, 0, 18},      {"ff000080", 0, 0, 128},  {"  #0x0000ff ", 0, 0, 255}, {"", 0, 0, 0},
     };
     for (const auto& c : cases) {
@@ -52,9 +52,8 @@ TEST(Themes, HexColoursReadTheLeadingDigitsAndKeepTheLastSix) {
 }
 
 TEST(Themes, VersionTextShowsVersionAndBuild) {
-    EXPECT_EQ(ContentView::appVersionText(),
-              QStringLiteral(TIDEWRIGHT_VERSION) + QStringLiteral(" (") + QStringLiteral(TIDEWRIGHT_BUILD) +
-                  QStringLiteral(")"));
+    EXPECT_EQ(ContentView::appVersionText(), QStringLiteral(TIDEWRIGHT_VERSION) + QStringLiteral(" (") +
+                                                 QStringLiteral(TIDEWRIGHT_BUILD) + QStringLiteral(")"));
 }
 
 #include "app/views/FloppyDiskIcon.h"
@@ -72,7 +71,7 @@ TEST(RetroVisuals, FloppyIconGeometryAtThirtyFourPoints) {
     EXPECT_NEAR(g.shutterPlate.top(), 4.76, 1e-9);
     EXPECT_NEAR(g.label.width(), 21.08, 1e-9);
     EXPECT_NEAR(g.label.height(), 7.48, 1e-9);
-    EXPECT_NEAR(g.shutterPlate.left() + 26.52 / 2, 17, 1e-9);   // the row is centred
+    EXPECT_NEAR(g.shutterPlate.left() + 26.52 / 2, 17, 1e-9); // the row is centred
     // What the shutter row and the label leave is shared equally by the gap above the label and the one below.
     EXPECT_NEAR(g.label.top(), 20.4, 1e-9);
     EXPECT_NEAR(34.0 - g.label.bottom(), 6.12, 1e-9);

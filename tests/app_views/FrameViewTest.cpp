@@ -11,8 +11,8 @@
 #include "app/views/SectionHeader.h"
 #include "app/views/SidebarRow.h"
 #include "support/ChangeFlush.h"
-#include "support/RetroFont.h"
 #include "support/RecordTestAccess.h"
+#include "support/RetroFont.h"
 #include "support/TestPlatform.h"
 #include "updates/AppUpdateController.h"
 
@@ -31,9 +31,7 @@ namespace {
 
 class FrameViewTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        loadRetroFont();
-    }
+    static void SetUpTestSuite() { loadRetroFont(); }
 
     void SetUp() override {
         window.resize(1280, 820);
@@ -119,9 +117,11 @@ TEST_F(FrameViewTest, ThemePickerStoresTheRawValueAndRecoloursEverything) {
 
 TEST_F(FrameViewTest, HiddenShortcutButtonsNameTheSectionsAndSelectThem) {
     const QList<QAction*> actions = find<RootView>()->actions();
-    const QStringList titles = {"Cockpit",   "Mises à jour", "Désinstallation",    "Démarrage",
-                                "Stockage",  "Recherche profonde", "Nettoyage", "Autorisations",
-                                "Options",   "Scanner les mises à jour"};
+    const QStringList titles = {"Cockpit",         "Mises à jour",
+                                "Désinstallation", "Démarrage",
+                                "Stockage",        "Recherche profonde",
+                                "Nettoyage",       "Autorisations",
+                                "Options",         "Scanner les mises à jour"};
     ASSERT_EQ(actions.size(), titles.size());
     for (int i = 0; i < 9; ++i) {
         EXPECT_EQ(actions[i]->text(), titles[i]);

@@ -30,9 +30,7 @@ namespace {
 
 class OptionsSectionTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        loadRetroFont();
-    }
+    static void SetUpTestSuite() { loadRetroFont(); }
 
     void SetUp() override {
         window.resize(1280, 820);

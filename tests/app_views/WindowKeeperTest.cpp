@@ -88,7 +88,7 @@ TEST(WindowKeeper, CloseHidesOnlyWhereATrayItemOrAHiddenDockIconLeavesAWayBack) 
     struct Case {
         bool trayItemShown;
         bool dockIconHidden;
-        bool hidden;      // else minimized, visible in the taskbar
+        bool hidden; // else minimized, visible in the taskbar
     };
     const Case cases[] = {{true, false, true}, {true, true, true}, {false, true, true}, {false, false, false}};
     for (const Case& c : cases) {

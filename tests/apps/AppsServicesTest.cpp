@@ -48,8 +48,8 @@ TEST(AppsServices, TheRefreshActionsStartTheirRefreshes) {
     record.refreshStartupItemsAction();
     EXPECT_TRUE(record.apps().isLoadingInstalledApps);
     EXPECT_TRUE(record.startup().isLoadingStartupItems);
-    ASSERT_TRUE(waitUntil(
-        [&] { return !record.apps().isLoadingInstalledApps && !record.startup().isLoadingStartupItems; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return !record.apps().isLoadingInstalledApps && !record.startup().isLoadingStartupItems; }));
     EXPECT_TRUE(record.startup().startupItems.isEmpty());
     EXPECT_EQ(record.startup().startupItemsEnabled, 0);
 

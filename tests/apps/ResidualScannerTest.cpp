@@ -118,8 +118,8 @@ TEST(BundleIdentifierReader, DeepListsLinksAndPipesReadAsUnreadable) {
     AppTree::writeText(deepXml + QStringLiteral("/Contents/Info.plist"), HostilePlists::nestedXml(200000));
     const QString target = AppTree::makeBundle(root.path(), "Target", 1, QStringLiteral("com.example.target"));
     const QString linked = AppTree::makeBundle(root.path(), "Linked", 1);
-    ASSERT_TRUE(QFile::link(target + QStringLiteral("/Contents/Info.plist"),
-                            linked + QStringLiteral("/Contents/Info.plist")));
+    ASSERT_TRUE(
+        QFile::link(target + QStringLiteral("/Contents/Info.plist"), linked + QStringLiteral("/Contents/Info.plist")));
     const QString piped = AppTree::makeBundle(root.path(), "Piped", 1);
     ASSERT_EQ(::mkfifo(QFile::encodeName(piped + QStringLiteral("/Contents/Info.plist")).constData(), 0600), 0);
 

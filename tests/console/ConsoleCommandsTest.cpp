@@ -79,7 +79,7 @@ TEST(ConsoleCommands, HistoryKeepsTheNewest44Lines) {
 TEST(ConsoleCommands, EachCommandRunsItsOperationOnceWithItsLinesAndSound) {
     const struct {
         QString command;
-        QStringList lines;   // after the echo
+        QStringList lines; // after the echo
         QStringList calls;
         QList<RetroSound> sounds;
     } cases[] = {
@@ -160,14 +160,14 @@ TEST(ElizaRules, TheFirstMatchingRuleAnswers) {
     } cases[] = {
         {"Je me sens seul", feel},
         {"JE SUIS fatigué", feel},
-        {"je suis là ?", feel},   // rule 2 before the question mark
+        {"je suis là ?", feel}, // rule 2 before the question mark
         {"un gros PROBLÈME", problem},
         {"encore un BUG", problem},
         {"parce que", QStringLiteral("Cette raison te paraît-elle suffisante ?")},
         {"pourquoi?", QStringLiteral("Que penses-tu, toi, de cette question ?")},
         {"deux mots", QStringLiteral("Peux-tu développer un peu plus ?")},
         {"  deux   mots  ", QStringLiteral("Peux-tu développer un peu plus ?")},
-        {"un\tdeux\ttrois", QStringLiteral("Peux-tu développer un peu plus ?")},   // a tab is no separator
+        {"un\tdeux\ttrois", QStringLiteral("Peux-tu développer un peu plus ?")}, // a tab is no separator
         {"trois mots ici", QStringLiteral("Je vois. Continue...")},
         {"", QStringLiteral("Peux-tu développer un peu plus ?")},
     };

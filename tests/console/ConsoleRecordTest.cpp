@@ -29,8 +29,8 @@ struct PrankRecord {
         record = std::make_unique<ContentView>(test.platform());
         QObject::connect(record.get(), &ContentView::changed, [this] {
             const ConsoleState& c = record->console();
-            const auto state = std::make_tuple(c.formatPanicCountdown, c.formatPanicFlashOn,
-                                               c.isFormatPanicRevealSafe, c.isFormatPanicActive);
+            const auto state = std::make_tuple(c.formatPanicCountdown, c.formatPanicFlashOn, c.isFormatPanicRevealSafe,
+                                               c.isFormatPanicActive);
             if (states.isEmpty() || states.last() != state)
                 states.append(state);
         });
@@ -84,7 +84,7 @@ TEST(FormatPanic, ACancelledPrankRunsThroughToItsReset) {
     prank.record = std::make_unique<ContentView>(prank.test.platform());
     prank.record->triggerFormatPanic();
     prank.record->handleDisappear();
-    ASSERT_TRUE(waitUntil([&] { return prank.finished(); }, 5000));   // far below one 10 s step
+    ASSERT_TRUE(waitUntil([&] { return prank.finished(); }, 5000)); // far below one 10 s step
     EXPECT_EQ(logTexts(*prank.record), QStringList({critical, reveal}));
     EXPECT_EQ(prank.test.sound->played.count(RetroSound::error), 5);
     EXPECT_EQ(prank.test.sound->played.last(), RetroSound::success);
@@ -95,7 +95,7 @@ TEST(LiveActivityLines, StatesOfRunningWorkThenTheNewestLogLines) {
     ContentView record(test.platform());
     for (int i = 0; i < 12; ++i)
         record.appendSystemLog(QStringLiteral("ligne %1").arg(i));
-    EXPECT_TRUE(record.liveActivityLines().isEmpty());   // nothing runs
+    EXPECT_TRUE(record.liveActivityLines().isEmpty()); // nothing runs
 
     RecordTestAccess::updates(record).isCheckingUpdates = true;
     RecordTestAccess::updates(record).lastUpdateCheckSummary = QString();
@@ -108,10 +108,9 @@ TEST(LiveActivityLines, StatesOfRunningWorkThenTheNewestLogLines) {
     const QStringList lines = record.liveActivityLines();
     // A state line counts even when its text is blank: the prefix is there.
     ASSERT_EQ(lines.size(), 5 + 10);
-    EXPECT_EQ(lines.mid(0, 5),
-              QStringList({QStringLiteral("DISK_SCAN: /usr/lib"), QStringLiteral("DISK_STATE:   \n"),
-                           QStringLiteral("UPDATE_SCAN: "), QStringLiteral("CLEANING_TARGET: /tmp/x"),
-                           QStringLiteral("CLEANING_STATE: Nettoyage")}));
+    EXPECT_EQ(lines.mid(0, 5), QStringList({QStringLiteral("DISK_SCAN: /usr/lib"), QStringLiteral("DISK_STATE:   \n"),
+                                            QStringLiteral("UPDATE_SCAN: "), QStringLiteral("CLEANING_TARGET: /tmp/x"),
+                                            QStringLiteral("CLEANING_STATE: Nettoyage")}));
     EXPECT_TRUE(lines.at(5).endsWith(QStringLiteral("ligne 11")));
     EXPECT_TRUE(lines.last().endsWith(QStringLiteral("ligne 2")));
 }

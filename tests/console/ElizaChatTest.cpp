@@ -95,7 +95,9 @@ TEST(ElizaChat, EveryFailureFallsBackLocallyWithOneSafeErrorLine) {
          ServerExchange::respond(400, R"({"error":{"message":")" + longMessage + R"("}})"),
          (QStringLiteral("Incorrect API key provided: line two ") + QString(300, QLatin1Char('x'))).left(200)},
         {"a redirect", ServerExchange::respond(307, "", "Location: /elsewhere\r\n"), QStringLiteral("HTTP 307")},
-        {"an empty reply", ServerExchange::respond(200, R"({"output_text":"   ","output":[{"content":[{"type":"output_text","text":"x"}]}]})"),
+        {"an empty reply",
+         ServerExchange::respond(200,
+                                 R"({"output_text":"   ","output":[{"content":[{"type":"output_text","text":"x"}]}]})"),
          QStringLiteral("Réponse IA vide")},
         {"a body that is no response", ServerExchange::respond(200, R"({"output":[{"content":[{"text":"no type"}]}]})"),
          QStringLiteral("Réponse IA illisible")},
@@ -110,7 +112,7 @@ TEST(ElizaChat, EveryFailureFallsBackLocallyWithOneSafeErrorLine) {
         EXPECT_EQ(chat.say(QStringLiteral("bonjour")),
                   failureLines(QStringLiteral("bonjour"), QStringLiteral("Peux-tu développer un peu plus ?"), c.error));
         EXPECT_EQ(chat.test.sound->played, QList<RetroSound>{RetroSound::error});
-        EXPECT_EQ(chat.server.heads.size(), 1);   // a redirect is not followed
+        EXPECT_EQ(chat.server.heads.size(), 1); // a redirect is not followed
         EXPECT_FALSE(chat.history().contains(waiting));
         chat.expectKeyNowhere();
     }
@@ -134,7 +136,7 @@ TEST(ElizaChat, AMissingOrBlankKeySendsNothing) {
 TEST(ElizaChat, PlainHttpToAnotherHostIsRefusedBeforeAnythingLeaves) {
     ChatRecord chat;
     chat.record.reset();
-    chat.test.layout.consoleAllowsLoopbackHttp = false;   // a loopback http address without the test's leave
+    chat.test.layout.consoleAllowsLoopbackHttp = false; // a loopback http address without the test's leave
     chat.record = std::make_unique<ContentView>(chat.test.platform());
     chat.record->setSetting(Settings::useChatGPTForEliza, true);
     chat.record->runCLICommand(QStringLiteral("eliza"));
@@ -159,7 +161,8 @@ TEST(OpenAIResponses, ReplyTextComesFromOutputTextOrTheFirstTextItem) {
         std::optional<QString> reply;
         bool failed;
     } cases[] = {
-        {R"({"output_text":"a","output":[{"content":[{"type":"output_text","text":"b"}]}]})", QStringLiteral("a"), false},
+        {R"({"output_text":"a","output":[{"content":[{"type":"output_text","text":"b"}]}]})", QStringLiteral("a"),
+         false},
         {R"({"output_text":"","output":[{"content":[{"type":"refusal","text":"no"},{"type":"output_text","text":""},)"
          R"({"type":"output_text","text":"c"}]}]})",
          QStringLiteral("c"), false},
@@ -182,8 +185,10 @@ TEST(OpenAIResponses, ErrorTextsAreOneLineWithoutTheKeyAndCapped) {
     EXPECT_EQ(OpenAIResponses::errorDescription(401, R"({"error":{"message":"bad key"}})"), QStringLiteral("bad key"));
     EXPECT_EQ(OpenAIResponses::errorDescription(401, "\xff\xfe"), QStringLiteral("HTTP 401"));
     EXPECT_EQ(OpenAIResponses::errorDescription(502, R"({"error":"flat"})"), QStringLiteral("HTTP 502"));
-    EXPECT_EQ(OpenAIResponses::displayableError(QStringLiteral("a\r\nb\tc\u2028d"), QString()), QStringLiteral("a b c d"));
+    EXPECT_EQ(OpenAIResponses::displayableError(QStringLiteral("a\r\nb\tc\u2028d"), QString()),
+              QStringLiteral("a b c d"));
     // A removal that joins two halves into the key again removes that too.
-    EXPECT_EQ(OpenAIResponses::displayableError(QStringLiteral("x KEKEYY y"), QStringLiteral("KEY")), QStringLiteral("x y"));
+    EXPECT_EQ(OpenAIResponses::displayableError(QStringLiteral("x KEKEYY y"), QStringLiteral("KEY")),
+              QStringLiteral("x y"));
     EXPECT_EQ(OpenAIResponses::displayableError(QString(500, QLatin1Char('z')), QString()).size(), 200);
 }

@@ -31,7 +31,7 @@ TEST(GlyphRain, FrameMatchesTheReferenceCells) {
     // Reference values computed apart from this code, for a 120 x 100 canvas at t = 1000.25 s.
     const std::vector<GlyphRain::Cell> cells =
         GlyphRain::frame(QSizeF(120, 100), 1000.25, GlyphRain::glyphSet(), GlyphRain::glyphSet());
-    ASSERT_EQ(cells.size(), 10u * 9u);   // 10 columns of 100 / 14 + 2 rows
+    ASSERT_EQ(cells.size(), 10u * 9u); // 10 columns of 100 / 14 + 2 rows
     const struct {
         std::size_t index;
         double x, y;

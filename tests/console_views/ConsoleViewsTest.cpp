@@ -5,8 +5,8 @@
 #include "console/views/ConsoleOverlays.h"
 #include "console/views/MatrixGlyphRainPanel.h"
 #include "support/ChangeFlush.h"
-#include "support/RetroFont.h"
 #include "support/RecordTestAccess.h"
+#include "support/RetroFont.h"
 #include "support/TestPlatform.h"
 #include "updates/AppUpdateController.h"
 
@@ -21,12 +21,10 @@ namespace {
 
 class ConsoleViewsTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        loadRetroFont();
-    }
+    static void SetUpTestSuite() { loadRetroFont(); }
 
     ConsoleViewsTest() {
-        platform.layout.formatPanicFlashStep = std::chrono::milliseconds(60000);   // the prank holds still
+        platform.layout.formatPanicFlashStep = std::chrono::milliseconds(60000); // the prank holds still
         record = std::make_unique<ContentView>(platform.platform());
         window = std::make_unique<MainWindow>(*record, updater);
         window->resize(1280, 820);
@@ -85,7 +83,7 @@ TEST_F(ConsoleViewsTest, MatrixCoversTheWindowAndTheFieldKeepsTheKeyboard) {
     overlay->panel()->setFrozenTime(QDateTime(QDate(2026, 12, 17), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch());
     flush();
     const QImage image = shoot(QStringLiteral("console-matrix.png"));
-    EXPECT_GT(greenPixels(image, QRect(300, 200, 600, 400)), 200);   // rain where the sections were
+    EXPECT_GT(greenPixels(image, QRect(300, 200, 600, 400)), 200); // rain where the sections were
 
     // Typed again in the field, the command closes it.
     QTest::keyClicks(field, QStringLiteral("matrix"));
@@ -101,7 +99,7 @@ TEST_F(ConsoleViewsTest, PrankShowsTheCountdownThenTheReveal) {
     record->runCLICommand(QStringLiteral("format"));
     flush();
     ASSERT_TRUE(overlay->isVisible());
-    RecordTestAccess::console(*record).formatPanicFlashOn = true;   // the bright phase of the flash
+    RecordTestAccess::console(*record).formatPanicFlashOn = true; // the bright phase of the flash
     RecordTestAccess::markChanged(*record, StateArea::console);
     flush();
     const QImage countdown = shoot(QStringLiteral("console-format-countdown.png"));
@@ -115,7 +113,7 @@ TEST_F(ConsoleViewsTest, PrankShowsTheCountdownThenTheReveal) {
     RecordTestAccess::markChanged(*record, StateArea::console);
     flush();
     const QImage revealed = shoot(QStringLiteral("console-format-reveal.png"));
-    EXPECT_LT(revealed.pixelColor(panel).red(), bright.red() - 60);   // the dim phase
+    EXPECT_LT(revealed.pixelColor(panel).red(), bright.red() - 60); // the dim phase
 }
 
 TEST_F(ConsoleViewsTest, LeftColumnRainsOnlyWhileWorkRuns) {

@@ -182,7 +182,8 @@ TEST_F(CleaningFlowTest, TheSafariZoneFindsItsFolderGoneAfterTheUserCaches) {
     inventory();
     selectOnly({CleaningTargetKind::userCaches, CleaningTargetKind::safariCaches});
     // The zone can end in the turn it starts, so its status is watched as written, not as the views see it.
-    const MarkedValues<QString> statuses(*record, StateArea::cleaning, [&] { return record->cleaning().cleaningStatus; });
+    const MarkedValues<QString> statuses(*record, StateArea::cleaning,
+                                         [&] { return record->cleaning().cleaningStatus; });
     ASSERT_TRUE(finishes(record->runCleaning(record->cleaning().cleaningSelectedKinds)));
     const QStringList& log = record->cleaning().cleaningDeletedFilesLog;
     EXPECT_EQ(log.mid(log.indexOf(">>> SECTION: Caches Safari")),

@@ -19,9 +19,7 @@ struct FlowRecord {
     StorageTree tree;
     std::unique_ptr<ContentView> record;
 
-    FlowRecord() {
-        record = recordOnTreeVolume(test, tree);
-    }
+    FlowRecord() { record = recordOnTreeVolume(test, tree); }
     qsizetype storageLogLines() const {
         qsizetype count = 0;
         for (const QString& line : record->systemLogs())
@@ -37,7 +35,8 @@ TEST(StorageFlow, ScansTheSelectedDiskFromStartToFinish) {
     auto& record = *fixture.record;
     for (int i = 0; i < 250; ++i)
         fixture.tree.sparse("f" + std::to_string(i), 1000 + i % 3);
-    RecordTestAccess::storage(record).storageLargestFiles = {StorageFileHit{QUuid::createUuid(), 1, QStringLiteral("/old")}};
+    RecordTestAccess::storage(record).storageLargestFiles = {
+        StorageFileHit{QUuid::createUuid(), 1, QStringLiteral("/old")}};
 
     record.refreshStorageData();
     EXPECT_TRUE(record.storage().isScanningStorage);

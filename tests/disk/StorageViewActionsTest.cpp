@@ -66,9 +66,9 @@ TEST(StorageViewActions, FourTapsWithinTheWindowStartThePrankOnce) {
         QList<int> started;
     } cases[] = {
         {{0, 200, 400, 600}, {600}},
-        {{0, 300, 600, 850}, {850}},           // the first tap is exactly 0.85 s old: still counted
-        {{0, 700, 1400, 2000}, {}},            // spread over 2 s
-        {{0, 100, 200, 1100, 1200, 1300}, {}}, // the early taps have gone stale by the fourth
+        {{0, 300, 600, 850}, {850}},                     // the first tap is exactly 0.85 s old: still counted
+        {{0, 700, 1400, 2000}, {}},                      // spread over 2 s
+        {{0, 100, 200, 1100, 1200, 1300}, {}},           // the early taps have gone stale by the fourth
         {{0, 100, 200, 300, 400, 500, 600, 700}, {300}}, // the taps after it land while the prank runs
     };
     for (const auto& c : cases) {

@@ -87,7 +87,8 @@ TEST(StorageVolumes, RefreshBuildsClustersAndKeepsOrMovesTheSelections) {
     EXPECT_EQ(record.deepSearch().selectedMalwareDiskID, QStringLiteral("/"));
     EXPECT_EQ(record.selectedStorageDisk()->name, QStringLiteral("System"));
 
-    RecordTestAccess::storage(record).storageLargestFiles = {StorageFileHit{QUuid::createUuid(), 1, QStringLiteral("/x")}};
+    RecordTestAccess::storage(record).storageLargestFiles = {
+        StorageFileHit{QUuid::createUuid(), 1, QStringLiteral("/x")}};
     RecordTestAccess::storage(record).storageStatus = QStringLiteral("Scan terminé: 1 fichier(s) • 1 fichiers lus");
     fixture.volumes.clear();
     record.refreshStorageDisks();

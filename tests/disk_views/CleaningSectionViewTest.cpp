@@ -5,8 +5,8 @@
 #include "disk/views/CleaningSection.h"
 #include "disk/views/CleaningWidgets.h"
 #include "support/ChangeFlush.h"
-#include "support/RetroFont.h"
 #include "support/RecordTestAccess.h"
+#include "support/RetroFont.h"
 #include "support/TestPlatform.h"
 #include "updates/AppUpdateController.h"
 
@@ -43,9 +43,7 @@ QList<CleaningTarget> fixtureZones() {
 
 class CleaningSectionViewTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        loadRetroFont();
-    }
+    static void SetUpTestSuite() { loadRetroFont(); }
 
     void SetUp() override {
         window.resize(1280, 1600);

@@ -7,8 +7,8 @@
 #include "disk/views/MalwareRadarView.h"
 #include "disk/views/StorageWidgets.h"
 #include "support/ChangeFlush.h"
-#include "support/RetroFont.h"
 #include "support/RecordTestAccess.h"
+#include "support/RetroFont.h"
 #include "support/TestPlatform.h"
 #include "updates/AppUpdateController.h"
 
@@ -40,9 +40,7 @@ MalwareFinding finding(const QString& path) {
 
 class DeepSearchSectionView : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        loadRetroFont();
-    }
+    static void SetUpTestSuite() { loadRetroFont(); }
 
     void SetUp() override {
         record.refreshStorageDisks();

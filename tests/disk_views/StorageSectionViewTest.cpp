@@ -6,8 +6,8 @@
 #include "disk/views/EightiesFileTreemapView.h"
 #include "disk/views/StorageWidgets.h"
 #include "support/ChangeFlush.h"
-#include "support/RetroFont.h"
 #include "support/RecordTestAccess.h"
+#include "support/RetroFont.h"
 #include "support/TestPlatform.h"
 #include "updates/AppUpdateController.h"
 
@@ -61,9 +61,7 @@ QList<StorageDuplicateGroup> duplicateGroups(int count) {
 
 class StorageSectionView : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        loadRetroFont();
-    }
+    static void SetUpTestSuite() { loadRetroFont(); }
 
     void SetUp() override {
         record.refreshStorageDisks();

@@ -46,7 +46,8 @@ TEST(BackgroundJobs, ANewerJobOfTheKindOrAGoneOwnerDropsTheResult) {
     await(jobs.run(QStringLiteral("apps.residual.x"), BackgroundPools::utility(), blocked), &superseded);
     jobs.supersede(QStringLiteral("apps.residual."));
     release.release(2);
-    ASSERT_TRUE(waitUntil([&] { return older.finished && newer.finished && otherKind.finished && superseded.finished; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return older.finished && newer.finished && otherKind.finished && superseded.finished; }));
     EXPECT_EQ(older.result, std::nullopt);
     EXPECT_EQ(newer.result, 2);
     EXPECT_EQ(otherKind.result, 3);

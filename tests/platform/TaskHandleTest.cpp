@@ -17,13 +17,13 @@ TEST(TaskHandle, CancelWakesASleeperAtOnceAndLaterSleepsReturnAtOnce) {
     QTimer::singleShot(20, [handle] { handle->cancel(); });
     ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }));
     EXPECT_FALSE(*outcome);
-    EXPECT_LT(timer.elapsed(), 5000);   // far below the sleep's 10 s
+    EXPECT_LT(timer.elapsed(), 5000); // far below the sleep's 10 s
 
     std::optional<bool> second;
     [](TaskHandlePtr h, std::optional<bool>& out) -> QCoro::Task<> {
         out = co_await h->sleepCountingSuspend(10s);
     }(handle, second);
-    ASSERT_TRUE(waitUntil([&] { return second.has_value(); }, 5000));   // far below the sleep's 10 s
+    ASSERT_TRUE(waitUntil([&] { return second.has_value(); }, 5000)); // far below the sleep's 10 s
     EXPECT_FALSE(*second);
 }
 
@@ -54,6 +54,6 @@ TEST(TaskHandle, CancelWakesEverySleeperBeforeItReturns) {
     handle->cancel();
     EXPECT_EQ(woke, 2);
     EXPECT_EQ(handle.use_count(), 1) << "both frames have ended";
-    handle->cancel();   // a second cancel changes nothing
+    handle->cancel(); // a second cancel changes nothing
     EXPECT_EQ(woke, 2);
 }

@@ -144,7 +144,8 @@ TEST_F(StartupHistory, TheAverageCountsTodayAndTheSixDaysBeforeWithAPointInEvery
     QStringList elements;
     for (int day = 10; day >= 0; --day)
         elements.append(QStringLiteral(R"({"dayKey":"%1","durationSeconds":%2})").arg(keyDaysBefore(day)).arg(day + 1));
-    view->setSetting(Settings::startupScanHistory, QLatin1Char('[') + elements.join(QLatin1Char(',')) + QLatin1Char(']'));
+    view->setSetting(Settings::startupScanHistory,
+                     QLatin1Char('[') + elements.join(QLatin1Char(',')) + QLatin1Char(']'));
     const QLocale previous;
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     view->refreshStartupAverageText();

@@ -140,14 +140,11 @@ TEST(StartupScan, DeeplyNestedAndPipedPlistsReadAsUnreadable) {
     tree.write(tree.userAgents, QStringLiteral("shallow.plist"), HostilePlists::nestedXmlJob(8));
     ASSERT_EQ(::mkfifo(QFile::encodeName(tree.userAgents + QStringLiteral("/pipe.plist")).constData(), 0600), 0);
     const QList<Row> expected = {
-        {QStringLiteral("Deep"), user, QStringLiteral("shallow.plist"),
-         QStringLiteral("org.t.deep"), none, true},
-        {QStringLiteral("Deep-binary"), user, QStringLiteral("deep-binary.plist"),
-         QStringLiteral("deep-binary"), none, true},
-        {QStringLiteral("Deep-xml"), user, QStringLiteral("deep-xml.plist"),
-         QStringLiteral("deep-xml"), none, true},
-        {QStringLiteral("Pipe"), user, QStringLiteral("pipe.plist"),
-         QStringLiteral("pipe"), none, true},
+        {QStringLiteral("Deep"), user, QStringLiteral("shallow.plist"), QStringLiteral("org.t.deep"), none, true},
+        {QStringLiteral("Deep-binary"), user, QStringLiteral("deep-binary.plist"), QStringLiteral("deep-binary"), none,
+         true},
+        {QStringLiteral("Deep-xml"), user, QStringLiteral("deep-xml.plist"), QStringLiteral("deep-xml"), none, true},
+        {QStringLiteral("Pipe"), user, QStringLiteral("pipe.plist"), QStringLiteral("pipe"), none, true},
     };
     EXPECT_EQ(rows(StartupScanner::scan(tree.layout)), expected);
 

@@ -15,7 +15,7 @@ void runPostedEvents() {
 } // namespace
 
 void deliverChanges(ContentView& record) {
-    runPostedEvents();   // finished jobs resume through posted events
+    runPostedEvents(); // finished jobs resume through posted events
     RecordTestAccess::deliverPendingChanges(record);
-    runPostedEvents();   // the layouts and repaints the views asked for
+    runPostedEvents(); // the layouts and repaints the views asked for
 }

@@ -16,8 +16,7 @@ void deliverChanges(ContentView& record);
 
 // Keeps every value a reading takes when one of `areas` is marked changed, including values that a later write
 // of the same turn replaces before any view sees them.
-template <typename Value>
-class MarkedValues {
+template <typename Value> class MarkedValues {
 public:
     MarkedValues(ContentView& record, StateAreas areas, std::function<Value()> read) : m_record(record) {
         RecordTestAccess::observeMarks(record, [this, areas, read = std::move(read)](StateAreas marked) {

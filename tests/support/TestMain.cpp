@@ -1,7 +1,7 @@
 // Every test runs offscreen with its own fresh HOME and XDG folders, so no test touches the real ones or another
 // test's.
-#include "platform/Resources.h"
 #include "disk/CleaningZoneRoot.h"
+#include "platform/Resources.h"
 
 #include <QApplication>
 #include <QDir>

@@ -41,15 +41,40 @@ SystemLayout testLayout() {
     const auto moved = [&machine](QString& path) { path = machine + path; };
     // A field added to the layout must be placed here too; the size check makes the build say so.
     static_assert(sizeof(SystemLayout) == 1488, "SystemLayout changed: move its new machine paths in testLayout()");
-    for (QString* path :
-         {&layout.systemApplications, &layout.systemLaunchAgents, &layout.systemLaunchDaemons, &layout.launchctl,
-          &layout.mdfind, &layout.osascript, &layout.brewAppleSilicon, &layout.brewIntel, &layout.masAppleSilicon,
-          &layout.masIntel, &layout.softwareupdate, &layout.msupdate, &layout.remoteUpdateManager, &layout.rum,
-          &layout.msupdateInAutoUpdateApp, &layout.microsoftAutoUpdateFolder, &layout.adobeCreativeCloudFolder,
-          &layout.setappApp, &layout.jetBrainsToolboxApp, &layout.steamApp, &layout.epicGamesLauncherApp,
-          &layout.vmStat, &layout.iostat, &layout.pmset, &layout.ioreg, &layout.ps, &layout.file,
-          &layout.loginShell, &layout.systemCaches, &layout.procRoot, &layout.sysRoot,
-          &layout.protectedSystemFolder, &layout.systemTccFolder, &layout.deepSearchTemporaryFolder})
+    for (QString* path : {&layout.systemApplications,
+                          &layout.systemLaunchAgents,
+                          &layout.systemLaunchDaemons,
+                          &layout.launchctl,
+                          &layout.mdfind,
+                          &layout.osascript,
+                          &layout.brewAppleSilicon,
+                          &layout.brewIntel,
+                          &layout.masAppleSilicon,
+                          &layout.masIntel,
+                          &layout.softwareupdate,
+                          &layout.msupdate,
+                          &layout.remoteUpdateManager,
+                          &layout.rum,
+                          &layout.msupdateInAutoUpdateApp,
+                          &layout.microsoftAutoUpdateFolder,
+                          &layout.adobeCreativeCloudFolder,
+                          &layout.setappApp,
+                          &layout.jetBrainsToolboxApp,
+                          &layout.steamApp,
+                          &layout.epicGamesLauncherApp,
+                          &layout.vmStat,
+                          &layout.iostat,
+                          &layout.pmset,
+                          &layout.ioreg,
+                          &layout.ps,
+                          &layout.file,
+                          &layout.loginShell,
+                          &layout.systemCaches,
+                          &layout.procRoot,
+                          &layout.sysRoot,
+                          &layout.protectedSystemFolder,
+                          &layout.systemTccFolder,
+                          &layout.deepSearchTemporaryFolder})
         moved(*path);
     for (QString& candidate : layout.smartctlCandidates)
         moved(candidate);

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "app/SoundPlayer.h"
+#include "platform/Platform.h"
 #include "support/FakeCredentialStore.h"
 #include "support/FakeFileRevealer.h"
 #include "support/FakeLoginItem.h"
 #include "support/FakeTrash.h"
 #include "support/FakeUrlOpener.h"
 #include "support/LoopbackNetworkAccess.h"
-#include "platform/Platform.h"
 
 #include <QHash>
 #include <QList>

@@ -31,8 +31,8 @@ UpdateCandidate candidate(bool needsUpdate) {
 struct AdviceCase {
     const char* name;
     std::function<void(ContentView&)> seed;
-    QStringList marks;    // MAJ, AUTORISATIONS, CACHE, DÉMARRAGE: mark and value
-    QStringList advice;   // icon and text, in order
+    QStringList marks;  // MAJ, AUTORISATIONS, CACHE, DÉMARRAGE: mark and value
+    QStringList advice; // icon and text, in order
     std::optional<QString> error;
 };
 
@@ -93,8 +93,7 @@ TEST(CockpitModelTest, AlertsAndRecommendationsFollowTheRecord) {
          },
          {"● 1", "● 3", "▲ 14.6 GB", "▲ 25"},
          {"⚠ 2 menace(s) — ouvrir MALWARE", "⚠ 1 MAJ disponibles", "▲ Cache: 14.6 GB à purger",
-          "▲ 3 autorisation(s) à corriger", "▲ 25 éléments au démarrage",
-          "i Mode admin inactif — actions limitées"},
+          "▲ 3 autorisation(s) à corriger", "▲ 25 éléments au démarrage", "i Mode admin inactif — actions limitées"},
          QStringLiteral("ERREUR: launchctl <b>refus</b>")},
     };
     for (const AdviceCase& c : cases) {
@@ -120,9 +119,9 @@ TEST(CockpitModelTest, AlertColoursFollowTheThresholds) {
     ContentView record(platform.platform());
     seedCalm(record);
     // MAJ EN ATTENTE is never green; startup items are green to 12, yellow to 25, red from 26.
-    const std::vector<std::pair<qint64, CockpitTone>> startup = {
-        {0, CockpitTone::green}, {12, CockpitTone::green}, {13, CockpitTone::yellow},
-        {25, CockpitTone::yellow}, {26, CockpitTone::red}, {-4, CockpitTone::green}};
+    const std::vector<std::pair<qint64, CockpitTone>> startup = {{0, CockpitTone::green},   {12, CockpitTone::green},
+                                                                 {13, CockpitTone::yellow}, {25, CockpitTone::yellow},
+                                                                 {26, CockpitTone::red},    {-4, CockpitTone::green}};
     for (const auto& [count, tone] : startup) {
         RecordTestAccess::startup(record).startupItemsEnabled = count;
         const CockpitAlertLine line = record.alertLines().at(3);
@@ -136,10 +135,10 @@ TEST(CockpitModelTest, AlertColoursFollowTheThresholds) {
 
 TEST(CockpitModelTest, HealthStatusBands) {
     const std::vector<std::tuple<qint64, const char*, CockpitTone>> cases = {
-        {150, "OPTIMAL", CockpitTone::theme}, {85, "OPTIMAL", CockpitTone::theme},
-        {84, "STABLE", CockpitTone::theme},   {65, "STABLE", CockpitTone::theme},
+        {150, "OPTIMAL", CockpitTone::theme},   {85, "OPTIMAL", CockpitTone::theme},
+        {84, "STABLE", CockpitTone::theme},     {65, "STABLE", CockpitTone::theme},
         {64, "ATTENTION", CockpitTone::yellow}, {40, "ATTENTION", CockpitTone::yellow},
-        {39, "CRITIQUE", CockpitTone::red},   {-3, "CRITIQUE", CockpitTone::red}};
+        {39, "CRITIQUE", CockpitTone::red},     {-3, "CRITIQUE", CockpitTone::red}};
     for (const auto& [score, label, tone] : cases) {
         const HealthStatus status = ContentView::healthStatus(score);
         EXPECT_EQ(status.label, QString::fromUtf8(label)) << score;
@@ -187,7 +186,7 @@ TEST(CockpitModelTest, HomeVolumeUsageAndItsColour) {
 
     TestPlatform platform;
     ContentView record(platform.platform());
-    EXPECT_TRUE(record.homeVolumeUsage().has_value());   // the test's temporary home is on a readable volume
+    EXPECT_TRUE(record.homeVolumeUsage().has_value()); // the test's temporary home is on a readable volume
 }
 
 TEST(CockpitModelTest, CpuSeriesIsLoadPerProcessorCappedAtOne) {
@@ -207,7 +206,7 @@ TEST(CockpitModelTest, JournalShowsTheEightNewestLogLines) {
     MissionEvent event;
     event.title = QStringLiteral("Scan");
     RecordTestAccess::shell(record).missionEvents = {event};
-    EXPECT_TRUE(record.journalLines().isEmpty());   // events alone only hide the empty line
+    EXPECT_TRUE(record.journalLines().isEmpty()); // events alone only hide the empty line
 
     QStringList logs;
     for (int i = 20; i > 0; --i)

@@ -3,8 +3,8 @@
 #include "app/views/MainWindow.h"
 #include "app/views/SectionFrame.h"
 #include "support/ChangeFlush.h"
-#include "support/RetroFont.h"
 #include "support/RecordTestAccess.h"
+#include "support/RetroFont.h"
 #include "support/TestPlatform.h"
 #include "telemetry/views/CockpitColours.h"
 #include "telemetry/views/CockpitLines.h"
@@ -100,14 +100,14 @@ TEST_F(CockpitViewTest, RendersFixtureReadingsToAScreenshot) {
     QStringList titles;
     for (CockpitPanel* panel : cockpit.panels())
         titles.append(panel->title());
-    for (const char* title : {"[ ÉTAT GÉNÉRAL ]", "[ ACTIVITÉ ]", "[ SESSION ]", "[ ACTIONS RAPIDES ]",
-                              "[ INVENTAIRE SYSTÈME ]", "[ ALERTES ]", "[ TÉLÉMÉTRIE TEMPS RÉEL ]",
-                              "[ JOURNAL D'ACTIVITÉ ]", "[ RECOMMANDATIONS ]"})
+    for (const char* title :
+         {"[ ÉTAT GÉNÉRAL ]", "[ ACTIVITÉ ]", "[ SESSION ]", "[ ACTIONS RAPIDES ]", "[ INVENTAIRE SYSTÈME ]",
+          "[ ALERTES ]", "[ TÉLÉMÉTRIE TEMPS RÉEL ]", "[ JOURNAL D'ACTIVITÉ ]", "[ RECOMMANDATIONS ]"})
         EXPECT_TRUE(titles.contains(QString::fromUtf8(title))) << title;
 
     const QStringList general = cockpit.panelLines(QStringLiteral("[ ÉTAT GÉNÉRAL ]"))->shownTexts();
     EXPECT_EQ(general.at(0), QStringLiteral("58 /100"));
-    EXPECT_EQ(general.at(1).size(), 24);   // "[" + 22 cells + "]"
+    EXPECT_EQ(general.at(1).size(), 24); // "[" + 22 cells + "]"
     EXPECT_EQ(general.at(2), QStringLiteral("STATUT: ATTENTION"));
     const QStringList activity = cockpit.panelLines(QStringLiteral("[ ACTIVITÉ ]"))->shownTexts();
     EXPECT_EQ(activity.at(0), QStringLiteral("SCANS ACTIFS: 2"));
@@ -127,8 +127,8 @@ TEST_F(CockpitViewTest, TileTitlesAndIdleState) {
         EXPECT_FALSE(each->isBusy());
         EXPECT_TRUE(each->isEnabled());
     }
-    EXPECT_EQ(titles, (QStringList{"SCAN PROFOND", "SCAN MAJ", "SCAN STOCKAGE", "DÉMARRAGE", "APPLIS",
-                                   "AUTORISATIONS", "SON ON", "NETTOYAGE"}));
+    EXPECT_EQ(titles, (QStringList{"SCAN PROFOND", "SCAN MAJ", "SCAN STOCKAGE", "DÉMARRAGE", "APPLIS", "AUTORISATIONS",
+                                   "SON ON", "NETTOYAGE"}));
     RecordTestAccess::cleaning(record).isCleaningNow = true;
     RecordTestAccess::markChanged(record, StateArea::cleaning);
     flush(record);
@@ -150,8 +150,8 @@ TEST_F(CockpitViewTest, AThemeChangeRecoloursTheCockpit) {
 struct PressCase {
     qsizetype tile;
     SidebarSection section;
-    const char* logLine;   // what the started job logs once when it starts
-    std::function<void(ContentView&)> markRunning;   // as the job does when it starts
+    const char* logLine;                           // what the started job logs once when it starts
+    std::function<void(ContentView&)> markRunning; // as the job does when it starts
 };
 
 TEST_F(CockpitViewTest, APressStartsItsJobOnceAndNotAgainWhileItRuns) {
@@ -257,10 +257,10 @@ TEST(MemoryUsageGraphTest, FittingKeepsOnePointEverySixPixels) {
 TEST(MemoryUsageGraphTest, PointsSpanTheBoxAndClampTheSamples) {
     const QList<QPointF> points = MemoryUsageGraph::points({1.5, 0.5, -2, 1}, 90, 38);
     ASSERT_EQ(points.size(), 4);
-    EXPECT_EQ(points[0], QPointF(0, 0));      // above 1: top edge
+    EXPECT_EQ(points[0], QPointF(0, 0)); // above 1: top edge
     EXPECT_EQ(points[1], QPointF(30, 19));
-    EXPECT_EQ(points[2], QPointF(60, 38));    // below 0: bottom edge
-    EXPECT_EQ(points[3], QPointF(90, 0));     // the newest on the right edge
+    EXPECT_EQ(points[2], QPointF(60, 38)); // below 0: bottom edge
+    EXPECT_EQ(points[3], QPointF(90, 0));  // the newest on the right edge
     EXPECT_EQ(MemoryUsageGraph::points({0.25}, 90, 40).first(), QPointF(0, 30));
 }
 

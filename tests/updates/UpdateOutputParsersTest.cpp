@@ -142,9 +142,9 @@ TEST(MsupdateParser, KeepsTheIndentedIdEntriesOfNewerListings) {
     } cases[] = {
         {"\tONMC15  OneNote Update", true},
         {"  A1 \t x", true},
-        {"ONMC15  OneNote Update", false},   // not indented
-        {"  ONMC15 OneNote Update", false},  // one blank only
-        {"  ONMC15  ", false},               // nothing after the id
+        {"ONMC15  OneNote Update", false},    // not indented
+        {"  ONMC15 OneNote Update", false},   // one blank only
+        {"  ONMC15  ", false},                // nothing after the id
         {"  ONMC-15  OneNote Update", false}, // not letters and digits only
         {"  Checking for updates...", false},
     };

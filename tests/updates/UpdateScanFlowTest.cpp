@@ -17,9 +17,7 @@ const char* const exampleBrewListing =
 
 class UpdateScanFlowTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        tree.layout().autoUpdateScanMinute = 40ms;
-    }
+    void SetUp() override { tree.layout().autoUpdateScanMinute = 40ms; }
 
     void TearDown() override {
         if (view) {
@@ -77,7 +75,8 @@ TEST_F(UpdateScanFlowTest, ManualScanShowsItsProgressAndStoresThePendingUpdates)
 
     // A second request while the first runs does nothing at all.
     record.performUpdateScan(false);
-    ASSERT_TRUE(waitUntil([&] { return record.updates().updateScanProgress > 0.1 && record.updates().updateScanProgress < 1; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return record.updates().updateScanProgress > 0.1 && record.updates().updateScanProgress < 1; }));
     record.updateScanAction();
     EXPECT_EQ(logLinesContaining("MISES À JOUR : scan lancé"), 1);
     EXPECT_EQ(record.missionEvents().size(), eventsBefore + 1);

@@ -16,9 +16,7 @@ namespace {
 
 class AppUpdateOptionsBlockTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        loadRetroFont();
-    }
+    static void SetUpTestSuite() { loadRetroFont(); }
 
     void SetUp() override {
         // The options section's block frame: padding 10 on black.

@@ -2,8 +2,8 @@
 #include "app/views/MainWindow.h"
 #include "app/views/RetroText.h"
 #include "support/ChangeFlush.h"
-#include "support/RetroFont.h"
 #include "support/RecordTestAccess.h"
+#include "support/RetroFont.h"
 #include "support/TestPlatform.h"
 #include "updates/AppUpdateController.h"
 #include "updates/views/UpdatesSection.h"
@@ -25,9 +25,7 @@ QString screenshotFolder() {
 
 class UpdatesSectionViewTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        loadRetroFont();
-    }
+    static void SetUpTestSuite() { loadRetroFont(); }
 
     void SetUp() override {
         window.resize(1280, 1100);

@@ -87,8 +87,8 @@ DonationPanel::DonationPanel(ContentView& record, QWidget* parent) : QDialog(par
 
     column->addWidget(new GreenDivider(this));
     m_note = new WrappedRetroText(
-        QString(), 14,
-        [this] { return green(m_didOpenDonationPage || m_record.donationPageOpened() ? 1.0 : 0.85); }, this);
+        QString(), 14, [this] { return green(m_didOpenDonationPage || m_record.donationPageOpened() ? 1.0 : 0.85); },
+        this);
     column->addWidget(m_note);
 
     m_closeButton = new TextRowButton([] { return QStringList{QStringLiteral("[X] FERMER")}; }, 16,

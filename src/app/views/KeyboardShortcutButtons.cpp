@@ -8,9 +8,9 @@
 namespace KeyboardShortcutButtons {
 
 QList<QAction*> install(QWidget* host, ContentView& record) {
-    static const char* const titles[] = {"Cockpit",   "Mises à jour",       "Désinstallation",
-                                         "Démarrage", "Stockage",           "Recherche profonde",
-                                         "Nettoyage", "Autorisations",      "Options"};
+    static const char* const titles[] = {"Cockpit",   "Mises à jour",  "Désinstallation",
+                                         "Démarrage", "Stockage",      "Recherche profonde",
+                                         "Nettoyage", "Autorisations", "Options"};
     static_assert(std::size(titles) == SidebarSections::all.size());
     QList<QAction*> actions;
     for (std::size_t i = 0; i < SidebarSections::all.size(); ++i) {

@@ -1,8 +1,8 @@
 #include "app/views/MainWindow.h"
 
 #include "app/ContentView.h"
-#include "app/views/RecordWatch.h"
 #include "app/views/QtWindowSystem.h"
+#include "app/views/RecordWatch.h"
 #include "app/views/RetroCss.h"
 #include "app/views/RetroStyle.h"
 #include "app/views/RootView.h"

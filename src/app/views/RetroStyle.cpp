@@ -12,7 +12,6 @@ QFont font(double size) {
     return font;
 }
 
-
 void tintTextControl(QWidget& control, const QColor& accent) {
     QPalette colours = control.palette();
     colours.setColor(QPalette::Base, Qt::black);

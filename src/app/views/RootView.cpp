@@ -1,14 +1,14 @@
 #include "app/views/RootView.h"
 
 #include "app/ContentView.h"
-#include "app/views/RecordWatch.h"
+#include "app/views/CommandLineBox.h"
 #include "app/views/DonationPanel.h"
 #include "app/views/KeyboardShortcutButtons.h"
 #include "app/views/LeftColumn.h"
 #include "app/views/MainPanel.h"
+#include "app/views/RecordWatch.h"
 #include "app/views/RetroScanlines.h"
 #include "app/views/RetroStyle.h"
-#include "app/views/CommandLineBox.h"
 #include "console/views/ConsoleOverlays.h"
 
 #include <QHBoxLayout>
@@ -25,8 +25,8 @@ QPalette darkTintedPalette(const QColor& accent) {
     for (auto role : {QPalette::Window, QPalette::Base, QPalette::AlternateBase, QPalette::Button,
                       QPalette::ToolTipBase, QPalette::Shadow})
         colours.setColor(role, Qt::black);
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::ToolTipText,
-                      QPalette::BrightText})
+    for (auto role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::ToolTipText, QPalette::BrightText})
         colours.setColor(role, QColor(235, 235, 235));
     colours.setColor(QPalette::PlaceholderText, QColor(140, 140, 140));
     for (auto role : {QPalette::Light, QPalette::Midlight, QPalette::Mid, QPalette::Dark})
@@ -66,7 +66,7 @@ RootView::RootView(ContentView& record, QWidget* parent) : QWidget(parent), m_re
 void RootView::applyTint() {
     const QColor accent = m_record.themeColor();
     if (accent == m_tintedWith)
-        return;   // re-polishing every child on each state change would be wasted work
+        return; // re-polishing every child on each state change would be wasted work
     m_tintedWith = accent;
     setPalette(darkTintedPalette(accent));
 }

@@ -54,10 +54,14 @@ void SectionContainer::showSection(SidebarSection section) {
     layout()->addWidget(m_frame);
     using Builder = void (*)(ContentView&, SectionFrame&);
     static constexpr std::pair<SidebarSection, Builder> builders[] = {
-        {SidebarSection::dashboard, &buildCockpitSection},         {SidebarSection::updates, &buildUpdatesSection},
-        {SidebarSection::uninstaller, &buildUninstallerSection},   {SidebarSection::startup, &buildStartupSection},
-        {SidebarSection::storage, &buildStorageSection},           {SidebarSection::malware, &buildDeepSearchSection},
-        {SidebarSection::cleaning, &buildCleaningSection},         {SidebarSection::permissions, &buildPermissionsSection},
+        {SidebarSection::dashboard, &buildCockpitSection},
+        {SidebarSection::updates, &buildUpdatesSection},
+        {SidebarSection::uninstaller, &buildUninstallerSection},
+        {SidebarSection::startup, &buildStartupSection},
+        {SidebarSection::storage, &buildStorageSection},
+        {SidebarSection::malware, &buildDeepSearchSection},
+        {SidebarSection::cleaning, &buildCleaningSection},
+        {SidebarSection::permissions, &buildPermissionsSection},
         {SidebarSection::options, &buildOptionsSection},
     };
     for (const auto& [shown, build] : builders) {

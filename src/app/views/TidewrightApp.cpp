@@ -2,10 +2,10 @@
 
 #include "app/ContentView.h"
 #include "app/RetroSoundPlayer.h"
-#include "platform/AudioOutput.h"
 #include "app/views/MainWindow.h"
 #include "app/views/QtTrayHost.h"
 #include "app/views/QtWindowSystem.h"
+#include "platform/AudioOutput.h"
 #include "platform/Resources.h"
 #include "updates/AppUpdateController.h"
 #include "updates/AppUpdateServices.h"
@@ -38,7 +38,7 @@ TidewrightApp::TidewrightApp() {
 }
 
 TidewrightApp::~TidewrightApp() {
-    m_window.reset();   // the window's disappear handler still reads the record
+    m_window.reset(); // the window's disappear handler still reads the record
 }
 
 void TidewrightApp::quit() {
@@ -55,9 +55,10 @@ void TidewrightApp::registerFonts() {
 
 std::unique_ptr<AppUpdateController> TidewrightApp::makeUpdateController(const Platform& platform) {
     const QString server = QStringLiteral(TIDEWRIGHT_UPDATE_SERVER);
-    return std::make_unique<AppUpdateController>(AppUpdateConfiguration{
-        QUrl(server + QStringLiteral("/versionTidewright.txt")), QUrl(server + QStringLiteral("/Tidewright.dmg")),
-        QStringLiteral("Tidewright")}, AppUpdateServices::from(platform));
+    return std::make_unique<AppUpdateController>(
+        AppUpdateConfiguration{QUrl(server + QStringLiteral("/versionTidewright.txt")),
+                               QUrl(server + QStringLiteral("/Tidewright.dmg")), QStringLiteral("Tidewright")},
+        AppUpdateServices::from(platform));
 }
 
 void TidewrightApp::showWindow() {

@@ -20,7 +20,7 @@ public:
     static std::unique_ptr<AppUpdateController> makeUpdateController(const Platform& platform);
 
     void showWindow();
-    void showMainWindow();   // a second launch asks for the window
+    void showMainWindow(); // a second launch asks for the window
     static void quit();
     ContentView& record() { return *m_record; }
 

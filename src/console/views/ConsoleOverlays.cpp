@@ -21,9 +21,9 @@ public:
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
         const QFontMetricsF metrics(RetroStyle::font(15.4));
-        setFixedSize(QSizeF(metrics.horizontalAdvance(MatrixFullscreenOverlay::bannerText()) + 20,
-                            metrics.height() + 20)
-                         .toSize());
+        setFixedSize(
+            QSizeF(metrics.horizontalAdvance(MatrixFullscreenOverlay::bannerText()) + 20, metrics.height() + 20)
+                .toSize());
     }
 
 protected:
@@ -49,8 +49,8 @@ void drawCentredBlock(QPainter& painter, const QRectF& area, const QList<std::pa
     double height = 0;
     double width = 0;
     for (const auto& [text, font] : lines) {
-        const QRectF box = QFontMetricsF(font).boundingRect(QRectF(0, 0, maxWidth, 10000),
-                                                            Qt::AlignHCenter | Qt::TextWordWrap, text);
+        const QRectF box =
+            QFontMetricsF(font).boundingRect(QRectF(0, 0, maxWidth, 10000), Qt::AlignHCenter | Qt::TextWordWrap, text);
         boxes.append(box);
         height += box.height();
         width = std::max(width, box.width());
@@ -127,16 +127,17 @@ void FormatPanicOverlay::paintEvent(QPaintEvent*) {
 }
 
 MatrixFullscreenOverlay::MatrixFullscreenOverlay(ContentView& record, QWidget* focusTarget, QWidget* parent)
-    : FullWindowLayer(record, parent), m_panel(new MatrixGlyphRainPanel(this)), m_banner(new MatrixBanner(record, this)),
-      m_focusTarget(focusTarget) {
+    : FullWindowLayer(record, parent), m_panel(new MatrixGlyphRainPanel(this)),
+      m_banner(new MatrixBanner(record, this)), m_focusTarget(focusTarget) {
     setObjectName(QStringLiteral("matrixFullscreenOverlay"));
     m_panel->setGlyphs(MatrixGlyphRainPanel::drawableGlyphs());
     m_panel->setActive(true);
     m_panel->setGeometry(rect());
     placeBanner();
-    onAreasChanged(record, this, StateArea::console | StateArea::shell | StateArea::settings | StateArea::storage |
-                                     StateArea::deepSearch | StateArea::updates | StateArea::cleaning |
-                                     StateArea::apps | StateArea::startup,
+    onAreasChanged(record, this,
+                   StateArea::console | StateArea::shell | StateArea::settings | StateArea::storage |
+                       StateArea::deepSearch | StateArea::updates | StateArea::cleaning | StateArea::apps |
+                       StateArea::startup,
                    [this] { refresh(); });
     refresh();
 }
@@ -150,7 +151,7 @@ void MatrixFullscreenOverlay::refresh() {
     if (shown != isVisible()) {
         setVisible(shown);
         if (shown) {
-            raise();   // above every other layer, the prank's included
+            raise(); // above every other layer, the prank's included
             if (m_focusTarget)
                 m_focusTarget->setFocus(Qt::OtherFocusReason);
         }

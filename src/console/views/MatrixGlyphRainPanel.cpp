@@ -115,7 +115,8 @@ void MatrixGlyphRainPanel::paintEvent(QPaintEvent*) {
     painter.setPen(m_phosphor);
     const qint64 now = m_frozenTime.value_or(QDateTime::currentMSecsSinceEpoch());
     const std::vector<char32_t> pool = GlyphRain::pool(m_lines, m_glyphs);
-    for (const GlyphRain::Cell& cell : GlyphRain::frame(canvas.size(), GlyphRain::referenceSeconds(now), pool, m_glyphs)) {
+    for (const GlyphRain::Cell& cell :
+         GlyphRain::frame(canvas.size(), GlyphRain::referenceSeconds(now), pool, m_glyphs)) {
         const QStaticText& text = staticGlyph(cell.glyph);
         const QSizeF size = text.size();
         painter.setOpacity(cell.opacity);

@@ -7,12 +7,24 @@
 
 // The standard colours the cockpit names (dark appearance), and the theme colour for the theme role.
 namespace CockpitColours {
-inline QColor red() { return QColor(255, 69, 58); }
-inline QColor yellow() { return QColor(255, 214, 10); }
-inline QColor green() { return QColor(48, 209, 88); }
-inline QColor cyan() { return QColor(100, 210, 255); }
-inline QColor mint() { return QColor(99, 230, 226); }
-inline QColor orange() { return QColor(255, 159, 10); }
+inline QColor red() {
+    return QColor(255, 69, 58);
+}
+inline QColor yellow() {
+    return QColor(255, 214, 10);
+}
+inline QColor green() {
+    return QColor(48, 209, 88);
+}
+inline QColor cyan() {
+    return QColor(100, 210, 255);
+}
+inline QColor mint() {
+    return QColor(99, 230, 226);
+}
+inline QColor orange() {
+    return QColor(255, 159, 10);
+}
 
 // The theme colour, read from the settings once and again after each settings change: a cockpit redraw asks for it
 // dozens of times, and each settings read looks at the settings file.

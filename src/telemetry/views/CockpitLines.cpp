@@ -19,11 +19,13 @@ QString oneLine(QString text) {
     return text;
 }
 
-bool isDot(const CockpitSpan& span) { return span.dot > 0; }
+bool isDot(const CockpitSpan& span) {
+    return span.dot > 0;
+}
 
 double naturalWidth(const CockpitSpan& span) {
-    const double width = isDot(span) ? span.dot
-                                     : QFontMetricsF(RetroStyle::font(span.size)).horizontalAdvance(oneLine(span.text));
+    const double width =
+        isDot(span) ? span.dot : QFontMetricsF(RetroStyle::font(span.size)).horizontalAdvance(oneLine(span.text));
     return std::max(width, span.minWidth);
 }
 

@@ -17,9 +17,9 @@ struct CockpitSpan {
     QString text;
     double size = 15.4;
     QColor colour;
-    double dot = 0;               // diameter of a circle drawn in place of text
-    std::optional<QColor> glow;   // a halo around the text or the circle
-    double minWidth = 0;          // a label column: the span takes at least this width
+    double dot = 0;             // diameter of a circle drawn in place of text
+    std::optional<QColor> glow; // a halo around the text or the circle
+    double minWidth = 0;        // a label column: the span takes at least this width
 };
 
 // A horizontal run of spans. The last span takes the width left: cut with an ellipsis, or wrapped to `maxLines`.
@@ -28,7 +28,7 @@ struct CockpitLine {
     double spacing = 6;
     int maxLines = 1;
     Qt::TextElideMode elide = Qt::ElideRight;
-    bool lastAtRight = false;     // a spacer stands before the last span
+    bool lastAtRight = false; // a spacer stands before the last span
 };
 
 // A stack of cockpit lines, built afresh from the record each time it is drawn. Outside texts are drawn with

@@ -31,7 +31,8 @@ QList<CockpitLine> generalStatePanelContent(const ContentView& record) {
     const QColor colour = statusColour(record);
     CockpitSpan figure = CockpitSpans::text(QString::number(score), 50.4, colour);
     figure.glow = RetroStyle::withOpacity(colour, 0.7);
-    CockpitLine scoreLine{{figure, CockpitSpans::text(QStringLiteral("/100"), 19.6, CockpitColours::theme(record, 0.6))}};
+    CockpitLine scoreLine{
+        {figure, CockpitSpans::text(QStringLiteral("/100"), 19.6, CockpitColours::theme(record, 0.6))}};
     scoreLine.spacing = 4;
     CockpitLine summary{{CockpitSpans::text(record.telemetrySummaryLine(), 12.6, CockpitColours::theme(record, 0.7))}};
     summary.maxLines = 2;
@@ -70,8 +71,10 @@ QList<CockpitLine> sessionPanelContent(const ContentView& record) {
     clock.glow = CockpitColours::theme(record, 0.7);
     return {
         {{clock}},
-        {{CockpitSpans::text(QStringLiteral("UPTIME: ") + record.uptimeText(), 14, CockpitColours::theme(record, 0.9))}},
-        CockpitSpans::lamp(record, QStringLiteral("ADMIN"), record.startup().adminSessionEnabled, CockpitColours::red()),
+        {{CockpitSpans::text(QStringLiteral("UPTIME: ") + record.uptimeText(), 14,
+                             CockpitColours::theme(record, 0.9))}},
+        CockpitSpans::lamp(record, QStringLiteral("ADMIN"), record.startup().adminSessionEnabled,
+                           CockpitColours::red()),
         CockpitSpans::lamp(record, QStringLiteral("SON 80s"), !record.soundMuted(), CockpitColours::cyan()),
     };
 }
@@ -91,9 +94,10 @@ QList<CockpitLine> inventoryLines(const ContentView& record) {
 QList<CockpitLine> alertLines(const ContentView& record) {
     QList<CockpitLine> lines;
     for (const CockpitAlertLine& alert : record.alertLines())
-        lines.append(CockpitLine{{CockpitSpans::text(alert.mark, 18.2, CockpitColours::of(record, alert.markColour)),
-                       CockpitSpans::text(alert.label + QStringLiteral(": "), 15.4, CockpitColours::theme(record, 0.75)),
-                       CockpitSpans::text(alert.value, 15.4, CockpitColours::of(record, alert.valueColour))}});
+        lines.append(CockpitLine{
+            {CockpitSpans::text(alert.mark, 18.2, CockpitColours::of(record, alert.markColour)),
+             CockpitSpans::text(alert.label + QStringLiteral(": "), 15.4, CockpitColours::theme(record, 0.75)),
+             CockpitSpans::text(alert.value, 15.4, CockpitColours::of(record, alert.valueColour))}});
     if (const std::optional<QString> error = record.errorAlertText()) {
         CockpitLine line{{CockpitSpans::dot(7, CockpitColours::red()),
                           CockpitSpans::text(*error, 14, RetroStyle::withOpacity(CockpitColours::red(), 0.9))}};
@@ -115,9 +119,9 @@ QList<CockpitLine> journalLines(const ContentView& record) {
 QList<CockpitLine> recommendationLines(const ContentView& record) {
     const QList<ContentView::CockpitRecommendation> advice = record.cockpitRecommendations();
     if (advice.isEmpty()) {
-        CockpitLine line{{CockpitSpans::text(QStringLiteral("✓"), 18.2, CockpitColours::theme(record)),
-                          CockpitSpans::text(QStringLiteral("Tout est en ordre"), 15.4,
-                                             CockpitColours::theme(record, 0.9))}};
+        CockpitLine line{
+            {CockpitSpans::text(QStringLiteral("✓"), 18.2, CockpitColours::theme(record)),
+             CockpitSpans::text(QStringLiteral("Tout est en ordre"), 15.4, CockpitColours::theme(record, 0.9))}};
         line.spacing = 4;
         return {line};
     }
@@ -157,13 +161,15 @@ CockpitSection::CockpitSection(ContentView& record, QWidget* parent) : QWidget(p
     const StateAreas running = StateArea::deepSearch | StateArea::updates | StateArea::storage | StateArea::cleaning |
                                StateArea::startup | StateArea::apps;
     QHBoxLayout* overview = row(rows);
-    overview->addWidget(addPanel(
-        QStringLiteral("[ ÉTAT GÉNÉRAL ]"),
-        new CockpitLines(record, StateArea::telemetry, [&record] { return generalStatePanelContent(record); }, 4)));
-    overview->addWidget(addPanel(
-        QStringLiteral("[ ACTIVITÉ ]"),
-        new CockpitLines(record, running, [&record] { return activityPanelContent(record); }, 4)));
-    auto* session = new CockpitLines(record, StateArea::startup, [&record] { return sessionPanelContent(record); }, 4);
+    overview->addWidget(
+        addPanel(QStringLiteral("[ ÉTAT GÉNÉRAL ]"),
+                 new CockpitLines(
+                     record, StateArea::telemetry, [&record] { return generalStatePanelContent(record); }, 4)));
+    overview->addWidget(addPanel(QStringLiteral("[ ACTIVITÉ ]"),
+                                 new CockpitLines(
+                                     record, running, [&record] { return activityPanelContent(record); }, 4)));
+    auto* session = new CockpitLines(
+        record, StateArea::startup, [&record] { return sessionPanelContent(record); }, 4);
     overview->addWidget(addPanel(QStringLiteral("[ SESSION ]"), session));
     // The clock: the only block driven by time.
     auto* clock = new QTimer(session);
@@ -175,26 +181,28 @@ CockpitSection::CockpitSection(ContentView& record, QWidget* parent) : QWidget(p
     rows->addWidget(addPanel(QStringLiteral("[ ACTIONS RAPIDES ]"), m_quickActions));
 
     QHBoxLayout* inventory = row(rows);
-    inventory->addWidget(addPanel(
-        QStringLiteral("[ INVENTAIRE SYSTÈME ]"),
-        new CockpitLines(record, StateArea::apps | StateArea::startup | StateArea::deepSearch,
-                         [&record] { return inventoryLines(record); }, 3)));
-    inventory->addWidget(addPanel(
-        QStringLiteral("[ ALERTES ]"),
-        new CockpitLines(record, StateArea::updates | StateArea::startup | StateArea::telemetry | StateArea::shell,
-                         [&record] { return alertLines(record); }, 3)));
+    inventory->addWidget(addPanel(QStringLiteral("[ INVENTAIRE SYSTÈME ]"),
+                                  new CockpitLines(
+                                      record, StateArea::apps | StateArea::startup | StateArea::deepSearch,
+                                      [&record] { return inventoryLines(record); }, 3)));
+    inventory->addWidget(
+        addPanel(QStringLiteral("[ ALERTES ]"),
+                 new CockpitLines(
+                     record, StateArea::updates | StateArea::startup | StateArea::telemetry | StateArea::shell,
+                     [&record] { return alertLines(record); }, 3)));
 
     m_telemetry = new TelemetryPanelContent(record);
     rows->addWidget(addPanel(QStringLiteral("[ TÉLÉMÉTRIE TEMPS RÉEL ]"), m_telemetry));
 
     QHBoxLayout* journal = row(rows);
     journal->addWidget(addPanel(QStringLiteral("[ JOURNAL D'ACTIVITÉ ]"),
-                                new CockpitLines(record, StateArea::shell, [&record] { return journalLines(record); }, 2)));
-    journal->addWidget(addPanel(
-        QStringLiteral("[ RECOMMANDATIONS ]"),
-        new CockpitLines(record,
-                         StateArea::deepSearch | StateArea::updates | StateArea::telemetry | StateArea::startup,
-                         [&record] { return recommendationLines(record); }, 3)));
+                                new CockpitLines(
+                                    record, StateArea::shell, [&record] { return journalLines(record); }, 2)));
+    journal->addWidget(
+        addPanel(QStringLiteral("[ RECOMMANDATIONS ]"),
+                 new CockpitLines(
+                     record, StateArea::deepSearch | StateArea::updates | StateArea::telemetry | StateArea::startup,
+                     [&record] { return recommendationLines(record); }, 3)));
 }
 
 CockpitPanel* CockpitSection::addPanel(const QString& title, QWidget* content) {
@@ -224,7 +232,8 @@ CockpitHeader::CockpitHeader(ContentView& record, QWidget* parent) : QWidget(par
 }
 
 QString CockpitHeader::statusLine() const {
-    return QStringLiteral("TABLEAU DE BORD // STATUT: ") + ContentView::healthStatus(m_record.telemetry().healthScore).label;
+    return QStringLiteral("TABLEAU DE BORD // STATUT: ") +
+           ContentView::healthStatus(m_record.telemetry().healthScore).label;
 }
 
 void CockpitHeader::paintEvent(QPaintEvent*) {

@@ -17,7 +17,7 @@ public:
     explicit CockpitSection(ContentView& record, QWidget* parent = nullptr);
 
     QList<CockpitPanel*> panels() const;
-    CockpitLines* panelLines(const QString& title) const;   // the lines of the panel with that title
+    CockpitLines* panelLines(const QString& title) const; // the lines of the panel with that title
     QuickActionsGrid* quickActions() const { return m_quickActions; }
     TelemetryPanelContent* telemetryContent() const { return m_telemetry; }
 

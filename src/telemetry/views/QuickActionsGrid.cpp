@@ -82,8 +82,8 @@ QuickActionsGrid::QuickActionsGrid(ContentView& record, QWidget* parent) : QWidg
     }
     for (int column = 0; column < columns; ++column)
         grid->setColumnStretch(column, 1);
-    const StateAreas busyAreas = StateArea::deepSearch | StateArea::updates | StateArea::storage |
-                                 StateArea::startup | StateArea::apps | StateArea::cleaning | StateArea::settings;
+    const StateAreas busyAreas = StateArea::deepSearch | StateArea::updates | StateArea::storage | StateArea::startup |
+                                 StateArea::apps | StateArea::cleaning | StateArea::settings;
     onAreasChanged(record, this, busyAreas, [this] {
         for (QuickActionTile* tile : m_tiles)
             tile->refresh();

@@ -60,9 +60,9 @@ protected:
 
         const QRectF bar(0, rowHeight() + 3, width(), storageBarHeight);
         const double progress = std::clamp(usage->percent / 100, 0.0, 1.0);
-        painter.fillRect(QRectF(bar.left() + 1, bar.top() + 1, std::max(0.0, progress * bar.width() - 2),
-                                bar.height() - 2),
-                         RetroStyle::withOpacity(colour, 0.7));
+        painter.fillRect(
+            QRectF(bar.left() + 1, bar.top() + 1, std::max(0.0, progress * bar.width() - 2), bar.height() - 2),
+            RetroStyle::withOpacity(colour, 0.7));
         painter.setPen(QPen(CockpitColours::theme(m_record, 0.5), 1));
         painter.drawRect(bar.adjusted(0.5, 0.5, -0.5, -0.5));
     }
@@ -120,8 +120,7 @@ void TelemetryValueRow::paintEvent(QPaintEvent*) {
     painter.drawText(QPointF(width() - 8 - metrics.horizontalAdvance(value), baseline), value);
 }
 
-TelemetryPanelContent::TelemetryPanelContent(ContentView& record, QWidget* parent)
-    : QWidget(parent), m_record(record) {
+TelemetryPanelContent::TelemetryPanelContent(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QVBoxLayout* blocks = stack(this, 12);
     auto themeColour = [&record] { return CockpitColours::accent(record); };
@@ -138,8 +137,8 @@ TelemetryPanelContent::TelemetryPanelContent(ContentView& record, QWidget* paren
     QVBoxLayout* memoryStack = stack(memory, 6);
     memoryStack->addWidget(new TelemetryValueRow(
         record, QStringLiteral("MÉMOIRE"), [&record] { return memoryValueText(record); }, memory));
-    m_memoryGraph = new MemoryUsageGraph([&record] { return record.telemetry().memoryUsageHistory; }, themeColour,
-                                         memory);
+    m_memoryGraph =
+        new MemoryUsageGraph([&record] { return record.telemetry().memoryUsageHistory; }, themeColour, memory);
     memoryStack->addWidget(m_memoryGraph);
     blocks->addWidget(memory);
 
@@ -154,8 +153,7 @@ TelemetryPanelContent::TelemetryPanelContent(ContentView& record, QWidget* paren
             return QList<CockpitLine>{
                 {{CockpitSpans::text(QStringLiteral("BATTERIE: ") + record.telemetry().batteryStatusText, 15.4,
                                      colour)}},
-                {{CockpitSpans::text(QStringLiteral("E/S....: ") + record.telemetry().diskActivityText, 15.4,
-                                     colour)}},
+                {{CockpitSpans::text(QStringLiteral("E/S....: ") + record.telemetry().diskActivityText, 15.4, colour)}},
             };
         },
         2, this);
