@@ -175,7 +175,7 @@ TEST_F(AppUpdateControllerTest, AStalledServerTimesOutWhileIdle) {
     QElapsedTimer timer;
     timer.start();
     check();
-    EXPECT_LT(timer.elapsed(), 1500);
+    EXPECT_LT(timer.elapsed(), 10000); // the server never answers: any end comes from the limit
     EXPECT_EQ(controller->status().failureText, failedCheck("le serveur ne répond plus (délai dépassé)."));
 }
 

@@ -218,9 +218,10 @@ TEST(UpdateScanner, SinglePlatformScanReturnsOnlyThatPlatform) {
 
 TEST(UpdateScanner, BothBrewPathsRunAndATimeoutOnEitherKeepsTheOtherListing) {
     FakeToolTree tree;
-    tree.layout().updateToolTimeout = 300ms;
+    // Long enough for the listing tool to answer on a busy machine; the slow one never answers in time.
+    tree.layout().updateToolTimeout = 2s;
     const SystemLayout& layout = tree.layout();
-    const QString slow = QStringLiteral("exec sleep 5");
+    const QString slow = QStringLiteral("exec sleep 60");
 
     tree.writeTool(layout.brewAppleSilicon, slow);
     tree.writeFixtureTool(layout.brewIntel, "brew/outdated-v2.json");
@@ -231,7 +232,7 @@ TEST(UpdateScanner, BothBrewPathsRunAndATimeoutOnEitherKeepsTheOtherListing) {
     QElapsedTimer timer;
     timer.start();
     EXPECT_EQ(UpdateScanner(layout).scan(UpdatePlatform::homebrew).candidates.size(), 5);
-    EXPECT_GE(timer.elapsed(), 300) << "the second path is run even after a listing";
+    EXPECT_GE(timer.elapsed(), 2000) << "the second path is run even after a listing";
 
     tree.writeTool(layout.brewIntel, slow);
     tree.writeTool(layout.brewAppleSilicon, slow);
