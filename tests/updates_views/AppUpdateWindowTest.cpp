@@ -102,13 +102,14 @@ TEST_F(AppUpdateWindowTest, OpensWithThePresentedFlagAndLaterOnlyHidesIt) {
 TEST_F(AppUpdateWindowTest, CheckingShowsNoMainButtonAndReturnDoesNothing) {
     server->route(versionPath, ServerExchange::stall());
     updater->presentAndCheck();
+    ASSERT_TRUE(waitUntil([&] { return server->heads.size() == 1; }));
     flush();
     EXPECT_EQ(view().statusTexts(), QStringList{QStringLiteral("Recherche d’une mise à jour…")});
     EXPECT_FALSE(view().mainButton()->isVisible());
     saveScreenshot(QStringLiteral("checking"));
     pressReturn();
     EXPECT_EQ(updater->status().state, State::checking);
-    EXPECT_EQ(server->heads.size(), 1);
+    EXPECT_FALSE(waitUntil([&] { return server->heads.size() > 1; }, 300)); // no second check
     EXPECT_TRUE(sheet->isVisible());
 }
 
