@@ -44,13 +44,20 @@ void TextModeLine::refresh() {
         const bool shown = m_shownWhen();
         if (shown != isVisibleTo(parentWidget()))
             setVisible(shown);
+        if (!shown)
+            return; // read again when it shows: a long list has many hidden lines
     }
+    // Repainted only when what it draws changed: a list of thousands of rows refreshes them all at each change.
     QString text = m_source();
+    const QColor drawn = colour();
     if (text != m_text) {
         m_text = std::move(text);
         m_oneLine = onOneLine(m_text);
         updateGeometry();
+    } else if (drawn == m_drawnColour) {
+        return;
     }
+    m_drawnColour = drawn;
     update();
 }
 

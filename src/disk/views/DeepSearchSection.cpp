@@ -259,6 +259,4 @@ private:
 
 void buildDeepSearchSection(ContentView& record, SectionFrame& frame) {
     new DeepSearchSectionView(record, frame);
-    // As for the storage section: the items need their own height, and the scroll area scrolls them.
-    frame.setMinimumHeight(0);
 }

@@ -238,7 +238,4 @@ private:
 
 void buildStorageSection(ContentView& record, SectionFrame& frame) {
     new StorageSectionView(record, frame);
-    // The frame's own floor (its padding) would otherwise stand in for the height its items need, and the
-    // scroll area would squeeze the section into the window instead of scrolling it.
-    frame.setMinimumHeight(0);
 }

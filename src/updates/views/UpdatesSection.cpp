@@ -78,9 +78,6 @@ template <typename Item> QList<QUuid> idsOf(const QList<Item>& items) {
 
 void buildUpdatesSection(ContentView& record, SectionFrame& frame) {
     frame.items()->addWidget(new UpdatesSection(record, &frame));
-    // The frame's own floor (its padding) would otherwise stand in for the height the section needs, and the scroll
-    // area would squeeze the lines into the window instead of scrolling them.
-    frame.setMinimumHeight(0);
 }
 
 UpdatesSection::UpdatesSection(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
