@@ -113,8 +113,7 @@ int main(int argc, char** argv) {
         keystrokes.push_back(timedTurn(record, panel, [&] { sendKey(field, Qt::Key_1, QStringLiteral("1")); }));
         backspaces.push_back(timedTurn(record, panel, [&] { sendKey(field, Qt::Key_Backspace, {}); }));
     }
-    std::printf("%d applications, %d runs; main-thread CPU time per change, until laid out and painted\n", count,
-                runs);
+    std::printf("%d applications, %d runs; main-thread CPU time per change, until laid out and painted\n", count, runs);
     report("first switch to the uninstaller", firstVisit);
     if (!switches.empty())
         report("later switches to the uninstaller", switches);

@@ -20,6 +20,7 @@ constexpr int itemCount = 40;
 
 void seedStartupItems(ContentView& record) {
     StartupState& startup = RecordTestAccess::startup(record);
+    startup.startupItems.clear(); // the sample items shown before the first scan
     for (int index = 0; index < itemCount; ++index) {
         StartupItem item;
         item.name = QStringLiteral("Agent %1").arg(index);
@@ -117,12 +118,11 @@ TEST_P(LongLists, RowsKeepTheirHeightAndThePanelScrollsToTheLast) {
     EXPECT_TRUE(saveScreenshot(panel, QStringLiteral("long-%1-bottom").arg(QLatin1String(GetParam().name))));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AppsSections, LongLists,
-    ::testing::Values(LongList{"startup", SidebarSection::startup, &seedStartupItems, &rowsOf<StartupItemRow>,
-                               &startupRowParts},
-                      LongList{"uninstaller", SidebarSection::uninstaller, &seedApplications, &rowsOf<InstalledAppRow>,
-                               &applicationRowParts}),
-    [](const ::testing::TestParamInfo<LongList>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(AppsSections, LongLists,
+                         ::testing::Values(LongList{"startup", SidebarSection::startup, &seedStartupItems,
+                                                    &rowsOf<StartupItemRow>, &startupRowParts},
+                                           LongList{"uninstaller", SidebarSection::uninstaller, &seedApplications,
+                                                    &rowsOf<InstalledAppRow>, &applicationRowParts}),
+                         [](const ::testing::TestParamInfo<LongList>& info) { return std::string(info.param.name); });
 
 } // namespace

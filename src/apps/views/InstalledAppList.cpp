@@ -1,11 +1,11 @@
 #include "apps/views/InstalledAppList.h"
 
 #include "app/ContentView.h"
+#include "app/views/RetroRule.h"
 #include "app/views/RetroStyle.h"
 #include "apps/UninstallSearch.h"
 #include "apps/views/InstalledAppRow.h"
 #include "apps/views/RowStack.h"
-#include "apps/views/TextModeDivider.h"
 #include "apps/views/TextModeLine.h"
 
 #include <QVBoxLayout>
@@ -73,7 +73,7 @@ InstalledAppList::InstalledAppList(ContentView& record, Part part, QWidget* pare
     m_rows->setKept(kept);
     stack->addWidget(m_rows);
     if (selectedPart)
-        stack->addWidget(new TextModeDivider(record, this));
+        stack->addWidget(new RetroRule(record, 0.6, this));
 }
 
 QList<InstalledAppRow*> InstalledAppList::rows() const {

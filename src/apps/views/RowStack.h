@@ -12,7 +12,7 @@
 class QVBoxLayout;
 
 // The rows of a list, one widget per identifier, stacked 10 apart in the order the record gives. A row is built
-// once: while its identifier stays listed it keeps its widget, and while it is only kept (a filter hides it for
+// once: while its identifier stays listed it keeps its widget, and while it is only kept (a search hides it for
 // now) its widget waits hidden. A row whose identifier is neither listed nor kept is deleted. Only the rows shown
 // are refreshed.
 class RowStack final : public QWidget, public Refreshable {
@@ -35,13 +35,18 @@ public:
 private:
     void dropRowsNotKept(const QList<QUuid>& wanted);
     void placeRows(const QList<QUuid>& wanted);
+    void showListedRows(const QList<QUuid>& wanted);
     bool followsPlacedOrder(const QList<QUuid>& wanted) const;
+    QWidget* block(qsizetype index);
 
     Identifiers m_identifiers;
     Identifiers m_kept;
     RowFactory m_makeRow;
     QVBoxLayout* m_layout;
     QList<QUuid> m_shown;
-    QList<QUuid> m_placed; // the rows in the layout, top to bottom: the shown ones and the kept hidden ones
+    QList<QUuid> m_placed; // the rows in the blocks, top to bottom: the shown ones and the kept hidden ones
     QHash<QUuid, QWidget*> m_rows;
+    // The rows sit in blocks of a few dozen: Qt walks a widget's later siblings when it paints or moves it, which
+    // would cost thousands of steps per row in one flat list.
+    QList<QWidget*> m_blocks;
 };
