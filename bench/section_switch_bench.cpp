@@ -2,7 +2,7 @@
 // another one, and one keystroke (then its backspace) in its search field. Times are the main thread's CPU time
 // from the event that starts the change until the window has laid out and painted it, offscreen.
 //
-//   section_switch_bench [APPLICATIONS] [RUNS]   (defaults: 2000, 15)
+//   section_switch_bench [APPLICATIONS] [RUNS] [switch|filter]   (defaults: 2000, 15, both)
 //
 // The record runs with a HOME and XDG folders of its own under a temporary folder, so it reads nothing of the
 // user's; its inventory is seeded directly, no scan runs.
@@ -80,6 +80,7 @@ void report(const char* what, const std::vector<double>& seconds) {
 int main(int argc, char** argv) {
     const int count = argc > 1 ? std::atoi(argv[1]) : 2000;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 15;
+    const QByteArray only = argc > 3 ? QByteArray(argv[3]) : QByteArray();
     QTemporaryDir sandbox;
     for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
         qputenv(variable, sandbox.path().toUtf8() + '/' + variable);
@@ -97,7 +98,7 @@ int main(int argc, char** argv) {
     settle(record, panel);
 
     std::vector<double> switches, firstVisit;
-    for (int run = 0; run < runs; ++run) {
+    for (int run = 0; run < (only == "filter" ? 1 : runs); ++run) {
         const double cost = timedTurn(record, panel, [&] { record.selectSection(SidebarSection::uninstaller); });
         (run == 0 ? firstVisit : switches).push_back(cost);
         timedTurn(record, panel, [&] { record.selectSection(SidebarSection::startup); });
@@ -109,7 +110,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::vector<double> keystrokes, backspaces;
-    for (int run = 0; run < runs; ++run) {
+    for (int run = 0; run < (only == "switch" ? 1 : runs); ++run) {
         keystrokes.push_back(timedTurn(record, panel, [&] { sendKey(field, Qt::Key_1, QStringLiteral("1")); }));
         backspaces.push_back(timedTurn(record, panel, [&] { sendKey(field, Qt::Key_Backspace, {}); }));
     }

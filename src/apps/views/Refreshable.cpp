@@ -13,10 +13,14 @@ public:
     explicit StaleWhileHidden(QWidget* root) : QObject(root), m_root(root) { root->installEventFilter(this); }
 
     void changed() {
-        if (m_root->isVisible())
-            refreshTree(m_root);
-        else
+        if (!m_root->isVisible()) {
             m_stale = true;
+            return;
+        }
+        refreshTree(m_root);
+        // Lines repaint themselves only when their text changes; the theme colour is drawn anew here, once for
+        // the part on screen.
+        m_root->update();
     }
 
 protected:

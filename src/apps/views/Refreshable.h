@@ -21,6 +21,6 @@ public:
 void refreshTree(QObject* root);
 
 // Refreshes the tree under `root` now and after each change of the record that touched one of `areas`, for as
-// long as `root` exists. While `root` is hidden (a section not selected) the changes only mark it stale; it is
-// refreshed when it shows again.
+// long as `root` exists, and repaints `root` after each of these refreshes. While `root` is hidden (a section not
+// selected) the changes only mark it stale; it is refreshed when it shows again.
 void refreshOnAreasChanged(ContentView& record, QWidget* root, StateAreas areas);

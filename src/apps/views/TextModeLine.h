@@ -48,7 +48,7 @@ private:
     Qt::TextElideMode m_elide = Qt::ElideRight;
     QString m_text;
     QString m_oneLine;    // the text as drawn: line breaks and tabs read as blanks
-    QColor m_drawnColour; // the colour of the last repaint asked for
+    QColor m_drawnColour; // what the colour source gave at the last refresh
 };
 
 namespace TextModeColours {
