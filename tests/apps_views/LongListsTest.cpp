@@ -126,3 +126,46 @@ INSTANTIATE_TEST_SUITE_P(AppsSections, LongLists,
                          [](const ::testing::TestParamInfo<LongList>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// A section left and shown again is the same one, with the same rows, and shows what changed meanwhile.
+TEST(KeptSections, ComingBackShowsTheChangesMadeWhileAway) {
+    TestPlatform test;
+    ContentView record(test.platform());
+    MainPanel panel(record);
+    panel.resize(900, 600);
+    panel.show();
+    record.selectSection(SidebarSection::uninstaller);
+    seedApplications(record);
+    deliverChanges(record);
+    QWidget* frame = panel.sectionContainer()->frame();
+    QList<QWidget*> rows = rowsOf<InstalledAppRow>(panel);
+    ASSERT_EQ(rows.size(), itemCount);
+    auto* untouched = static_cast<InstalledAppRow*>(rows[1]);
+    const QUuid ticked = static_cast<InstalledAppRow*>(rows.last())->app().id;
+
+    record.selectSection(SidebarSection::startup);
+    deliverChanges(record);
+    EXPECT_FALSE(frame->isVisible());
+    RecordTestAccess::apps(record).selectedAppIDs.insert(ticked);
+    RecordTestAccess::markChanged(record, StateArea::apps);
+    deliverChanges(record);
+    record.selectSection(SidebarSection::uninstaller);
+    deliverChanges(record);
+
+    EXPECT_EQ(panel.sectionContainer()->frame(), frame);
+    EXPECT_TRUE(rowsOf<InstalledAppRow>(panel).contains(untouched));
+    bool found = false;
+    for (QWidget* row : rowsOf<InstalledAppRow>(panel)) {
+        auto* application = static_cast<InstalledAppRow*>(row);
+        if (application->app().id == ticked) {
+            found = true;
+            EXPECT_EQ(application->selectionBox()->label(), QStringLiteral("[X]"));
+            EXPECT_TRUE(application->residualLine()->isVisibleTo(&panel));
+        }
+    }
+    EXPECT_TRUE(found);
+}
+
+} // namespace
