@@ -65,7 +65,7 @@ TEST_P(RowStackChanges, ShowsTheListedRowsInOrderAndBuildsEachOnce) {
 
     listed = change.after;
     refreshTree(stack);
-    refreshTree(stack); // a second refresh with the same list changes nothing
+    refreshTree(stack);                     // a second refresh with the same list changes nothing
     for (int round = 0; round < 3; ++round) // a layout request climbs one level per round
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 
@@ -136,8 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ListChange{"reordered", range(0, 100), {99, 3, 50, 0, 98}, range(0, 100)},
                       ListChange{"shrunkNotKept", range(0, 60), {5, 6, 7}, {}},
                       ListChange{"replaced", {1, 2, 3}, {4, 5}, {}},
-                      ListChange{"listedTwice", {1, 2}, {2, 1, 2, 3}, {}},
-                      ListChange{"emptied", {1, 2, 3}, {}, {}}),
+                      ListChange{"listedTwice", {1, 2}, {2, 1, 2, 3}, {}}, ListChange{"emptied", {1, 2, 3}, {}, {}}),
     [](const ::testing::TestParamInfo<ListChange>& info) { return std::string(info.param.name); });
 
 } // namespace

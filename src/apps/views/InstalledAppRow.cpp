@@ -52,7 +52,7 @@ InstalledAppRow::InstalledAppRow(ContentView& record, InstalledApp app, QWidget*
         return isShredding() ? TextModeColours::alert() : RetroStyle::withOpacity(m_record.themeColor(), 0.9);
     });
     const bool canRemove = m_app.canRemove;
-    const QString removableText = canRemove ? QStringLiteral("SÉLECTIONNABLE") : QStringLiteral("PROTEGEE");
+    QString removableText = canRemove ? QStringLiteral("SÉLECTIONNABLE") : QStringLiteral("PROTEGEE");
     auto* removable = new TextModeLine(
         record, [removableText] { return removableText; }, 14, 0.9, this);
     removable->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); // a long name gives way, not this
@@ -63,8 +63,8 @@ InstalledAppRow::InstalledAppRow(ContentView& record, InstalledApp app, QWidget*
     lines()->addLayout(header);
 
     // The row's application does not change: its size and place are spelled once.
-    const QString sizeAndPlace = QStringLiteral("  TAILLE: ") + formatAppSize(m_app.sizeGB) +
-                                 QStringLiteral(" | EMPLACEMENT: ") + m_app.locationHint;
+    QString sizeAndPlace = QStringLiteral("  TAILLE: ") + formatAppSize(m_app.sizeGB) +
+                           QStringLiteral(" | EMPLACEMENT: ") + m_app.locationHint;
     lines()->addWidget(new TextModeLine(
         record, [sizeAndPlace] { return sizeAndPlace; }, 15.4, 0.75, this));
     m_residuals = new TextModeLine(
@@ -141,7 +141,7 @@ QString InstalledAppRow::appSelectionMark(bool selected) {
 }
 
 QString InstalledAppRow::shreddedAppName(const QString& name, bool shredding, double sweep) {
-    const QString upper = name.toUpper();
+    QString upper = name.toUpper();
     if (!shredding || upper.isEmpty())
         return upper;
     const double kept = std::isnan(sweep) ? 1.0 : std::clamp(sweep, 0.0, 1.0);
