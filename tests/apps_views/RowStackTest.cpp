@@ -17,6 +17,12 @@ public:
     int refreshes = 0;
 };
 
+// Compared as vectors: Qt 6.4 compares an empty list holding storage with one holding none through memcmp on a
+// null pointer, which the undefined-behaviour sanitizer rejects.
+std::vector<int> asVector(const QList<int>& numbers) {
+    return {numbers.cbegin(), numbers.cend()};
+}
+
 struct ListChange {
     const char* name;
     QList<int> before;
@@ -77,7 +83,7 @@ TEST_P(RowStackChanges, ShowsTheListedRowsInOrderAndBuildsEachOnce) {
         if (!unique.contains(each))
             unique.append(each);
     }
-    EXPECT_EQ(shown, unique);
+    EXPECT_EQ(asVector(shown), asVector(unique));
     int previousTop = -1;
     for (int each : unique) {
         QWidget* row = stack->rowFor(ids({each}).first());
@@ -109,7 +115,7 @@ TEST_P(RowStackChanges, ShowsTheListedRowsInOrderAndBuildsEachOnce) {
             expectedBuilt.append(each);
     }
     std::sort(expectedBuilt.begin(), expectedBuilt.end());
-    EXPECT_EQ(built, expectedBuilt);
+    EXPECT_EQ(asVector(built), asVector(expectedBuilt));
     EXPECT_EQ(stack->isVisibleTo(&window), !unique.isEmpty());
 }
 
