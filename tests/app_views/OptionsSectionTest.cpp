@@ -4,6 +4,7 @@
 #include "app/views/MainPanel.h"
 #include "app/views/MainWindow.h"
 #include "app/views/OptionsControls.h"
+#include "app/views/RetroRule.h"
 #include "app/views/RetroText.h"
 #include "app/views/SectionFrame.h"
 #include "app/views/TextRowButton.h"
@@ -140,7 +141,7 @@ TEST_F(OptionsSectionTest, WithoutTheHelpTheRowsFollowTheDivider) {
     record.toggleHelpPanel();
     flush();
     EXPECT_FALSE(helpTitle()->isVisibleTo(frame()));
-    const QList<ThemeDivider*> dividers = frame()->findChildren<ThemeDivider*>();
+    const QList<RetroRule*> dividers = frame()->findChildren<RetroRule*>();
     ASSERT_GE(dividers.size(), 2);
     const QWidget* launch = row(QStringLiteral("LANCEMENT AU DÉMARRAGE"));
     EXPECT_EQ(launch->geometry().top(), dividers[1]->geometry().bottom() + 1 + frame()->items()->spacing());

@@ -2,6 +2,7 @@
 
 #include "app/ContentView.h"
 #include "app/views/RecordWatch.h"
+#include "app/views/RetroRule.h"
 #include "app/views/RetroStyle.h"
 #include "app/views/TextRowButton.h"
 #include "app/views/WrappedRetroText.h"
@@ -50,14 +51,6 @@ protected:
     }
 };
 
-class GreenDivider final : public QWidget {
-public:
-    explicit GreenDivider(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), DonationPanel::green(0.4)); }
-};
-
 } // namespace
 
 DonationPanel::DonationPanel(ContentView& record, QWidget* parent) : QDialog(parent), m_record(record) {
@@ -85,7 +78,7 @@ DonationPanel::DonationPanel(ContentView& record, QWidget* parent) : QDialog(par
     connect(m_openButton, &QAbstractButton::clicked, this, &DonationPanel::openDonationPage);
     column->addWidget(m_openButton);
 
-    column->addWidget(new GreenDivider(this));
+    column->addWidget(new RetroRule([] { return green(0.4); }, this));
     m_note = new WrappedRetroText(
         QString(), 14, [this] { return green(m_didOpenDonationPage || m_record.donationPageOpened() ? 1.0 : 0.85); },
         this);

@@ -2,6 +2,7 @@
 
 #include "app/ContentView.h"
 #include "app/views/CommandLineBox.h"
+#include "app/views/RetroRule.h"
 #include "app/views/RetroStyle.h"
 #include "app/views/RetroText.h"
 #include "app/views/SidebarRow.h"
@@ -12,25 +13,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-namespace {
-
-class SeparatorLine final : public QWidget {
-public:
-    SeparatorLine(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter(this).fillRect(rect(), RetroStyle::withOpacity(m_record.themeColor(), 0.45));
-    }
-
-private:
-    ContentView& m_record;
-};
-
-} // namespace
+namespace {} // namespace
 
 LeftColumn::LeftColumn(ContentView& record, QWidget* parent) : FramedBox(record, 0.75, 1.2, parent) {
     setFixedWidth(260);
@@ -49,7 +32,7 @@ LeftColumn::LeftColumn(ContentView& record, QWidget* parent) : FramedBox(record,
         layout->addWidget(row);
     }
     layout->addWidget(makeLiveGlyphRainPanel(record, this), 1);
-    layout->addWidget(new SeparatorLine(record, this));
+    layout->addWidget(new RetroRule(record, 0.45, this));
     layout->addWidget(new RetroText(
         record, [] { return QStringLiteral("MINI-CLI (DOS/AMIGA)"); }, 15.4, 0.95, this));
     m_history = new CommandHistoryBox(record, this);

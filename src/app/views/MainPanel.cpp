@@ -64,6 +64,8 @@ void MainPanel::refresh() {
         return;
     m_shownSection = section;
     m_container->showSection(section);
+    // Sections are kept between visits: each one opens at its top, not where the last one was scrolled to.
+    m_scroll->verticalScrollBar()->setValue(0);
     // The options section re-applies the dock icon setting each time it comes on screen, in case the policy
     // was changed elsewhere.
     if (section == SidebarSection::options)

@@ -39,16 +39,6 @@ void paintOptionsFrame(QWidget& widget, const QColor& fill, const QColor& border
     painter.drawRect(QRectF(widget.rect()).adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
-ThemeDivider::ThemeDivider(ContentView& record, double opacity, QWidget* parent)
-    : QWidget(parent), m_record(record), m_opacity(opacity) {
-    setFixedHeight(1);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
-
-void ThemeDivider::paintEvent(QPaintEvent*) {
-    QPainter(this).fillRect(rect(), optionsTheme(m_record, m_opacity));
-}
-
 OptionsBlockFrame::OptionsBlockFrame(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_items = new QVBoxLayout(this);

@@ -13,20 +13,6 @@ class TextRowButton;
 // The building blocks of the options section, shared by every block it stacks (self-update, donation, settings,
 // floppy dump). Colours follow the theme: each block re-reads it when the settings change.
 
-// A thin horizontal line in the theme colour at the given opacity.
-class ThemeDivider final : public QWidget {
-    Q_OBJECT
-public:
-    ThemeDivider(ContentView& record, double opacity, QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    ContentView& m_record;
-    double m_opacity;
-};
-
 // A block of the options column: items stacked 6 apart, padding 10, black at 0.4 behind, border theme 0.55.
 class OptionsBlockFrame final : public QWidget {
     Q_OBJECT

@@ -6,6 +6,7 @@
 #include "app/views/OptionsControls.h"
 #include "app/views/RecordWatch.h"
 #include "app/views/RetroCss.h"
+#include "app/views/RetroRule.h"
 #include "app/views/RetroStyle.h"
 #include "app/views/RetroText.h"
 #include "app/views/SectionFrame.h"
@@ -137,7 +138,7 @@ void addHelpBlock(ContentView& record, QVBoxLayout* items, QWidget* parent) {
           QStringLiteral("F1 ou ?: afficher/masquer cette aide"),
           QStringLiteral("CLI: help | clean | ping | matrix | eliza")})
         lines->addWidget(fixedText(record, line, 14, help));
-    lines->addWidget(new ThemeDivider(record, 0.45, help));
+    lines->addWidget(new RetroRule(record, 0.45, help));
     help->setVisible(record.shell().showHelpPanel);
     onAreasChanged(record, help, StateArea::shell, [&record, help] { help->setVisible(record.shell().showHelpPanel); });
     items->addWidget(help);
@@ -269,13 +270,13 @@ void buildOptionsSection(ContentView& record, SectionFrame& frame) {
     QVBoxLayout* items = frame.items();
     items->addWidget(fixedText(record, QStringLiteral("=== OPTIONS APP / MODE TEXTE ==="), 19.6, &frame));
     addStatusLine(record, items, &frame);
-    items->addWidget(new ThemeDivider(record, 0.6, &frame));
+    items->addWidget(new RetroRule(record, 0.6, &frame));
     addSelfUpdateBlock(record, items, &frame);
     addDonationBlock(record, items, &frame);
-    items->addWidget(new ThemeDivider(record, 0.6, &frame));
+    items->addWidget(new RetroRule(record, 0.6, &frame));
     addHelpBlock(record, items, &frame);
     addSettingRows(record, items, &frame);
-    items->addWidget(new ThemeDivider(record, 0.6, &frame));
+    items->addWidget(new RetroRule(record, 0.6, &frame));
     addChatSettings(record, items, &frame);
     addFloppyDumpArea(record, items, &frame);
     items->addStretch(1);

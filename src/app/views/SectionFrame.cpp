@@ -15,8 +15,8 @@ SectionFrame::SectionFrame(ContentView& record, SidebarSection section, QWidget*
     m_items->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_items->setSpacing(section == SidebarSection::malware ? 12 : 10);
     const int padding = isBare() ? 0 : 12;
+    // No minimum height of its own: it would replace the layout's, and the rows would shrink instead of scrolling.
     m_items->setContentsMargins(padding, padding, padding, padding);
-    setMinimumHeight(isBare() ? 0 : 2 * padding);
 }
 
 void SectionFrame::paintEvent(QPaintEvent* event) {
@@ -49,9 +49,26 @@ void SectionContainer::applyTheme() {
 void SectionContainer::showSection(SidebarSection section) {
     if (m_frame && m_frame->section() == section)
         return;
-    delete m_frame;
-    m_frame = new SectionFrame(m_record, section, this);
-    layout()->addWidget(m_frame);
+    // A section is built on its first visit and kept: coming back to it shows its rows as they are, re-read from
+    // the record, instead of building thousands of widgets again.
+    SectionFrame* shown = nullptr;
+    for (SectionFrame* kept : std::as_const(m_frames)) {
+        if (kept->section() == section)
+            shown = kept;
+    }
+    if (m_frame)
+        m_frame->hide();
+    if (!shown) {
+        shown = new SectionFrame(m_record, section, this);
+        m_frames.append(shown);
+        layout()->addWidget(shown);
+        buildSection(section, *shown);
+    }
+    m_frame = shown;
+    m_frame->show();
+}
+
+void SectionContainer::buildSection(SidebarSection section, SectionFrame& frame) {
     using Builder = void (*)(ContentView&, SectionFrame&);
     static constexpr std::pair<SidebarSection, Builder> builders[] = {
         {SidebarSection::dashboard, &buildCockpitSection},
@@ -66,7 +83,7 @@ void SectionContainer::showSection(SidebarSection section) {
     };
     for (const auto& [shown, build] : builders) {
         if (shown == section)
-            build(m_record, *m_frame);
+            build(m_record, frame);
     }
 }
 

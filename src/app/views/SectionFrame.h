@@ -40,8 +40,10 @@ protected:
 
 private:
     void applyTheme();
+    void buildSection(SidebarSection section, SectionFrame& frame);
 
     ContentView& m_record;
     SectionFrame* m_frame = nullptr;
+    QList<SectionFrame*> m_frames; // every section built so far, only the selected one shown
     QColor m_themeColour;
 };

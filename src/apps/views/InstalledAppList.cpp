@@ -1,11 +1,11 @@
 #include "apps/views/InstalledAppList.h"
 
 #include "app/ContentView.h"
+#include "app/views/RetroRule.h"
 #include "app/views/RetroStyle.h"
 #include "apps/UninstallSearch.h"
 #include "apps/views/InstalledAppRow.h"
 #include "apps/views/RowStack.h"
-#include "apps/views/TextModeDivider.h"
 #include "apps/views/TextModeLine.h"
 
 #include <QVBoxLayout>
@@ -42,12 +42,22 @@ InstalledAppList::InstalledAppList(ContentView& record, Part part, QWidget* pare
         const UninstallerLists lists = UninstallerLists::of(record.apps());
         return identifiers(selectedPart ? lists.selected : lists.unselected);
     };
-    auto makeRow = [&record](const QUuid& id, QWidget* parent) -> QWidget* {
-        for (const InstalledApp& app : record.apps().installedApps) {
-            if (app.id == id)
-                return new InstalledAppRow(record, app, parent);
-        }
+    auto makeRow = [this, &record](const QUuid& id, QWidget* parent) -> QWidget* {
+        const QList<InstalledApp>& inventory = record.apps().installedApps;
+        const qsizetype at = m_inventoryIndex.value(id, -1);
+        if (at >= 0 && at < inventory.size() && inventory[at].id == id)
+            return new InstalledAppRow(record, inventory[at], parent);
         return new QWidget(parent); // not reached: the identifiers come from the same inventory
+    };
+    // A row the search hides for now stays built, so that clearing the search does not build it again.
+    auto kept = [&record, selectedPart] {
+        const AppsState& apps = record.apps();
+        QList<QUuid> ids;
+        for (const InstalledApp& app : apps.installedApps) {
+            if (apps.selectedAppIDs.contains(app.id) == selectedPart)
+                ids.append(app.id);
+        }
+        return ids;
     };
     if (selectedPart)
         stack->addWidget(new TextModeLine(
@@ -60,9 +70,10 @@ InstalledAppList::InstalledAppList(ContentView& record, Part part, QWidget* pare
         m_emptyLine->setShownWhen(
             [&record] { return !emptyText(record, UninstallerLists::of(record.apps())).isEmpty(); });
     m_rows = new RowStack(listed, makeRow, this);
+    m_rows->setKept(kept);
     stack->addWidget(m_rows);
     if (selectedPart)
-        stack->addWidget(new TextModeDivider(record, this));
+        stack->addWidget(new RetroRule(record, 0.6, this));
 }
 
 QList<InstalledAppRow*> InstalledAppList::rows() const {
@@ -74,10 +85,16 @@ QList<InstalledAppRow*> InstalledAppList::rows() const {
 }
 
 QString InstalledAppList::emptyListText() const {
-    return m_emptyLine ? m_emptyLine->text() : QString();
+    return m_emptyLine && !m_emptyLine->isHidden() ? m_emptyLine->text() : QString();
 }
 
 void InstalledAppList::refresh() {
+    // Read by the row factory when the row stack under this list refreshes next.
+    const QList<InstalledApp>& inventory = m_record.apps().installedApps;
+    m_inventoryIndex.clear();
+    m_inventoryIndex.reserve(inventory.size());
+    for (qsizetype index = 0; index < inventory.size(); ++index)
+        m_inventoryIndex.insert(inventory[index].id, index);
     if (m_part == Part::selected)
         setVisible(!UninstallerLists::of(m_record.apps()).selected.isEmpty());
 }

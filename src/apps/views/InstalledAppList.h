@@ -2,6 +2,8 @@
 
 #include "apps/views/Refreshable.h"
 
+#include <QHash>
+#include <QUuid>
 #include <QWidget>
 
 class ContentView;
@@ -29,4 +31,5 @@ private:
     Part m_part;
     RowStack* m_rows;
     TextModeLine* m_emptyLine = nullptr;
+    QHash<QUuid, qsizetype> m_inventoryIndex; // where each application is in the inventory
 };

@@ -52,9 +52,9 @@ InstalledAppRow::InstalledAppRow(ContentView& record, InstalledApp app, QWidget*
         return isShredding() ? TextModeColours::alert() : RetroStyle::withOpacity(m_record.themeColor(), 0.9);
     });
     const bool canRemove = m_app.canRemove;
+    QString removableText = canRemove ? QStringLiteral("SÉLECTIONNABLE") : QStringLiteral("PROTEGEE");
     auto* removable = new TextModeLine(
-        record, [canRemove] { return canRemove ? QStringLiteral("SÉLECTIONNABLE") : QStringLiteral("PROTEGEE"); }, 14,
-        0.9, this);
+        record, [removableText] { return removableText; }, 14, 0.9, this);
     removable->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); // a long name gives way, not this
     header->addWidget(m_selectionBox, 0, Qt::AlignVCenter);
     header->addWidget(m_name, 0, Qt::AlignVCenter);
@@ -62,13 +62,11 @@ InstalledAppRow::InstalledAppRow(ContentView& record, InstalledApp app, QWidget*
     header->addWidget(removable, 0, Qt::AlignVCenter);
     lines()->addLayout(header);
 
+    // The row's application does not change: its size and place are spelled once.
+    QString sizeAndPlace = QStringLiteral("  TAILLE: ") + formatAppSize(m_app.sizeGB) +
+                           QStringLiteral(" | EMPLACEMENT: ") + m_app.locationHint;
     lines()->addWidget(new TextModeLine(
-        record,
-        [this] {
-            return QStringLiteral("  TAILLE: ") + formatAppSize(m_app.sizeGB) + QStringLiteral(" | EMPLACEMENT: ") +
-                   m_app.locationHint;
-        },
-        15.4, 0.75, this));
+        record, [sizeAndPlace] { return sizeAndPlace; }, 15.4, 0.75, this));
     m_residuals = new TextModeLine(
         record, [this] { return QStringLiteral("  RESIDUELS: ") + residualText(m_record.apps(), m_app.id); }, 15.4, 0.9,
         this);
@@ -143,7 +141,7 @@ QString InstalledAppRow::appSelectionMark(bool selected) {
 }
 
 QString InstalledAppRow::shreddedAppName(const QString& name, bool shredding, double sweep) {
-    const QString upper = name.toUpper();
+    QString upper = name.toUpper();
     if (!shredding || upper.isEmpty())
         return upper;
     const double kept = std::isnan(sweep) ? 1.0 : std::clamp(sweep, 0.0, 1.0);

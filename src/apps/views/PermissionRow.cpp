@@ -9,13 +9,13 @@
 
 PermissionRow::PermissionRow(ContentView& record, const PermissionCheck& check, QWidget* parent)
     : SeparatedRow(record, parent), m_check(check) {
-    const QString title = QStringLiteral("- ") + check.title.toUpper();
+    QString title = QStringLiteral("- ") + check.title.toUpper();
     lines()->addWidget(new TextModeLine(
         record, [title] { return title; }, 16.8, 0.9, this));
     lines()->addWidget(new TextModeLine(
         record, [this] { return QStringLiteral("  ETAT.: ") + ContentView::permissionStateLabel(state()).toUpper(); },
         15.4, 0.9, this));
-    const QString note = QStringLiteral("  NOTE.: ") + check.description;
+    QString note = QStringLiteral("  NOTE.: ") + check.description;
     lines()->addWidget(new TextModeLine(
         record, [note] { return note; }, 15.4, 0.78, this));
 

@@ -1,13 +1,13 @@
 #include "app/views/SectionViews.h"
 
 #include "app/ContentView.h"
+#include "app/views/RetroRule.h"
 #include "app/views/RetroStyle.h"
 #include "app/views/SectionFrame.h"
 #include "apps/views/PendingRecordCalls.h"
 #include "apps/views/PermissionRow.h"
 #include "apps/views/RowStack.h"
 #include "apps/views/TextModeButton.h"
-#include "apps/views/TextModeDivider.h"
 #include "apps/views/TextModeLine.h"
 
 #include <QHBoxLayout>
@@ -59,7 +59,7 @@ void buildPermissionsSection(ContentView& record, SectionFrame& frame) {
     });
     line([&startup] { return QStringLiteral("STATUT ADMIN........: ") + startup.adminSessionStatus; });
     items->addWidget(permissionsButtonRow(record, &frame));
-    items->addWidget(new TextModeDivider(record, &frame));
+    items->addWidget(new RetroRule(record, 0.6, &frame));
     line([] { return QStringLiteral("CONTRÔLES:"); });
     auto identifiers = [&startup] {
         QList<QUuid> ids;

@@ -1,35 +1,146 @@
 #include "apps/views/RowStack.h"
 
+#include <QSet>
 #include <QVBoxLayout>
+
+namespace {
+
+constexpr qsizetype rowsPerBlock = 48;
+constexpr int rowSpacing = 10;
+
+QVBoxLayout* stackLayout(QWidget* owner) {
+    auto* layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(rowSpacing);
+    return layout;
+}
+
+} // namespace
 
 RowStack::RowStack(Identifiers identifiers, RowFactory makeRow, QWidget* parent)
     : QWidget(parent), m_identifiers(std::move(identifiers)), m_makeRow(std::move(makeRow)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    m_layout = new QVBoxLayout(this);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(10);
+    m_layout = stackLayout(this);
 }
 
 void RowStack::refresh() {
     QList<QUuid> wanted;
+    QSet<QUuid> seen;
     for (const QUuid& id : m_identifiers()) {
-        if (!wanted.contains(id)) // an identifier listed twice gets one row
+        if (!seen.contains(id)) { // an identifier listed twice gets one row
+            seen.insert(id);
             wanted.append(id);
+        }
     }
-    if (wanted == m_shown)
-        return;
-    QHash<QUuid, QWidget*> kept;
-    for (const QUuid& id : std::as_const(wanted)) {
-        QWidget* row = m_rows.take(id);
-        kept.insert(id, row ? row : m_makeRow(id, this));
+    dropRowsNotKept(wanted);
+    if (wanted != m_shown) {
+        if (!followsPlacedOrder(wanted))
+            placeRows(wanted);
+        showListedRows(wanted);
     }
-    for (QWidget* gone : std::as_const(m_rows))
-        delete gone;
-    m_rows = kept;
-    while (QLayoutItem* item = m_layout->takeAt(0))
-        delete item;
     for (const QUuid& id : std::as_const(wanted))
-        m_layout->addWidget(m_rows.value(id));
-    m_shown = wanted;
+        refreshTree(m_rows.value(id));
     setVisible(!m_shown.isEmpty());
+}
+
+void RowStack::dropRowsNotKept(const QList<QUuid>& wanted) {
+    QSet<QUuid> keep(wanted.cbegin(), wanted.cend());
+    if (m_kept) {
+        for (const QUuid& id : m_kept())
+            keep.insert(id);
+    }
+    bool dropped = false;
+    for (auto row = m_rows.begin(); row != m_rows.end();) {
+        if (keep.contains(row.key())) {
+            ++row;
+            continue;
+        }
+        delete row.value();
+        row = m_rows.erase(row);
+        dropped = true;
+    }
+    if (dropped) {
+        const auto gone = [this](const QUuid& id) { return !m_rows.contains(id); };
+        m_placed.removeIf(gone);
+        m_shown.removeIf(gone);
+    }
+}
+
+QWidget* RowStack::block(qsizetype index) {
+    while (m_blocks.size() <= index) {
+        auto* added = new QWidget(this);
+        added->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        stackLayout(added);
+        m_layout->addWidget(added);
+        m_blocks.append(added);
+    }
+    return m_blocks[index];
+}
+
+// The listed rows first, in their order, then the kept ones in the order they had.
+void RowStack::placeRows(const QList<QUuid>& wanted) {
+    QList<QUuid> placed = wanted;
+    const QSet<QUuid> listed(wanted.cbegin(), wanted.cend());
+    for (const QUuid& id : std::as_const(m_placed)) {
+        if (!listed.contains(id))
+            placed.append(id);
+    }
+    for (QWidget* each : std::as_const(m_blocks)) {
+        while (QLayoutItem* item = each->layout()->takeAt(0))
+            delete item;
+    }
+    for (qsizetype index = 0; index < placed.size(); ++index) {
+        QWidget* target = block(index / rowsPerBlock);
+        QWidget*& row = m_rows[placed[index]];
+        if (!row)
+            row = m_makeRow(placed[index], target);
+        else if (row->parentWidget() != target)
+            row->setParent(target); // hidden by the move; shown again below when listed
+        target->layout()->addWidget(row);
+    }
+    m_placed = placed;
+}
+
+void RowStack::showListedRows(const QList<QUuid>& wanted) {
+    // Showing a widget lays out its parents at once: with the layouts off, thousands of rows shown by one change
+    // cost one layout instead of one each.
+    m_layout->setEnabled(false);
+    for (QWidget* each : std::as_const(m_blocks))
+        each->layout()->setEnabled(false);
+    const QSet<QUuid> listed(wanted.cbegin(), wanted.cend());
+    QSet<QWidget*> blocksInUse;
+    for (const QUuid& id : std::as_const(m_placed)) {
+        QWidget* row = m_rows.value(id);
+        const bool shown = listed.contains(id);
+        if (row->isHidden() == shown)
+            row->setVisible(shown);
+        if (shown)
+            blocksInUse.insert(row->parentWidget());
+    }
+    // An empty block would add its spacing between two others.
+    for (QWidget* each : std::as_const(m_blocks)) {
+        const bool inUse = blocksInUse.contains(each);
+        if (each->isHidden() == inUse)
+            each->setVisible(inUse);
+        each->layout()->setEnabled(true);
+        each->layout()->invalidate();
+    }
+    m_layout->setEnabled(true);
+    m_layout->invalidate();
+    m_shown = wanted;
+}
+
+bool RowStack::followsPlacedOrder(const QList<QUuid>& wanted) const {
+    QHash<QUuid, qsizetype> position;
+    position.reserve(m_placed.size());
+    for (qsizetype index = 0; index < m_placed.size(); ++index)
+        position.insert(m_placed[index], index);
+    qsizetype previous = -1;
+    for (const QUuid& id : wanted) {
+        const qsizetype at = position.value(id, -1);
+        if (at <= previous)
+            return false;
+        previous = at;
+    }
+    return true;
 }

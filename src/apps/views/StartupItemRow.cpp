@@ -45,9 +45,15 @@ StartupItemRow::StartupItemRow(ContentView& record, const QUuid& id, QWidget* pa
 }
 
 const StartupItem& StartupItemRow::item() const {
-    for (const StartupItem& current : m_record.startup().startupItems) {
-        if (current.id == m_id) {
-            m_lastSeen = current;
+    // Every line of every row asks at each refresh: the place the item was found last is tried first, so a long
+    // list is not searched once per line.
+    const QList<StartupItem>& items = m_record.startup().startupItems;
+    if (m_lastIndex < items.size() && items[m_lastIndex].id == m_id)
+        return m_lastSeen = items[m_lastIndex];
+    for (qsizetype index = 0; index < items.size(); ++index) {
+        if (items[index].id == m_id) {
+            m_lastIndex = index;
+            m_lastSeen = items[index];
             break;
         }
     }

@@ -24,6 +24,7 @@ private:
 
     QUuid m_id;
     mutable StartupItem m_lastSeen;
+    mutable qsizetype m_lastIndex = 0;
     TextModeButton* m_toggle;
     TextModeButton* m_remove;
 };

@@ -1,12 +1,12 @@
 #include "app/views/SectionViews.h"
 
 #include "app/ContentView.h"
+#include "app/views/RetroRule.h"
 #include "app/views/RetroStyle.h"
 #include "app/views/SectionFrame.h"
 #include "apps/views/RowStack.h"
 #include "apps/views/StartupItemRow.h"
 #include "apps/views/TextModeButton.h"
-#include "apps/views/TextModeDivider.h"
 #include "apps/views/TextModeLine.h"
 
 #include <QHBoxLayout>
@@ -57,7 +57,7 @@ void buildStartupSection(ContentView& record, SectionFrame& frame) {
         return QStringLiteral("ACTIFS..............: ") + QString::number(enabled);
     });
     items->addWidget(startupRefreshBar(record, &frame));
-    items->addWidget(new TextModeDivider(record, &frame));
+    items->addWidget(new RetroRule(record, 0.6, &frame));
     line([] { return QStringLiteral("ELEMENTS DE DEMARRAGE:"); });
     TextModeLine* empty = line([&startup] {
         return startup.isLoadingStartupItems ? QStringLiteral("- ANALYSE EN COURS...")

@@ -50,13 +50,14 @@ void TextModeButton::refresh() {
             setVisible(shown);
     }
     if (m_enabledWhen)
-        setEnabled(m_enabledWhen());
+        setEnabled(m_enabledWhen()); // repaints when it changes
+    // A change of theme repaints the whole section (refreshOnAreasChanged): only a new label repaints here.
     QString label = m_label();
     if (label != m_shownLabel) {
         m_shownLabel = std::move(label);
         updateGeometry();
+        update();
     }
-    update();
 }
 
 QSize TextModeButton::sizeHint() const {

@@ -44,14 +44,23 @@ void TextModeLine::refresh() {
         const bool shown = m_shownWhen();
         if (shown != isVisibleTo(parentWidget()))
             setVisible(shown);
+        if (!shown)
+            return; // read again when it shows: a long list has many hidden lines
     }
+    // Repainted only when its text or its own colour changed: a list of thousands of rows refreshes them all at
+    // each change. A change of theme repaints the whole section (refreshOnAreasChanged).
     QString text = m_source();
     if (text != m_text) {
         m_text = std::move(text);
         m_oneLine = onOneLine(m_text);
         updateGeometry();
+        update();
+    } else if (m_colour) {
+        const QColor drawn = m_colour();
+        if (drawn != m_drawnColour)
+            update();
+        m_drawnColour = drawn;
     }
-    update();
 }
 
 QSize TextModeLine::sizeHint() const {

@@ -47,7 +47,8 @@ private:
     double m_opacity;
     Qt::TextElideMode m_elide = Qt::ElideRight;
     QString m_text;
-    QString m_oneLine; // the text as drawn: line breaks and tabs read as blanks
+    QString m_oneLine;    // the text as drawn: line breaks and tabs read as blanks
+    QColor m_drawnColour; // what the colour source gave at the last refresh
 };
 
 namespace TextModeColours {

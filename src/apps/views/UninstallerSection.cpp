@@ -1,10 +1,10 @@
 #include "app/views/SectionViews.h"
 
 #include "app/ContentView.h"
+#include "app/views/RetroRule.h"
 #include "app/views/RetroStyle.h"
 #include "app/views/SectionFrame.h"
 #include "apps/views/InstalledAppList.h"
-#include "apps/views/TextModeDivider.h"
 #include "apps/views/TextModeLine.h"
 #include "apps/views/UninstallConfirmation.h"
 #include "apps/views/UninstallSearchRow.h"
@@ -39,7 +39,7 @@ void buildUninstallerSection(ContentView& record, SectionFrame& frame) {
     warning->setShownWhen([&session] { return !session.adminSessionEnabled; });
 
     items->addWidget(new UninstallerActionBar(record, &frame));
-    items->addWidget(new TextModeDivider(record, &frame));
+    items->addWidget(new RetroRule(record, 0.6, &frame));
     items->addWidget(new UninstallSearchRow(record, &frame));
     items->addWidget(new InstalledAppList(record, InstalledAppList::Part::selected, &frame));
     line([] { return QStringLiteral("LISTE APPLICATIONS:"); });

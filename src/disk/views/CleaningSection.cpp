@@ -2,6 +2,7 @@
 
 #include "app/ContentView.h"
 #include "app/views/RecordWatch.h"
+#include "app/views/RetroRule.h"
 #include "app/views/SectionFrame.h"
 #include "app/views/SectionViews.h"
 #include "disk/CleaningTexts.h"
@@ -56,7 +57,7 @@ CleaningSection::CleaningSection(ContentView& record, SectionFrame& frame) : QOb
     m_selectAll = new CleaningButton(record, QStringLiteral("Tout cocher"), false, &frame);
     m_recommended = new CleaningButton(record, QStringLiteral("Recommandé"), false, &frame);
     items->addLayout(buttonRow({m_selectAll, m_recommended}));
-    items->addWidget(new CleaningDivider(record, 0.6, &frame));
+    items->addWidget(new RetroRule(record, 0.6, &frame));
 
     m_runBlock = new QWidget(&frame);
     QVBoxLayout* run = stack(m_runBlock, 10);

@@ -130,16 +130,6 @@ void CleaningButton::paintEvent(QPaintEvent*) {
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
 }
 
-CleaningDivider::CleaningDivider(ContentView& record, double opacity, QWidget* parent)
-    : QWidget(parent), m_record(record), m_opacity(opacity) {
-    setFixedHeight(1);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
-
-void CleaningDivider::paintEvent(QPaintEvent*) {
-    QPainter(this).fillRect(rect(), RetroStyle::withOpacity(m_record.themeColor(), m_opacity));
-}
-
 CleaningProgressPanel::CleaningProgressPanel(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_redraw.setInterval(120);

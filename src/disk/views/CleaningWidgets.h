@@ -56,20 +56,6 @@ private:
     bool m_prominent;
 };
 
-// A thin rule across the section in the theme colour.
-class CleaningDivider final : public QWidget {
-    Q_OBJECT
-public:
-    CleaningDivider(ContentView& record, double opacity, QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    ContentView& m_record;
-    double m_opacity;
-};
-
 // The two live lines of a run, redrawn about eight times a second while shown: spinners, bar, percent and the
 // scrolling path.
 class CleaningProgressPanel final : public QWidget {

@@ -4,6 +4,7 @@
 #include "app/ContentView.h"
 #include "app/views/FramedBox.h"
 #include "app/views/RecordWatch.h"
+#include "app/views/RetroRule.h"
 #include "app/views/RetroStyle.h"
 #include "app/views/SectionFrame.h"
 #include "disk/views/DeepSearchWidgets.h"
@@ -42,7 +43,7 @@ public:
         m_radar = new MalwareRadarView(record, &frame);
         m_radar->setObjectName(QStringLiteral("deepSearchRadar"));
         items->addWidget(m_radar);
-        items->addWidget(new StorageRule(record, &frame));
+        items->addWidget(new RetroRule(record, 0.6, &frame));
         items->addWidget(line(frame, QStringLiteral("deepSearchFindingsTitle"), listSize, Qt::ElideRight,
                               QStringLiteral("=== FICHIERS SUSPECTS ===")));
         m_placeholder = line(frame, QStringLiteral("deepSearchFindingsPlaceholder"), listSize, Qt::ElideRight);
@@ -259,6 +260,4 @@ private:
 
 void buildDeepSearchSection(ContentView& record, SectionFrame& frame) {
     new DeepSearchSectionView(record, frame);
-    // As for the storage section: the items need their own height, and the scroll area scrolls them.
-    frame.setMinimumHeight(0);
 }

@@ -52,7 +52,7 @@ QList<QColor> DefragClusterMapView::blockColors(const QList<StorageCluster>& clu
 
 QList<QColor> DefragClusterMapView::rotatedBlockColors(qint64 offset, const QList<StorageCluster>& clusters,
                                                        const QColor& baseColor) {
-    const QList<QColor> colours = blockColors(clusters, baseColor);
+    QList<QColor> colours = blockColors(clusters, baseColor);
     if (colours.isEmpty())
         return colours;
     const qsizetype r = positiveModulo(offset, colours.size());
@@ -135,8 +135,9 @@ QRectF DefragClusterMapView::cellRect(int index) const {
     const double column = columnWidth();
     const double gridWidth = columnCount * column + (columnCount - 1) * spacing;
     const double left = (width() - gridWidth) / 2; // centred in the padded box
-    return {left + (index % columnCount) * (column + spacing),
-            double(gridPadding + (index / columnCount) * (cellHeight + spacing)), column, double(cellHeight)};
+    const auto row = index / columnCount;          // whole rows above this cell
+    return {left + (index % columnCount) * (column + spacing), double(gridPadding + row * (cellHeight + spacing)),
+            column, double(cellHeight)};
 }
 
 QSize DefragClusterMapView::sizeHint() const {

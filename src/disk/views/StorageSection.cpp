@@ -4,6 +4,7 @@
 
 #include "app/ContentView.h"
 #include "app/views/RecordWatch.h"
+#include "app/views/RetroRule.h"
 #include "app/views/SectionFrame.h"
 #include "disk/StorageSectionTexts.h"
 #include "disk/views/DefragClusterMapView.h"
@@ -55,21 +56,21 @@ public:
         m_barLine = line(frame, QStringLiteral("storageBarLine"), lineFontSize, Qt::ElideRight);
         items->addWidget(m_barLine);
         items->addWidget(diskControls(frame));
-        items->addWidget(new StorageRule(record, &frame));
+        items->addWidget(new RetroRule(record, 0.6, &frame));
         items->addWidget(line(frame, QString(), lineFontSize, Qt::ElideRight, QStringLiteral("CLUSTERS DISQUE:")));
         m_noClusters = line(frame, QStringLiteral("storageNoClusters"), lineFontSize, Qt::ElideRight,
                             QStringLiteral("- AUCUNE DONNÉE CLUSTER"));
         items->addWidget(m_noClusters);
         m_clusterMap = new DefragClusterMapView(record, &frame);
         items->addWidget(m_clusterMap);
-        items->addWidget(new StorageRule(record, &frame));
+        items->addWidget(new RetroRule(record, 0.6, &frame));
         items->addWidget(largestFilesHeader(frame));
         m_filesPlaceholder = line(frame, QStringLiteral("storageFilesPlaceholder"), lineFontSize, Qt::ElideRight);
         items->addWidget(m_filesPlaceholder);
         m_treemap = new EightiesFileTreemapView(record, &frame);
         m_treemap->setOnOpen([&record](const QString& path) { record.revealInFinder(path); });
         items->addWidget(m_treemap);
-        items->addWidget(new StorageRule(record, &frame));
+        items->addWidget(new RetroRule(record, 0.6, &frame));
         items->addWidget(line(frame, QString(), lineFontSize, Qt::ElideRight, QStringLiteral("DOUBLONS DÉTECTÉS:")));
         m_duplicates = new StorageDuplicatesView(record, &frame);
         items->addWidget(m_duplicates);
@@ -238,7 +239,4 @@ private:
 
 void buildStorageSection(ContentView& record, SectionFrame& frame) {
     new StorageSectionView(record, frame);
-    // The frame's own floor (its padding) would otherwise stand in for the height its items need, and the
-    // scroll area would squeeze the section into the window instead of scrolling it.
-    frame.setMinimumHeight(0);
 }

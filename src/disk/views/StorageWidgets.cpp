@@ -64,15 +64,6 @@ void StorageTextLine::mouseReleaseEvent(QMouseEvent* event) {
     QWidget::mouseReleaseEvent(event);
 }
 
-StorageRule::StorageRule(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
-    setFixedHeight(1);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
-
-void StorageRule::paintEvent(QPaintEvent*) {
-    QPainter(this).fillRect(rect(), RetroStyle::withOpacity(m_record.themeColor(), 0.6));
-}
-
 StorageButton::StorageButton(ContentView& record, Look look, double fontSize, QWidget* parent)
     : QAbstractButton(parent), m_record(record), m_look(look) {
     setFont(RetroStyle::font(fontSize));

@@ -44,18 +44,6 @@ StorageTextLine* namedStorageLine(ContentView& record, QWidget& parent, const QS
                                   Qt::TextElideMode elide, const QString& text = QString());
 
 // A one-point divider in the theme colour at 0.6.
-class StorageRule final : public QWidget {
-    Q_OBJECT
-public:
-    explicit StorageRule(ContentView& record, QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    ContentView& m_record;
-};
-
 // A button in three looks: plain (its text only), bordered (outlined) and prominent (filled with the theme
 // colour, black text). A disabled button is drawn faded.
 class StorageButton final : public QAbstractButton {

@@ -148,7 +148,6 @@ QHBoxLayout* row(QVBoxLayout* parent) {
 
 void buildCockpitSection(ContentView& record, SectionFrame& frame) {
     frame.items()->addWidget(new CockpitSection(record, &frame));
-    frame.setMinimumHeight(0);
 }
 
 CockpitSection::CockpitSection(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {

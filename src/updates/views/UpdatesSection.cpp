@@ -3,6 +3,7 @@
 #include "app/ContentView.h"
 #include "app/views/RecordWatch.h"
 #include "app/views/RetroCss.h"
+#include "app/views/RetroRule.h"
 #include "app/views/RetroStyle.h"
 #include "app/views/RetroText.h"
 #include "app/views/SectionFrame.h"
@@ -19,23 +20,6 @@
 namespace {
 
 constexpr int barCells = 44;
-
-// A thin rule in the theme colour at 0.6.
-class Divider final : public QWidget {
-public:
-    Divider(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter(this).fillRect(rect(), RetroStyle::withOpacity(m_record.themeColor(), 0.6));
-    }
-
-private:
-    ContentView& m_record;
-};
 
 // Lines take the whole width of their stack: a line exactly as wide as its text would be drawn elided.
 QVBoxLayout* stack(QWidget* owner, int spacing) {
@@ -78,9 +62,6 @@ template <typename Item> QList<QUuid> idsOf(const QList<Item>& items) {
 
 void buildUpdatesSection(ContentView& record, SectionFrame& frame) {
     frame.items()->addWidget(new UpdatesSection(record, &frame));
-    // The frame's own floor (its padding) would otherwise stand in for the height the section needs, and the scroll
-    // area would squeeze the lines into the window instead of scrolling them.
-    frame.setMinimumHeight(0);
 }
 
 UpdatesSection::UpdatesSection(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
@@ -112,12 +93,12 @@ UpdatesSection::UpdatesSection(ContentView& record, QWidget* parent) : QWidget(p
     buttonRow->addStretch(1);
     m_layout->addLayout(buttonRow);
 
-    m_layout->addWidget(new Divider(record, this));
+    m_layout->addWidget(new RetroRule(record, 0.6, this));
     addLine(m_layout, [] { return QStringLiteral("PLATEFORMES:"); });
     m_sources = new QWidget(this);
     stack(m_sources, 10);
     m_layout->addWidget(m_sources);
-    m_layout->addWidget(new Divider(record, this));
+    m_layout->addWidget(new RetroRule(record, 0.6, this));
     addLine(m_layout, [] { return QStringLiteral("APPLICATIONS A METTRE A JOUR:"); });
     m_candidates = new QWidget(this);
     stack(m_candidates, 10);
