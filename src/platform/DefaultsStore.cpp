@@ -233,7 +233,10 @@ private:
         m_loaded = true;
         m_identity = now;
         m_contents = {};
-        const auto data = now.exists ? RegularFile::read(m_path, maximumFileBytes) : std::optional<QByteArray>();
+        // A settings file kept elsewhere behind a link is read where it is; a FIFO or a device is never waited on.
+        const QString target = QFileInfo(m_path).canonicalFilePath();
+        const auto data = now.exists ? RegularFile::read(target.isEmpty() ? m_path : target, maximumFileBytes)
+                                     : std::optional<QByteArray>();
         m_unreadable = now.exists && !data;
         if (data)
             m_contents = parse(*data);

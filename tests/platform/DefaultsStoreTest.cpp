@@ -236,3 +236,18 @@ TEST_F(SettingsFile, RewritingKeepsEveryLineItDoesNotUnderstandByteForByte) {
     reopened.remove(QStringLiteral("control.theme"));
     EXPECT_EQ(fileBytes(path()).count("control.theme="), 1); // only the other section's line is left
 }
+
+TEST_F(SettingsFile, AFileBehindALinkIsReadWhereItIsAndNotSetAside) {
+    const QString real = dir.filePath(QStringLiteral("dotfiles.ini"));
+    {
+        QFile file(real);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[General]\ncontrol.theme=Red\n");
+    }
+    ASSERT_TRUE(QFile::link(real, path()));
+    SettingsDefaultsStore store(path());
+    EXPECT_EQ(store.stringValue(QStringLiteral("control.theme"), QString()), QStringLiteral("Red"));
+    store.setValue(QStringLiteral("retro.soundMuted"), true);
+    EXPECT_EQ(store.takeSetAsideCopy(), std::nullopt);
+    EXPECT_EQ(store.stringValue(QStringLiteral("control.theme"), QString()), QStringLiteral("Red"));
+}
