@@ -151,7 +151,8 @@ Contents parse(const QByteArray& data) {
         }
         if (trimmed.startsWith(QLatin1Char('[')))
             inGeneral = false;
-        const auto pair = inGeneral && bytes.isValidUtf8() ? keyValue(line) : std::nullopt;
+        const bool comment = trimmed.startsWith(QLatin1Char(';')) || trimmed.startsWith(QLatin1Char('#'));
+        const auto pair = inGeneral && !comment && bytes.isValidUtf8() ? keyValue(line) : std::nullopt;
         if (pair)
             contents.values.insert(pair->first, pair->second);
         else

@@ -207,6 +207,7 @@ TEST_F(SettingsFile, AFileThatCannotBeReadIsMovedAsideOnceAndNeverReplaced) {
 
 TEST_F(SettingsFile, RewritingKeepsEveryLineItDoesNotUnderstandByteForByte) {
     const QByteArray original = "; written by hand\n"
+                                "#control.theme=Commented\n"
                                 "[General]\n"
                                 "control.theme=Red\n"
                                 "caf\xe9=latin-1 key\n"
@@ -234,7 +235,7 @@ TEST_F(SettingsFile, RewritingKeepsEveryLineItDoesNotUnderstandByteForByte) {
     EXPECT_EQ(reopened.stringValue(QStringLiteral("control.theme"), QString()), QStringLiteral("Red"));
     EXPECT_EQ(reopened.stringValue(QStringLiteral("name"), QStringLiteral("absent")), QStringLiteral("absent"));
     reopened.remove(QStringLiteral("control.theme"));
-    EXPECT_EQ(fileBytes(path()).count("control.theme="), 1); // only the other section's line is left
+    EXPECT_EQ(fileBytes(path()).count("\ncontrol.theme="), 1); // only the other section's line is left
 }
 
 TEST_F(SettingsFile, AFileBehindALinkIsReadWhereItIsAndNotSetAside) {
