@@ -104,7 +104,9 @@ void ContentView::setSetting(const IntegerSetting& setting, qint64 value) {
     markChanged(StateArea::settings);
 }
 
-void ContentView::setSetting(const TextSetting& setting, const QString& value) {
-    Settings::write(*m_platform.defaults, setting, value);
+bool ContentView::setSetting(const TextSetting& setting, const QString& value) {
+    if (!Settings::write(*m_platform.defaults, setting, value))
+        return false;
     markChanged(StateArea::settings);
+    return true;
 }

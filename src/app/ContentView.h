@@ -80,7 +80,7 @@ public:
     QString setting(const TextSetting& setting) const { return Settings::read(*m_platform.defaults, setting); }
     void setSetting(const BoolSetting& setting, bool value);
     void setSetting(const IntegerSetting& setting, qint64 value);
-    void setSetting(const TextSetting& setting, const QString& value);
+    bool setSetting(const TextSetting& setting, const QString& value); // false: too long, not stored
 
     QString selectedThemeRaw() const { return setting(Settings::theme); }
     void setSelectedThemeRaw(const QString& value) { setSetting(Settings::theme, value); }

@@ -60,10 +60,11 @@ void ContentView::copyFloppyDump() {
 void ContentView::restoreFromFloppyDump() {
     const auto payload =
         FloppyDumpCodec::readFloppyDump(m_settings.floppyDumpImportText, m_platform.layout.floppyDumpPassphrase);
-    // The pasted text is untrusted: an interval the loop cannot use rejects the whole dump, like any other fault.
+    // The pasted text is untrusted: an interval the loop cannot use or an overlong theme rejects the whole dump, like
+    // any other fault.
     const auto& interval = Settings::autoUpdateScanIntervalMinutes;
     if (!payload || payload->autoUpdateScanIntervalMinutes < interval.minimum ||
-        payload->autoUpdateScanIntervalMinutes > interval.maximum) {
+        payload->autoUpdateScanIntervalMinutes > interval.maximum || !Settings::fits(Settings::theme, payload->theme)) {
         m_settings.settingsStatus = QStringLiteral("Dump invalide ou illisible");
         markChanged(StateArea::settings);
         play(RetroSound::error);

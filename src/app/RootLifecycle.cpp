@@ -18,6 +18,9 @@ void ContentView::runBootSequence() {
         appendSystemLog(QStringLiteral("SYSTEM PRÊT"));
         play(RetroSound::boot);
     }
+    if (const auto aside = m_platform.defaults->takeSetAsideCopy())
+        appendSystemLog(QStringLiteral("RÉGLAGES: fichier illisible mis de côté (") + *aside +
+                        QStringLiteral("), réglages par défaut"));
     m_windowKeeper.captureMainWindow();
     applyDockIconVisibility(setting(Settings::hideDockIcon));
     refreshStartupAverageText();

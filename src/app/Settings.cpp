@@ -21,7 +21,9 @@ qint64 read(const DefaultsStore& store, const IntegerSetting& setting) {
 }
 
 QString read(const DefaultsStore& store, const TextSetting& setting) {
-    return store.stringValue(keyOf(setting.key), QString::fromUtf8(setting.fallback));
+    const QString fallback = QString::fromUtf8(setting.fallback);
+    const QString stored = store.stringValue(keyOf(setting.key), fallback);
+    return fits(setting, stored) ? stored : fallback;
 }
 
 void write(DefaultsStore& store, const BoolSetting& setting, bool value) {
@@ -32,8 +34,15 @@ void write(DefaultsStore& store, const IntegerSetting& setting, qint64 value) {
     store.setValue(keyOf(setting.key), std::clamp(value, setting.minimum, setting.maximum));
 }
 
-void write(DefaultsStore& store, const TextSetting& setting, const QString& value) {
+bool fits(const TextSetting& setting, const QString& value) {
+    return setting.maximumLength == 0 || value.size() <= setting.maximumLength;
+}
+
+bool write(DefaultsStore& store, const TextSetting& setting, const QString& value) {
+    if (!fits(setting, value))
+        return false;
     store.setValue(keyOf(setting.key), value);
+    return true;
 }
 
 } // namespace Settings

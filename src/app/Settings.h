@@ -25,11 +25,14 @@ struct IntegerSetting {
 struct TextSetting {
     const char* key;
     const char* fallback;
+    // For a text a restore or an edit can set: the longest one stored. A longer one is refused when written and reads
+    // as the fallback. 0 for the texts only the program writes.
+    qsizetype maximumLength = 0;
 };
 
 namespace Settings {
 
-inline constexpr TextSetting theme{"control.theme", "green"};
+inline constexpr TextSetting theme{"control.theme", "green", 64};
 inline constexpr TextSetting startupScanHistory{"startup.scanHistory.v1", "[]"};
 inline constexpr BoolSetting launchAtLogin{"settings.launchAtLogin", false};
 inline constexpr BoolSetting hideDockIcon{"settings.hideDockIcon", false};
@@ -38,10 +41,10 @@ inline constexpr BoolSetting autoUpdateScanEnabled{"settings.autoUpdateScanEnabl
 // One week at most: a huge stored value can neither overflow the sleep nor turn the loop into back-to-back scans.
 inline constexpr IntegerSetting autoUpdateScanIntervalMinutes{"settings.autoUpdateScanIntervalMinutes", 120, 1, 10080};
 inline constexpr BoolSetting useChatGPTForEliza{"settings.eliza.useChatGPT", false};
-inline constexpr TextSetting openAIModel{"settings.openai.model", "gpt-4o-mini"};
+inline constexpr TextSetting openAIModel{"settings.openai.model", "gpt-4o-mini", 128};
 inline constexpr BoolSetting retroNotificationsEnabled{"settings.retroNotificationsEnabled", true};
 inline constexpr TextSetting menuBarPendingUpdatesJSON{"menuBar.pendingUpdatesJSON", "[]"};
-inline constexpr TextSetting malwareSignaturesJSON{"malware.signaturesJSON", ""};
+inline constexpr TextSetting malwareSignaturesJSON{"malware.signaturesJSON", "", 1024 * 1024};
 inline constexpr BoolSetting soundMuted{"retro.soundMuted", false};
 // Settings area: the donation page was opened once; the API key's older location, only read to move the key to
 // the credential store and then removed.
@@ -54,6 +57,7 @@ QString read(const DefaultsStore& store, const TextSetting& setting);
 
 void write(DefaultsStore& store, const BoolSetting& setting, bool value);
 void write(DefaultsStore& store, const IntegerSetting& setting, qint64 value); // stored clamped to the range
-void write(DefaultsStore& store, const TextSetting& setting, const QString& value);
+bool fits(const TextSetting& setting, const QString& value);
+bool write(DefaultsStore& store, const TextSetting& setting, const QString& value); // false: too long, not stored
 
 } // namespace Settings

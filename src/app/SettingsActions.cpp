@@ -110,7 +110,12 @@ void ContentView::toggleElizaChatGPT() {
 
 void ContentView::setOpenAIModel(const QString& model) {
     // Stored as typed: no trimming, and the empty text stays empty.
-    setSetting(Settings::openAIModel, model);
+    if (!setSetting(Settings::openAIModel, model)) {
+        m_settings.settingsStatus = QStringLiteral("Nom de modèle trop long (") +
+                                    QString::number(Settings::openAIModel.maximumLength) +
+                                    QStringLiteral(" caractères max)");
+        markChanged(StateArea::settings);
+    }
 }
 
 std::shared_ptr<OpenAIKeyStore> ContentView::makeOpenAIKeyStore(const Platform& platform) {

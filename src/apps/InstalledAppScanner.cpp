@@ -1,9 +1,9 @@
 #include "apps/InstalledAppScanner.h"
 
+#include "disk/StorageRecords.h"
 #include "platform/TreeWalker.h"
 
 #include <QCollator>
-#include <QFile>
 #include <QSet>
 
 #include <algorithm>
@@ -25,12 +25,15 @@ bool isPackageName(const QString& name) {
         QStringLiteral("kext"),   QStringLiteral("pkg"),    QStringLiteral("mpkg"),
     };
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 && packageExtensions.contains(name.mid(dot + 1).toLower());
+    const QString extension = name.mid(dot + 1);
+    return dot > 0 && std::any_of(packageExtensions.cbegin(), packageExtensions.cend(), [&](const QString& known) {
+               return extension.compare(known, Qt::CaseInsensitive) == 0;
+           });
 }
 
 bool hasAppExtension(const QString& name) {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 && name.mid(dot + 1).toLower() == QLatin1String("app");
+    return dot > 0 && name.mid(dot + 1).compare(QLatin1String("app"), Qt::CaseInsensitive) == 0;
 }
 
 bool isHidden(const char* name) {
@@ -97,18 +100,18 @@ private:
 };
 
 QString nameOf(const QByteArray& path) {
-    return QFile::decodeName(path.mid(path.lastIndexOf('/') + 1));
+    return StoragePaths::fromNative(path.mid(path.lastIndexOf('/') + 1));
 }
 
 QList<QString> appPathsUnder(const QString& root) {
     QList<QString> found;
-    const QByteArray rootPath = QFile::encodeName(root);
+    const QByteArray rootPath = StoragePaths::toNative(root);
     const int rootFd = openFolder(AT_FDCWD, rootPath.constData(), true);
     if (rootFd < 0)
         return found;
     auto visit = [&found](const struct stat&, const QByteArray& path) {
         if (hasAppExtension(nameOf(path)))
-            found.append(QFile::decodeName(path));
+            found.append(StoragePaths::fromNative(path));
     };
     auto enter = [](const QByteArray& path) { return !isPackageName(nameOf(path)); };
     walkFolder(rootFd, rootPath, visit, enter);
@@ -141,10 +144,10 @@ QList<InstalledApp> scan(const SystemLayout& layout) {
     QList<InstalledApp> result;
     for (const QString& root : roots) {
         for (const QString& path : appPathsUnder(root)) {
-            const QString key = path.toLower();
-            if (seen.contains(key))
+            // Byte for byte: "Dup.app" and "dup.app" are two applications here.
+            if (seen.contains(path))
                 continue;
-            seen.insert(key);
+            seen.insert(path);
             result.append(makeRecord(path));
         }
     }
@@ -164,7 +167,7 @@ double bundleSizeGB(const QString& bundlePath) {
 
 quint64 folderSizeBytes(const QString& folderPath) {
     FolderSizer sizer;
-    TreeWalker().walk(QFile::encodeName(folderPath).toStdString(), sizer);
+    TreeWalker().walk(StoragePaths::toNative(folderPath).toStdString(), sizer);
     return sizer.total();
 }
 

@@ -2,10 +2,10 @@
 
 #include "apps/BundleIdentifier.h"
 #include "apps/InstalledAppScanner.h"
+#include "disk/StorageRecords.h"
 #include "platform/ChildProcess.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
@@ -17,12 +17,12 @@ namespace {
 
 bool existsFollowingLinks(const QString& path) {
     struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0;
+    return ::stat(StoragePaths::toNative(path).constData(), &info) == 0;
 }
 
 bool isRealDirectory(const QString& path) {
     struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+    return ::lstat(StoragePaths::toNative(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 void sortEntries(QList<AppFileEntry>& entries) {
@@ -35,12 +35,21 @@ void sortEntries(QList<AppFileEntry>& entries) {
     });
 }
 
+// Letter case is ignored as the file systems the program was designed for ignore it. Compared, not lowered:
+// toLower() would turn the bytes of a name that is not UTF-8 into U+FFFD.
+bool sameIgnoringCase(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool insideIgnoringCase(const QString& path, const QString& folder) {
+    return sameIgnoringCase(path, folder) || path.startsWith(folder + QLatin1Char('/'), Qt::CaseInsensitive);
+}
+
 // Spotlight also indexes the contents of the other applications; those belong to them, not to this one.
 bool insideAnotherBundle(const QString& path, const QStringList& otherBundlePaths) {
-    const QString cleaned = QDir::cleanPath(path).toLower();
+    const QString cleaned = QDir::cleanPath(path);
     for (const QString& bundle : otherBundlePaths) {
-        const QString root = QDir::cleanPath(bundle).toLower();
-        if (cleaned == root || cleaned.startsWith(root + QLatin1Char('/')))
+        if (insideIgnoringCase(cleaned, QDir::cleanPath(bundle)))
             return true;
     }
     return false;
@@ -51,17 +60,17 @@ public:
     Gatherer(const QString& appPath, const ResidualScanner::RowCallback& onRow) : m_appPath(appPath), m_onRow(onRow) {}
 
     void addBundle() {
-        m_seen.insert(m_appPath.toLower());
+        m_seen.insert(m_appPath);
         m_entries.append(
             AppFileEntry{QUuid::createUuid(), m_appPath, InstalledAppScanner::folderSizeBytes(m_appPath), false, true});
         m_onRow(m_appPath, false);
     }
 
+    // Paths are told apart byte for byte: here two spellings are two files.
     void keep(const QString& path) {
-        const QString key = path.toLower();
-        if (m_seen.contains(key) || !existsFollowingLinks(path))
+        if (m_seen.contains(path) || !existsFollowingLinks(path))
             return;
-        m_seen.insert(key);
+        m_seen.insert(path);
         AppFileEntry entry{QUuid::createUuid(), path, 0, path != m_appPath, isRealDirectory(path)};
         entry.sizeBytes =
             entry.isDirectory ? InstalledAppScanner::folderSizeBytes(path) : ResidualScanner::fileSizeBytes(path);
@@ -157,11 +166,9 @@ std::optional<QString> spotlightResultPath(const QString& result, const QString&
     if (!result.startsWith(QLatin1Char('/')) || result.split(QLatin1Char('/')).contains(QStringLiteral("..")))
         return std::nullopt;
     const QString path = QDir::cleanPath(result);
-    // Letter case is ignored as the file systems the program was designed for ignore it.
-    const QString key = path.toLower();
-    const QString home = QDir::cleanPath(homeFolder).toLower();
-    const bool homeOrAbove = key == QLatin1String("/") || key == home || home.startsWith(key + QLatin1Char('/'));
-    if (homeOrAbove || key == QDir::cleanPath(appPath).toLower())
+    const QString home = QDir::cleanPath(homeFolder);
+    const bool homeOrAbove = path == QLatin1String("/") || insideIgnoringCase(home, path);
+    if (homeOrAbove || sameIgnoringCase(path, QDir::cleanPath(appPath)))
         return std::nullopt;
     return path;
 }
@@ -179,14 +186,14 @@ QStringList runToolLines(const QString& executable, const QStringList& arguments
     QStringList records;
     for (const QByteArray& record : run.standardOutput.split('\0')) {
         if (!record.isEmpty())
-            records.append(QString::fromUtf8(record));
+            records.append(StoragePaths::fromNative(record));
     }
     return records;
 }
 
 quint64 fileSizeBytes(const QString& path) {
     struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || info.st_size < 0)
+    if (::lstat(StoragePaths::toNative(path).constData(), &info) != 0 || info.st_size < 0)
         return 0;
     return quint64(info.st_size);
 }

@@ -3,11 +3,11 @@
 #include "app/ContentView.h"
 
 #include "apps/UninstallPaths.h"
+#include "disk/StorageRecords.h"
 #include "platform/ByteCountFormat.h"
 #include "platform/Localized.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 
 #include <algorithm>
 #include <cmath>
@@ -31,7 +31,7 @@ quint64 bundleBytes(double sizeGB) {
 
 bool entryExists(const QString& path) {
     struct stat entry {};
-    return ::lstat(QFile::encodeName(path).constData(), &entry) == 0;
+    return ::lstat(StoragePaths::toNative(path).constData(), &entry) == 0;
 }
 
 QString bundleFailureMessage(const QString& name, const TrashMoveError& error) {

@@ -1,5 +1,7 @@
 #include "platform/DefaultsStore.h"
 
+#include "platform/RegularFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +11,7 @@
 
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -109,39 +112,64 @@ qsizetype separatorIndex(QStringView line) {
     return -1;
 }
 
-QMap<QString, QString> parse(const QString& text) {
+// What a file holds: the values of its "[General]" keys, and every other line as it was (comments, other sections,
+// Qt's typed values, lines that are not valid UTF-8), so that rewriting the file loses none of them.
+struct Contents {
     QMap<QString, QString> values;
-    bool inGeneral = true;
-    for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        const QStringView trimmed = line.trimmed();
-        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';')) || trimmed.startsWith(QLatin1Char('#')))
-            continue;
-        if (trimmed.startsWith(QLatin1Char('['))) {
-            inGeneral = trimmed == generalSection;
-            continue;
-        }
-        const qsizetype separator = separatorIndex(line);
-        if (!inGeneral || separator <= 0)
-            continue;
-        const QStringView rawValue = line.sliced(separator + 1);
-        // Qt's typed values ("@Variant(...)", "@ByteArray(...)"): this format never writes one unescaped.
-        if (rawValue.startsWith(QLatin1Char('@')))
-            continue;
-        const auto key = unescaped(line.first(separator));
-        const auto value = unescaped(rawValue);
-        if (key && value && !key->isEmpty())
-            values.insert(*key, *value);
-    }
-    return values;
+    QList<QByteArray> keptLines;
+};
+
+// The key and value of a "key=value" line, or nothing for a line this format does not write.
+std::optional<std::pair<QString, QString>> keyValue(QStringView line) {
+    const qsizetype separator = separatorIndex(line);
+    if (separator <= 0)
+        return std::nullopt;
+    const QStringView rawValue = line.sliced(separator + 1);
+    // Qt's typed values ("@Variant(...)", "@ByteArray(...)"): this format never writes one unescaped.
+    if (rawValue.startsWith(QLatin1Char('@')))
+        return std::nullopt;
+    const auto key = unescaped(line.first(separator));
+    const auto value = unescaped(rawValue);
+    if (!key || !value || key->isEmpty())
+        return std::nullopt;
+    return std::pair{*key, *value};
 }
 
-QByteArray serialize(const QMap<QString, QString>& values) {
+Contents parse(const QByteArray& data) {
+    Contents contents;
+    bool inGeneral = true;
+    for (const QByteArray& rawLine : data.split('\n')) {
+        const QByteArrayView bytes =
+            rawLine.endsWith('\r') ? QByteArrayView(rawLine).chopped(1) : QByteArrayView(rawLine);
+        const QString line = QString::fromUtf8(bytes);
+        const QStringView trimmed = QStringView(line).trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        if (trimmed == generalSection) {
+            inGeneral = true;
+            continue;
+        }
+        if (trimmed.startsWith(QLatin1Char('[')))
+            inGeneral = false;
+        const bool comment = trimmed.startsWith(QLatin1Char(';')) || trimmed.startsWith(QLatin1Char('#'));
+        const auto pair = inGeneral && !comment && bytes.isValidUtf8() ? keyValue(line) : std::nullopt;
+        if (pair)
+            contents.values.insert(pair->first, pair->second);
+        else
+            contents.keptLines.append(rawLine);
+    }
+    return contents;
+}
+
+// Our keys first, then the lines kept in their order; a kept section header brings its own lines along.
+QByteArray serialize(const Contents& contents) {
     QString text = generalSection + QLatin1Char('\n');
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
+    for (auto it = contents.values.cbegin(); it != contents.values.cend(); ++it)
         text += escaped(it.key(), true) + QLatin1Char('=') + escaped(it.value(), false) + QLatin1Char('\n');
-    return text.toUtf8();
+    QByteArray out = text.toUtf8();
+    for (const QByteArray& line : contents.keptLines)
+        out += line + '\n';
+    return out;
 }
 
 // What tells a file apart from the one read last: another store or process may have replaced it.
@@ -173,8 +201,8 @@ public:
     std::optional<QString> value(const QString& key) {
         const std::lock_guard guard(m_lock);
         refresh();
-        const auto found = m_values.constFind(key);
-        if (found == m_values.cend())
+        const auto found = m_contents.values.constFind(key);
+        if (found == m_contents.values.cend())
             return std::nullopt;
         return *found;
     }
@@ -182,15 +210,20 @@ public:
     void setValue(const QString& key, const QString& value) {
         const std::lock_guard guard(m_lock);
         refresh();
-        m_values.insert(key, value);
+        m_contents.values.insert(key, value);
         write();
     }
 
     void remove(const QString& key) {
         const std::lock_guard guard(m_lock);
         refresh();
-        if (m_values.remove(key) > 0)
+        if (m_contents.values.remove(key) > 0)
             write();
+    }
+
+    std::optional<QString> takeSetAsideCopy() {
+        const std::lock_guard guard(m_lock);
+        return std::exchange(m_setAside, std::nullopt);
     }
 
 private:
@@ -200,27 +233,46 @@ private:
             return;
         m_loaded = true;
         m_identity = now;
-        m_values.clear();
-        QFile file(m_path);
-        if (now.exists && now.size <= maximumFileBytes && file.open(QIODevice::ReadOnly))
-            m_values = parse(QString::fromUtf8(file.read(maximumFileBytes)));
+        m_contents = {};
+        // A settings file kept elsewhere behind a link is read where it is; a FIFO or a device is never waited on.
+        const QString target = QFileInfo(m_path).canonicalFilePath();
+        const auto data = now.exists ? RegularFile::read(target.isEmpty() ? m_path : target, maximumFileBytes)
+                                     : std::optional<QByteArray>();
+        m_unreadable = now.exists && !data;
+        if (data)
+            m_contents = parse(*data);
     }
 
     void write() {
+        if (m_unreadable && !setAside())
+            return;
         QDir().mkpath(QFileInfo(m_path).path());
         QSaveFile file(m_path);
         if (file.open(QIODevice::WriteOnly)) {
-            file.write(serialize(m_values));
+            file.write(serialize(m_contents));
             file.commit();
         }
         m_identity = Identity::of(m_path);
     }
 
+    // A file that could not be read is never written over: it moves aside once, under a name that nothing else
+    // uses; while a copy set aside earlier is still there, nothing is written and the values live in memory only.
+    bool setAside() {
+        const QString aside = m_path + QStringLiteral(".illisible");
+        if (QFileInfo::exists(aside) || QFileInfo(aside).isSymLink() || !QFile::rename(m_path, aside))
+            return false;
+        m_unreadable = false;
+        m_setAside = aside;
+        return true;
+    }
+
     std::mutex m_lock;
     QString m_path;
     bool m_loaded = false;
+    bool m_unreadable = false;
     Identity m_identity;
-    QMap<QString, QString> m_values;
+    Contents m_contents;
+    std::optional<QString> m_setAside;
 };
 
 namespace {
@@ -263,4 +315,8 @@ void SettingsDefaultsStore::setValue(const QString& key, const QVariant& value) 
 
 void SettingsDefaultsStore::remove(const QString& key) {
     m_file->remove(key);
+}
+
+std::optional<QString> SettingsDefaultsStore::takeSetAsideCopy() {
+    return m_file->takeSetAsideCopy();
 }

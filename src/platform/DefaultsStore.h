@@ -15,6 +15,8 @@ public:
     virtual std::optional<QVariant> value(const QString& key) const = 0;
     virtual void setValue(const QString& key, const QVariant& value) = 0;
     virtual void remove(const QString& key) = 0;
+    // Where a settings file that could not be read was moved before a write replaced it, once: the caller logs it.
+    virtual std::optional<QString> takeSetAsideCopy() { return std::nullopt; }
 
     bool contains(const QString& key) const { return value(key).has_value(); }
     bool boolValue(const QString& key, bool fallback) const;
@@ -25,8 +27,10 @@ public:
 // A plain-text INI file under $XDG_CONFIG_HOME/Tidewright/ (or an explicit path for tests): one "key=value" line
 // per key under "[General]", every value stored as text (toString()), line breaks and backslashes escaped.
 // Nothing in the file is ever decoded as a typed value: Qt's "@Variant(...)" blobs, which a hostile file can nest
-// deep enough to crash the decoder, read as absent. Unknown or malformed lines are ignored. Each change rewrites
-// the file atomically. Stores of the same file in one process share what they read and write.
+// deep enough to crash the decoder, read as absent. Unknown or malformed lines are ignored and kept as they are
+// when the file is rewritten. Each change rewrites the file atomically; a file that exists but cannot be read (too
+// large, not a regular file, a read error) is first moved aside, never replaced. Stores of the same file in one process
+// share what they read and write.
 class SettingsDefaultsStore final : public DefaultsStore {
 public:
     SettingsDefaultsStore();
@@ -37,6 +41,7 @@ public:
     std::optional<QVariant> value(const QString& key) const override;
     void setValue(const QString& key, const QVariant& value) override;
     void remove(const QString& key) override;
+    std::optional<QString> takeSetAsideCopy() override;
 
     class File;
 

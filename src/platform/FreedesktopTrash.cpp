@@ -2,6 +2,8 @@
 
 #include "platform/TrashSlots.h"
 
+#include "disk/StorageRecords.h"
+
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDateTime>
@@ -37,8 +39,9 @@ TrashOutcome success(const QString& trashedPath) {
     return outcome;
 }
 
+// Paths carry names as bytes (a name that is not UTF-8 included): back to exactly those bytes.
 QByteArray encoded(const QString& path) {
-    return QFile::encodeName(path);
+    return StoragePaths::toNative(path);
 }
 
 bool isPermissionError(int error) {
@@ -131,6 +134,9 @@ TrashOutcome FreedesktopTrash::moveToTrash(const QString& path) {
         if (!refusal.isEmpty())
             return failure(refusal);
     }
+    // Qt would turn a name that is not UTF-8 into a look-alike and could move that one instead.
+    if (QFile::encodeName(path) != encoded(path))
+        return failure(QStringLiteral("%1: name not valid UTF-8, outside the home trash volume").arg(path));
     QFile file(path);
     if (!file.moveToTrash())
         return failure(file.errorString(), userMayNotRemove(path, entry));

@@ -2,6 +2,8 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -124,57 +126,157 @@ private:
     Trailer m_trailer;
 };
 
-bool startsWithAt(const QByteArray& data, qsizetype at, const char* text) {
-    return QByteArrayView(data).sliced(at).startsWith(QByteArrayView(text));
+bool isXmlSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// Position just past `terminator` from `from`, or the end of the data.
-qsizetype skipPast(const QByteArray& data, qsizetype from, const char* terminator) {
-    const qsizetype found = data.indexOf(terminator, from);
-    return found < 0 ? data.size() : found + qsizetype(qstrlen(terminator));
-}
+// Follows XML the way libplist's reader tokenizes it, so the depth measured is the depth it builds: markup where it
+// reads markup, text where it reads text, a tag name ending where its name ends. Wherever the two could part (a NUL,
+// which ends a tag name inside libplist; a quote around a delimiter, which it skips in some places and not in
+// others; an internal DTD subset; text or CDATA between elements), the list is refused: no tool writes that.
+class XmlWalk {
+public:
+    explicit XmlWalk(const QByteArray& data) : m_data(data) {}
 
-bool isContainerTag(const QByteArray& data, qsizetype nameStart) {
-    for (const char* name : {"array", "dict"}) {
-        if (!startsWithAt(data, nameStart, name))
-            continue;
-        const qsizetype after = nameStart + qsizetype(qstrlen(name));
-        if (after >= data.size())
+    bool withinLimit(int limit) {
+        if (m_data.contains('\0'))
             return false;
-        const char c = data.at(after);
-        return c == '>' || c == '/' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
-    }
-    return false;
-}
-
-// Counts open <array> and <dict> elements; comments, CDATA sections, declarations and processing instructions
-// are skipped, so text inside them never counts.
-bool xmlWithinLimit(const QByteArray& data, int limit) {
-    int depth = 0;
-    qsizetype at = 0;
-    while ((at = data.indexOf('<', at)) >= 0) {
-        if (startsWithAt(data, at, "<!--")) {
-            at = skipPast(data, at + 4, "-->");
-        } else if (startsWithAt(data, at, "<![CDATA[")) {
-            at = skipPast(data, at + 9, "]]>");
-        } else if (startsWithAt(data, at, "<?")) {
-            at = skipPast(data, at + 2, "?>");
-        } else if (startsWithAt(data, at, "<!")) {
-            at = skipPast(data, at + 2, ">");
-        } else if (startsWithAt(data, at, "</")) {
-            if (isContainerTag(data, at + 2) && depth > 0)
-                --depth;
-            at = skipPast(data, at + 2, ">");
-        } else {
-            const qsizetype close = data.indexOf('>', at + 1);
-            const bool selfClosing = close > 0 && data.at(close - 1) == '/';
-            if (isContainerTag(data, at + 1) && (selfClosing ? depth + 1 > limit : ++depth > limit))
+        int depth = 0;
+        for (;;) {
+            skipSpace();
+            if (m_at >= m_data.size())
+                return true;
+            if (m_data.at(m_at) != '<')
                 return false;
-            at = close < 0 ? data.size() : close + 1;
+            ++m_at;
+            if (!markup(depth, limit))
+                return false;
         }
     }
-    return true;
-}
+
+private:
+    struct Tag {
+        QByteArray name;
+        bool empty = false;
+    };
+
+    bool markup(int& depth, int limit) {
+        if (startsHere("?"))
+            return skipPast("?>", true);
+        if (startsHere("!--")) {
+            m_at += 3;
+            return skipPast("-->", false);
+        }
+        if (startsHere("!DOCTYPE")) {
+            m_at += 8;
+            return skipDoctype();
+        }
+        if (startsHere("!"))
+            return false;
+        const std::optional<Tag> tag = readTag();
+        if (!tag)
+            return false;
+        if (tag->name == "dict" || tag->name == "array") {
+            if (depth + 1 > limit)
+                return false;
+            depth += tag->empty ? 0 : 1;
+        } else if (tag->name == "/dict" || tag->name == "/array") {
+            depth = std::max(depth - 1, 0);
+        } else if (!tag->empty && isTextElement(tag->name)) {
+            return skipText(tag->name);
+        }
+        return true;
+    }
+
+    static bool isTextElement(const QByteArray& name) {
+        for (const char* text : {"key", "string", "data", "date", "integer", "real", "true", "false"}) {
+            if (name == text)
+                return true;
+        }
+        return false;
+    }
+
+    // The name runs to the first space or angle bracket; the rest of the tag to its '>'.
+    std::optional<Tag> readTag() {
+        const qsizetype nameStart = m_at;
+        qsizetype nameEnd = nameStart;
+        while (nameEnd < m_data.size() && !isXmlSpace(m_data.at(nameEnd)) && m_data.at(nameEnd) != '<' &&
+               m_data.at(nameEnd) != '>')
+            ++nameEnd;
+        const qsizetype close = unquotedFirstOf(nameEnd, "<>");
+        if (close < 0 || m_data.at(close) != '>')
+            return std::nullopt;
+        Tag tag{m_data.sliced(nameStart, nameEnd - nameStart), m_data.at(close - 1) == '/'};
+        if (tag.empty && close - 1 < nameEnd)
+            tag.name.truncate(close - 1 - nameStart);
+        m_at = close + 1;
+        return tag;
+    }
+
+    bool skipDoctype() {
+        const qsizetype end = unquotedFirstOf(m_at, "[>");
+        if (end < 0 || m_data.at(end) != '>')
+            return false;
+        m_at = end + 1;
+        return true;
+    }
+
+    // Text up to the element's own closing tag, with comments and CDATA sections inside it.
+    bool skipText(const QByteArray& name) {
+        for (;;) {
+            const qsizetype open = m_data.indexOf('<', m_at);
+            if (open < 0 || open + 1 >= m_data.size())
+                return false;
+            m_at = open + 1;
+            if (startsHere("!--")) {
+                m_at += 3;
+                if (!skipPast("-->", false))
+                    return false;
+            } else if (startsHere("![CDATA[")) {
+                m_at += 8;
+                if (!skipPast("]]>", false))
+                    return false;
+            } else if (startsHere("/") && QByteArrayView(m_data).sliced(m_at + 1).startsWith(name)) {
+                m_at += 1 + name.size();
+                skipSpace();
+                if (m_at >= m_data.size() || m_data.at(m_at) != '>')
+                    return false;
+                ++m_at;
+                return true;
+            } else {
+                return false;
+            }
+        }
+    }
+
+    // The first of `stops` from `from`; -1 when there is none, or when a quote is open before it, since a quoted
+    // delimiter is skipped by some of libplist's searches and not by others.
+    qsizetype unquotedFirstOf(qsizetype from, const char* stops) const {
+        for (qsizetype i = from; i < m_data.size(); ++i) {
+            if (std::strchr(stops, m_data.at(i)) && m_data.at(i) != '\0')
+                return m_data.mid(from, i - from).count('"') % 2 == 0 ? i : -1;
+        }
+        return -1;
+    }
+
+    bool skipPast(const char* terminator, bool quotesMatter) {
+        const qsizetype found = m_data.indexOf(terminator, m_at);
+        if (found < 0 || (quotesMatter && m_data.mid(m_at, found - m_at).count('"') % 2 != 0))
+            return false;
+        m_at = found + qsizetype(qstrlen(terminator));
+        return true;
+    }
+
+    bool startsHere(const char* text) const { return QByteArrayView(m_data).sliced(m_at).startsWith(text); }
+
+    void skipSpace() {
+        while (m_at < m_data.size() && isXmlSpace(m_data.at(m_at)))
+            ++m_at;
+    }
+
+    const QByteArray& m_data;
+    qsizetype m_at = 0;
+};
 
 } // namespace
 
@@ -187,7 +289,7 @@ void NodeFree::operator()(void* node) const {
 bool withinLimits(const QByteArray& data, int limit) {
     if (data.size() >= binaryHeaderBytes && plist_is_binary(data.constData(), uint32_t(binaryHeaderBytes)))
         return BinaryWalk(data).withinLimits(limit);
-    return xmlWithinLimit(data, limit);
+    return XmlWalk(data).withinLimit(limit);
 }
 
 Node parse(const QByteArray& data) {

@@ -1,9 +1,10 @@
 #include "platform/TrashSlots.h"
 
+#include "disk/StorageRecords.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -14,8 +15,9 @@ namespace {
 
 constexpr int maximumCandidates = 10000;
 
+// Paths carry names as bytes (a name that is not UTF-8 included): back to exactly those bytes.
 QByteArray encoded(const QString& path) {
-    return QFile::encodeName(path);
+    return StoragePaths::toNative(path);
 }
 
 bool entryExists(const QString& path) {
@@ -49,7 +51,7 @@ QString prepareFolder(const QString& folder) {
 }
 
 QByteArray infoText(const QString& itemPath, const QDateTime& deletionDate) {
-    return QByteArrayLiteral("[Trash Info]\nPath=") + QUrl::toPercentEncoding(itemPath, "/") +
+    return QByteArrayLiteral("[Trash Info]\nPath=") + encoded(itemPath).toPercentEncoding("/") +
            QByteArrayLiteral("\nDeletionDate=") +
            deletionDate.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1() + '\n';
 }

@@ -123,6 +123,11 @@ TEST_F(FloppyDump, AnyFaultInThePastedTextChangesNothing) {
         payload.autoUpdateScanIntervalMinutes = minutes;
         return dumpOf(payload);
     };
+    auto withTheme = [](const QString& theme) {
+        FloppySettingsPayload payload = changedSettings();
+        payload.theme = theme;
+        return dumpOf(payload);
+    };
     auto sealedJSON = [](const QByteArray& json) {
         const QByteArray sealed = FloppyDumpCodec::encryptFloppyPayload(json, dumpPassphrase).value();
         return FloppyDumpCodec::formatFloppySectorDump(QString::fromLatin1(sealed.toBase64()));
@@ -137,6 +142,8 @@ TEST_F(FloppyDump, AnyFaultInThePastedTextChangesNothing) {
         withInterval(0),
         withInterval(-3),
         withInterval(10081),
+        withTheme(QString(65, QLatin1Char('t'))),
+        withTheme(QString(2 * 1024 * 1024, QLatin1Char('t'))),
         sealedJSON(wrongType),
         QStringLiteral("   \n\t"),
     };
@@ -153,6 +160,9 @@ TEST_F(FloppyDump, AnyFaultInThePastedTextChangesNothing) {
     paste(withInterval(10080));
     record->restoreFromFloppyDump();
     EXPECT_EQ(record->setting(Settings::autoUpdateScanIntervalMinutes), 10080);
+    paste(withTheme(QString(64, QLatin1Char('t'))));
+    record->restoreFromFloppyDump();
+    EXPECT_EQ(record->setting(Settings::theme), QString(64, QLatin1Char('t')));
 }
 
 TEST_F(FloppyDump, WithoutAUsablePassphraseNeitherExportNorRestoreWorks) {

@@ -4,6 +4,9 @@
 #include "support/TestPlatform.h"
 
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -88,4 +91,26 @@ TEST(Lifecycle, TheFirstStartAnnouncesTheBootThoughTheRefreshesLoggedFirst) {
     ASSERT_TRUE(waitUntil([&] { return !record.systemLogs().filter(QStringLiteral("SYSTEM PRÊT")).isEmpty(); }));
     EXPECT_TRUE(fakes.sound->played.contains(RetroSound::boot));
     record.handleDisappear();
+}
+
+TEST(Lifecycle, ASettingsFileTooLargeToReadIsSetAsideAtLaunchAndTheLogSaysSo) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Tidewright.ini"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[General]\ncontrol.theme=Red\n");
+        ASSERT_TRUE(file.resize(17 * 1024 * 1024));
+    }
+    TestPlatform fakes;
+    Platform platform = fakes.platform();
+    platform.defaults = std::make_shared<SettingsDefaultsStore>(path);
+    ContentView record(platform);
+
+    record.handleAppear();
+    ASSERT_TRUE(waitUntil([&] { return !record.systemLogs().filter(QStringLiteral("SYSTEM PRÊT")).isEmpty(); }));
+    const QStringList notes = record.systemLogs().filter(QStringLiteral("RÉGLAGES"));
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_TRUE(notes.first().contains(path + QStringLiteral(".illisible")));
+    EXPECT_EQ(QFileInfo(path + QStringLiteral(".illisible")).size(), 17 * 1024 * 1024);
 }

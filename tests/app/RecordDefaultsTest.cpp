@@ -103,3 +103,20 @@ TEST(RecordDefaults, IntegerSettingsReadAndWriteWithinTheirRange) {
     record.setSetting(Settings::autoUpdateScanIntervalMinutes, -5);
     EXPECT_EQ(fakes.defaults->entries.value(key).toLongLong(), 1);
 }
+
+TEST(RecordDefaults, BoundedTextsRefuseAnOverlongWriteAndReadOneAsTheDefault) {
+    TestPlatform fakes;
+    ContentView record(fakes.platform());
+    const TextSetting bounded[] = {Settings::theme, Settings::openAIModel, Settings::malwareSignaturesJSON};
+    for (const TextSetting& setting : bounded) {
+        const QString key = QString::fromLatin1(setting.key);
+        const QString longest(setting.maximumLength, QLatin1Char('x'));
+        EXPECT_TRUE(record.setSetting(setting, longest)) << setting.key;
+        EXPECT_EQ(record.setting(setting), longest) << setting.key;
+        EXPECT_FALSE(record.setSetting(setting, longest + QLatin1Char('x'))) << setting.key;
+        EXPECT_EQ(fakes.defaults->entries.value(key).toString(), longest) << setting.key;
+
+        fakes.defaults->setValue(key, longest + QLatin1Char('x')); // written by hand or by an older version
+        EXPECT_EQ(record.setting(setting), QString::fromUtf8(setting.fallback)) << setting.key;
+    }
+}

@@ -121,6 +121,9 @@ TEST_F(SettingsRows, DockMenuBarNotificationAndChatRowsApplyAtOnce) {
     EXPECT_EQ(record->setting(Settings::openAIModel), QString()); // no fallback to the default name
     record->setOpenAIModel(QStringLiteral(" gpt-x "));
     EXPECT_EQ(record->setting(Settings::openAIModel), QStringLiteral(" gpt-x "));
+    record->setOpenAIModel(QString(129, QLatin1Char('m')));
+    EXPECT_EQ(record->setting(Settings::openAIModel), QStringLiteral(" gpt-x "));
+    EXPECT_EQ(status(), QStringLiteral("Nom de modèle trop long (128 caractères max)"));
 }
 
 TEST_F(SettingsRows, LaunchAtLoginFollowsTheLoginItemAfterAFailure) {

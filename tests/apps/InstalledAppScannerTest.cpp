@@ -1,6 +1,7 @@
 #include "AppTree.h"
 
 #include "apps/InstalledAppScanner.h"
+#include "disk/StorageRecords.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using AppTree::makeBundle;
 using AppTree::PlistFormat;
@@ -114,4 +119,36 @@ TEST(InstalledAppScanner, SizeCountsRegularFilesOnlyAtTheirLogicalSize) {
     EXPECT_DOUBLE_EQ(InstalledAppScanner::bundleSizeGB(bundle), 1.0);
     EXPECT_EQ(InstalledAppScanner::folderSizeBytes(bundle), quint64(1) << 30);
     EXPECT_EQ(InstalledAppScanner::folderSizeBytes(root.path() + QStringLiteral("/missing")), 0u);
+}
+
+TEST(InstalledAppScanner, NamesThatAreNotUtf8KeepTheirBytesFromTheListToTheSize) {
+    InventoryTree tree;
+    const QByteArray folder = StoragePaths::toNative(tree.applications);
+    struct Bundle {
+        QByteArray name;
+        qint64 bytes;
+    };
+    // The second is what a lossy decoding makes of the first; the third differs from the first by case only.
+    const Bundle bundles[] = {{"Dup\xff.app", 1000}, {"Dup\xef\xbf\xbd.app", 5000}, {"dup\xff.app", 3000}};
+    for (const Bundle& bundle : bundles) {
+        const QByteArray contents = folder + '/' + bundle.name + "/Contents";
+        ASSERT_EQ(::mkdir((folder + '/' + bundle.name).constData(), 0700), 0);
+        ASSERT_EQ(::mkdir(contents.constData(), 0700), 0);
+        const int fd = ::open((contents + "/binary").constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, bundle.bytes), 0);
+        ::close(fd);
+    }
+
+    const QList<InstalledApp> apps = InstalledAppScanner::scan(tree.layout);
+
+    ASSERT_EQ(apps.size(), 3);
+    for (const Bundle& bundle : bundles) {
+        const auto found = std::find_if(apps.cbegin(), apps.cend(), [&](const InstalledApp& app) {
+            return StoragePaths::toNative(app.path) == folder + '/' + bundle.name;
+        });
+        ASSERT_NE(found, apps.cend()) << bundle.name.toHex().toStdString();
+        EXPECT_EQ(StoragePaths::toNative(found->name) + ".app", bundle.name);
+        EXPECT_DOUBLE_EQ(found->sizeGB, double(bundle.bytes) / (1 << 30)) << bundle.name.toHex().toStdString();
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "apps/BundleIdentifier.h"
 #include "apps/ResidualScanner.h"
+#include "disk/StorageRecords.h"
 #include "support/HostilePlists.h"
 
 #include <QDir>
@@ -13,7 +14,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 using AppTree::PlistFormat;
@@ -379,4 +382,39 @@ TEST(ResidualScanner, AStopEndsTheScanAtItsNextCheck) {
     EXPECT_EQ(pathsOf(entries),
               (QStringList{tree.bundle, tree.library + QStringLiteral("/Preferences/com.example.Foo.plist")}));
     EXPECT_TRUE(tree.spotlightArguments().isEmpty());
+}
+
+TEST(ResidualScanner, LeftoversWhoseNamesAreNotUtf8KeepTheirBytesAndSizes) {
+    ResidualTree tree;
+    const QByteArray documents = StoragePaths::toNative(tree.root.path()) + "/home/Documents";
+    ASSERT_TRUE(QDir().mkpath(StoragePaths::fromNative(documents)));
+    struct Leftover {
+        QByteArray name;
+        QByteArray printed; // as printf writes it
+        qint64 bytes;
+    };
+    const Leftover leftovers[] = {{"bad\xff", "bad\\377", 111}, {"bad\xef\xbf\xbd", "bad\\357\\277\\275", 222}};
+    QByteArray printed;
+    for (const Leftover& leftover : leftovers) {
+        const int fd = ::open((documents + '/' + leftover.name).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, leftover.bytes), 0);
+        ::close(fd);
+        printed += documents + '/' + leftover.printed + "\\000";
+    }
+    tree.settings.mdfind =
+        AppTree::makeScript(tree.root.path() + QStringLiteral("/mdfind"), "printf '" + printed + "'\n");
+
+    std::mutex lock;
+    bool stop = false;
+    const QList<AppFileEntry> entries = ResidualScanner::scan(
+        tree.app, tree.settings, [](const QString&, bool) {}, lock, stop);
+
+    for (const Leftover& leftover : leftovers) {
+        const auto found = std::find_if(entries.cbegin(), entries.cend(), [&](const AppFileEntry& entry) {
+            return StoragePaths::toNative(entry.path) == documents + '/' + leftover.name;
+        });
+        ASSERT_NE(found, entries.cend()) << leftover.name.toHex().toStdString();
+        EXPECT_EQ(found->sizeBytes, quint64(leftover.bytes));
+    }
 }

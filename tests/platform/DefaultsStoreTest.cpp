@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <sys/stat.h>
+
 namespace {
 
 struct SettingsFile : ::testing::Test {
@@ -141,4 +145,110 @@ TEST_F(SettingsFile, StoresOfOneFileSeeEachOtherAndOutsideChanges) {
         file.write("[General]\ncontrol.theme=Amber-from-outside\n");
     }
     EXPECT_EQ(first.stringValue(QStringLiteral("control.theme"), QString()), QStringLiteral("Amber-from-outside"));
+}
+
+namespace {
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST_F(SettingsFile, AFileThatCannotBeReadIsMovedAsideOnceAndNeverReplaced) {
+    struct Case {
+        const char* label;
+        std::function<void(const QString&)> make;
+    };
+    const Case cases[] = {
+        {"over the size bound",
+         [](const QString& at) {
+             QFile file(at);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("[General]\ncontrol.theme=Red\n");
+             ASSERT_TRUE(file.resize(17 * 1024 * 1024));
+         }},
+        {"a FIFO", [](const QString& at) { ASSERT_EQ(::mkfifo(QFile::encodeName(at).constData(), 0600), 0); }},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir folder;
+        const QString at = folder.filePath(QStringLiteral("Tidewright.ini"));
+        const QString aside = at + QStringLiteral(".illisible");
+        c.make(at);
+        const QFileInfo made(at);
+        const qint64 madeSize = made.size();
+        const bool madeRegular = made.isFile();
+        {
+            SettingsDefaultsStore store(at);
+            EXPECT_EQ(store.stringValue(QStringLiteral("control.theme"), QStringLiteral("green")),
+                      QStringLiteral("green"))
+                << c.label;
+            store.setValue(QStringLiteral("retro.soundMuted"), false);
+            EXPECT_EQ(store.takeSetAsideCopy(), aside) << c.label;
+            EXPECT_EQ(store.takeSetAsideCopy(), std::nullopt) << c.label;
+        }
+        const QFileInfo kept(aside);
+        EXPECT_EQ(kept.size(), madeSize) << c.label;
+        EXPECT_EQ(kept.isFile(), madeRegular) << c.label;
+        EXPECT_EQ(fileBytes(at), QByteArray("[General]\nretro.soundMuted=false\n")) << c.label;
+
+        // A second unreadable file while the first copy is still aside: nothing is written over either.
+        ASSERT_TRUE(QFile::remove(at));
+        c.make(at);
+        SettingsDefaultsStore again(at);
+        again.setValue(QStringLiteral("retro.soundMuted"), true);
+        EXPECT_EQ(again.takeSetAsideCopy(), std::nullopt) << c.label;
+        EXPECT_EQ(QFileInfo(at).size(), madeSize) << c.label;
+        EXPECT_EQ(QFileInfo(aside).size(), madeSize) << c.label;
+        EXPECT_TRUE(again.boolValue(QStringLiteral("retro.soundMuted"), false)) << c.label;
+    }
+}
+
+TEST_F(SettingsFile, RewritingKeepsEveryLineItDoesNotUnderstandByteForByte) {
+    const QByteArray original = "; written by hand\n"
+                                "#control.theme=Commented\n"
+                                "[General]\n"
+                                "control.theme=Red\n"
+                                "caf\xe9=latin-1 key\n"
+                                "name=caf\xe9 \xff\n"
+                                "typed=@Variant(\\0\\0\\0\\x7f)\n"
+                                "no separator here\n"
+                                "[Other]\n"
+                                "control.theme=Blue\n";
+    {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(original);
+    }
+    SettingsDefaultsStore store(path());
+    store.setValue(QStringLiteral("retro.soundMuted"), true);
+
+    const QByteArray rewritten = fileBytes(path());
+    for (const QByteArray& line : original.split('\n'))
+        EXPECT_TRUE(rewritten.contains(line + '\n') || line.isEmpty()) << line.toStdString();
+    EXPECT_TRUE(rewritten.contains("retro.soundMuted=true\n"));
+    EXPECT_FALSE(rewritten.contains("\xef\xbf\xbd"));
+    EXPECT_TRUE(rewritten.endsWith("[Other]\ncontrol.theme=Blue\n"));
+
+    SettingsDefaultsStore reopened(path());
+    EXPECT_EQ(reopened.stringValue(QStringLiteral("control.theme"), QString()), QStringLiteral("Red"));
+    EXPECT_EQ(reopened.stringValue(QStringLiteral("name"), QStringLiteral("absent")), QStringLiteral("absent"));
+    reopened.remove(QStringLiteral("control.theme"));
+    EXPECT_EQ(fileBytes(path()).count("\ncontrol.theme="), 1); // only the other section's line is left
+}
+
+TEST_F(SettingsFile, AFileBehindALinkIsReadWhereItIsAndNotSetAside) {
+    const QString real = dir.filePath(QStringLiteral("dotfiles.ini"));
+    {
+        QFile file(real);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[General]\ncontrol.theme=Red\n");
+    }
+    ASSERT_TRUE(QFile::link(real, path()));
+    SettingsDefaultsStore store(path());
+    EXPECT_EQ(store.stringValue(QStringLiteral("control.theme"), QString()), QStringLiteral("Red"));
+    store.setValue(QStringLiteral("retro.soundMuted"), true);
+    EXPECT_EQ(store.takeSetAsideCopy(), std::nullopt);
+    EXPECT_EQ(store.stringValue(QStringLiteral("control.theme"), QString()), QStringLiteral("Red"));
 }

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <utility>
+#include <vector>
+
 using namespace HostilePlists;
 
 TEST(PropertyListLimits, NestingUpToTheLimitParsesDeeperIsRefused) {
@@ -69,4 +74,191 @@ TEST(PropertyListLimits, BinaryListsThatUnfoldWithoutEndOrLieAreRefused) {
     const PropertyList::Node parsed = PropertyList::parse(shared);
     ASSERT_TRUE(parsed);
     EXPECT_EQ(plist_array_get_size(parsed.get()), 3u);
+}
+
+namespace {
+
+template <size_t N> QByteArray withNul(const char (&text)[N]) {
+    return QByteArray(text, N - 1);
+}
+
+// How deep the arrays and dictionaries of a parsed list really nest, walked without recursion.
+int builtDepth(plist_t root) {
+    int deepest = 0;
+    std::vector<std::pair<plist_t, int>> pending{{root, 1}};
+    while (!pending.empty()) {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        const plist_type type = plist_get_node_type(node);
+        if (type == PLIST_ARRAY) {
+            deepest = std::max(deepest, depth);
+            for (uint32_t i = 0; i < plist_array_get_size(node); ++i)
+                pending.emplace_back(plist_array_get_item(node, i), depth + 1);
+        } else if (type == PLIST_DICT) {
+            deepest = std::max(deepest, depth);
+            plist_dict_iter it = nullptr;
+            plist_dict_new_iter(node, &it);
+            for (;;) {
+                char* key = nullptr;
+                plist_t value = nullptr;
+                plist_dict_next_item(node, it, &key, &value);
+                free(key);
+                if (!value)
+                    break;
+                pending.emplace_back(value, depth + 1);
+            }
+            free(it);
+        }
+    }
+    return deepest;
+}
+
+class HostileDocuments {
+public:
+    explicit HostileDocuments(unsigned seed) : m_random(seed) {}
+
+    // A list nested `depth` levels, each tag spelled one of the ways libplist reads alike, with comments, CDATA,
+    // processing instructions and look-alike tags in between.
+    QByteArray xml(int depth) {
+        static const QByteArray prologues[] = {
+            "",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n",
+            "<?xml version=\"1.0\"?><!DOCTYPE plist PUBLIC \"-//x//EN\" \"x.dtd\">",
+            "<!DOCTYPE plist [ <!ENTITY a \">\"> <!-- ]> -->",
+            "<?pi a=\"?>\" <array> ?>",
+        };
+        static const QByteArray openings[] = {
+            "<%1>",
+            "<%1 >",
+            "<%1\t\r\n>",
+            withNul("<%1\0hidden>"),
+            withNul("<%1\0 x>"),
+            "<%1 x=\">\">",
+            "<%1 x=\"<\">",
+            "<%1 x=\"y\">",
+            "<%1 x='>'>",
+            "<%1\">\">",
+        };
+        static const QByteArray closings[] = {"</%1>", "</%1 >", withNul("</%1\0x>"), "</%1 x=\">\">"};
+        static const QByteArray fillers[] = {
+            "",
+            "<!-- <dict> -->",
+            "<string>a<!-- </string><array> -->b</string>",
+            "<string><![CDATA[<array>]]></string>",
+            "<true/>",
+            "<integer> 1 </integer>",
+            "<array/>",
+            "<string>x</string >",
+            "<false></false>",
+        };
+        QByteArray out = pick(prologues) + "<plist version=\"1.0\">";
+        QList<bool> dictionaries;
+        for (int level = 0; level < depth; ++level) {
+            if (!dictionaries.isEmpty() && dictionaries.last())
+                out += "<key>k</key>";
+            const bool dictionary = m_random() % 2 == 0;
+            dictionaries.append(dictionary);
+            out += spelled(pick(openings), dictionary);
+            const QByteArray& filler = pick(fillers);
+            const bool isValue = !filler.isEmpty() && !filler.startsWith("<!--");
+            out += (dictionary && isValue ? "<key>f</key>" : "") + filler;
+        }
+        while (!dictionaries.isEmpty())
+            out += spelled(pick(closings), dictionaries.takeLast());
+        return out + "</plist>";
+    }
+
+    // A chain of `depth` arrays, some holding a second reference to a deeper one.
+    QByteArray binary(int depth) {
+        QList<QByteArray> objects;
+        for (int i = 0; i + 1 < depth; ++i) {
+            QList<quint32> children{quint32(i + 1)};
+            if (m_random() % 3 == 0)
+                children.append(quint32(i + 1 + m_random() % (depth - i - 1)));
+            objects.append(HostilePlists::arrayObject(children));
+        }
+        objects.append(HostilePlists::arrayObject({}));
+        return HostilePlists::binary(objects);
+    }
+
+    // A few byte-level edits: an inserted delimiter, a dropped byte, a repeated span, a changed byte.
+    QByteArray mutated(QByteArray data, bool keepHeader) {
+        static const char delimiters[] = "<>/\"'!-?[]\0 \t";
+        const qsizetype from = keepHeader ? 8 : 0;
+        const int edits = int(m_random() % 4);
+        for (int i = 0; i < edits && data.size() > from + 2; ++i) {
+            const qsizetype at = from + qsizetype(m_random() % quint64(data.size() - from));
+            switch (m_random() % 4) {
+            case 0:
+                data.insert(at, delimiters[m_random() % (sizeof(delimiters) - 1)]);
+                break;
+            case 1:
+                data.remove(at, 1);
+                break;
+            case 2:
+                data.insert(at, data.mid(at, qsizetype(m_random() % 64)));
+                break;
+            default:
+                data[at] = char(m_random() % 256);
+            }
+        }
+        return data;
+    }
+
+    int depth(int around) { return around - 2 + int(m_random() % 6); }
+
+private:
+    template <size_t N> const QByteArray& pick(const QByteArray (&choices)[N]) { return choices[m_random() % N]; }
+
+    static QByteArray spelled(QByteArray pattern, bool dictionary) {
+        return pattern.replace("%1", dictionary ? "dict" : "array");
+    }
+
+    std::mt19937 m_random;
+};
+
+} // namespace
+
+// Whatever the spelling, a list that passes the check never builds deeper than the limit: libplist frees (and
+// writes) its trees recursively, so a deeper one that slips through overflows the stack at the next launch.
+TEST(PropertyListLimits, NoSpellingOfADeepListGetsPastTheCheck) {
+    constexpr int limit = 6;
+    HostileDocuments documents(20261217);
+    int parsedAtTheLimit = 0;
+    for (int round = 0; round < 6000; ++round) {
+        const bool binary = round % 3 == 0;
+        const QByteArray seed =
+            binary ? documents.binary(documents.depth(limit)) : documents.xml(documents.depth(limit));
+        const QByteArray data = documents.mutated(seed, binary);
+        if (!PropertyList::withinLimits(data, limit))
+            continue;
+        plist_t root = nullptr;
+        plist_from_memory(data.constData(), uint32_t(data.size()), &root);
+        if (!root)
+            continue;
+        const int depth = builtDepth(root);
+        plist_free(root);
+        ASSERT_LE(depth, limit) << (binary ? data.toHex().toStdString() : data.toStdString());
+        parsedAtTheLimit += depth == limit ? 1 : 0;
+    }
+    // The generator must reach the limit with lists libplist accepts, or the loop above proves nothing.
+    EXPECT_GT(parsedAtTheLimit, 100);
+}
+
+TEST(PropertyListLimits, AHiddenTagNameCannotHideTheNesting) {
+    const int deeper = PropertyList::maximumNesting + 1;
+    struct Case {
+        const char* label;
+        QByteArray opening;
+        QByteArray closing;
+    };
+    const Case cases[] = {
+        {"a NUL after the name", withNul("<array\0x>"), withNul("</array\0x>")},
+        {"a quoted '>' in the tag", "<array a=\">\">", "</array>"},
+    };
+    for (const Case& c : cases) {
+        const QByteArray data = "<plist>" + c.opening.repeated(deeper) + c.closing.repeated(deeper) + "</plist>";
+        EXPECT_FALSE(PropertyList::withinLimits(data)) << c.label;
+        EXPECT_FALSE(PropertyList::parse(data)) << c.label;
+    }
 }

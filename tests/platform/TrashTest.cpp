@@ -1,3 +1,4 @@
+#include "disk/StorageRecords.h"
 #include "platform/FreedesktopTrash.h"
 #include "platform/TrashSlots.h"
 
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -190,4 +192,38 @@ TEST_F(TrashFolder, ATrashFolderThatIsALinkIsNeverUsed) {
     EXPECT_FALSE(outcome.error.isEmpty());
     EXPECT_TRUE(QFileInfo(item(QStringLiteral("notes.txt"))).isFile());
     EXPECT_TRUE(QDir(root.filePath(QStringLiteral("elsewhere"))).isEmpty());
+}
+
+TEST_F(TrashFolder, ANameThatIsNotUtf8MovesItselfNeverItsLookAlike) {
+    const QByteArray items = StoragePaths::toNative(item(QString()));
+    const QByteArray names[] = {"bad\xff", "bad\xef\xbf\xbd"}; // the second is what a lossy decoding makes of the first
+    for (const QByteArray& name : names) {
+        const int fd = ::open((items + name).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, name.constData(), size_t(name.size())), name.size());
+        ::close(fd);
+    }
+
+    const TrashOutcome outcome = trash.moveToTrash(StoragePaths::fromNative(items + names[0]));
+
+    ASSERT_TRUE(outcome.moved) << outcome.error.toStdString();
+    struct stat entry {};
+    EXPECT_NE(::lstat((items + names[0]).constData(), &entry), 0);
+    EXPECT_EQ(::lstat((items + names[1]).constData(), &entry), 0) << "the look-alike stays";
+    const QByteArray trashedFile = StoragePaths::toNative(trashed(QStringLiteral("files/"))) + names[0];
+    EXPECT_EQ(StoragePaths::toNative(outcome.trashedPath), trashedFile);
+    const int movedFd = ::open(trashedFile.constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(movedFd, 0);
+    char contents[16] = {};
+    EXPECT_EQ(::read(movedFd, contents, sizeof contents), names[0].size());
+    ::close(movedFd);
+    EXPECT_EQ(QByteArray(contents, names[0].size()), names[0]);
+    const int infoFd =
+        ::open((StoragePaths::toNative(trashed(QStringLiteral("info/"))) + names[0] + ".trashinfo").constData(),
+               O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(infoFd, 0);
+    char infoText[4096] = {};
+    const ssize_t infoSize = ::read(infoFd, infoText, sizeof infoText);
+    ::close(infoFd);
+    EXPECT_TRUE(QByteArray(infoText, infoSize).contains("\nPath=" + (items + names[0]).toPercentEncoding("/") + '\n'));
 }
