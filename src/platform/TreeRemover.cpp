@@ -10,8 +10,8 @@
 
 namespace {
 
-// Folders deeper than this below the current one give up their descriptors and are reopened, one checked name at
-// a time, when the removal comes back up to them.
+// Folders deeper than this below the current one give up their descriptors; on the way back up each one is
+// reopened through the ".." of the folder below it, checked to be the folder entered.
 constexpr size_t openLevels = 32;
 constexpr size_t removerListingBufferSize = 64 * 1024;
 
@@ -32,6 +32,7 @@ struct Level {
     std::vector<std::string> names; // listed, not yet handled
     size_t next = 0;
     size_t failuresBefore = 0;
+    bool reachedFromBelow = false; // its descriptor came from the ".." of the level below
 };
 
 std::string parentOf(const std::string& path) {
@@ -56,6 +57,8 @@ private:
     void abandonLevel(int error);
     void finishItem(bool removed);
     bool ensureOpen(size_t level);
+    void climbFrom(const Level& done);
+    int openParent(int childFd, ino_t inode);
     bool list(int fd, std::vector<std::string>& names);
     void fail(const std::string& name, int error);
     std::string pathOf(const std::string& name) const;
@@ -78,6 +81,7 @@ void Removal::run(int rootFd, const EntryStatus& root) {
     m_root = {root.device, root.mountId, root.inode};
     Level top;
     top.fd = rootFd;
+    top.inode = root.inode;
     if (!list(rootFd, top.names)) {
         fail({}, errno);
         return;
@@ -172,8 +176,10 @@ void Removal::finishLevel() {
     m_levels.pop_back();
     if (m_levels.empty())
         return; // the root: the caller decides
-    if (done.fd >= 0)
+    if (done.fd >= 0) {
+        climbFrom(done);
         m_calls.close(done.fd);
+    }
     bool removed = false;
     if (m_report.failures.size() == done.failuresBefore) {
         if (!ensureOpen(m_levels.size() - 1)) {
@@ -204,6 +210,45 @@ void Removal::finishItem(bool removed) {
     m_onItem(RemovedItem{pathOf(root.names[root.next - 1]), removed, m_report.freedBytes - m_freedBeforeItem});
 }
 
+// Coming back up, a level that gave up its descriptor gets it back through the ".." of the level below: one open
+// per level, so a deep chain costs what its entries cost. A level reached that way acts only once it is found
+// again under its own parent by the name it was entered by; otherwise ensureOpen() reopens it by name from above,
+// or gives it up.
+void Removal::climbFrom(const Level& done) {
+    const size_t at = m_levels.size() - 1;
+    Level& level = m_levels[at];
+    if (level.fd < 0) {
+        level.fd = openParent(done.fd, level.inode);
+        level.reachedFromBelow = level.fd >= 0;
+    }
+    if (!level.reachedFromBelow)
+        return;
+    level.reachedFromBelow = false;
+    Level& above = m_levels[at - 1];
+    if (above.fd < 0) {
+        above.fd = openParent(level.fd, above.inode);
+        above.reachedFromBelow = above.fd >= 0;
+    }
+    EntryStatus listed;
+    const bool stillThere = above.fd >= 0 && m_calls.status(above.fd, level.name.c_str(), listed) == 0 &&
+                            Identity{m_root.device, m_root.mountId, level.inode}.sameAs(listed);
+    if (!stillThere) {
+        m_calls.close(level.fd);
+        level.fd = -1;
+    }
+}
+
+// The folder above the open one, when it is the folder with that inode on the root's mount; else -1.
+int Removal::openParent(int childFd, ino_t inode) {
+    const int fd = m_calls.openDirectory(childFd, "..", false);
+    EntryStatus opened;
+    if (fd >= 0 && m_calls.status(fd, "", opened) == 0 && Identity{m_root.device, m_root.mountId, inode}.sameAs(opened))
+        return fd;
+    if (fd >= 0)
+        m_calls.close(fd);
+    return -1;
+}
+
 // Reopens a level that gave up its descriptor from the nearest open one above it, checking each folder is still
 // the one entered; only the deepest levels keep what was reopened.
 bool Removal::ensureOpen(size_t level) {
@@ -214,6 +259,7 @@ bool Removal::ensureOpen(size_t level) {
         --open;
     for (size_t at = open + 1; at <= level; ++at) {
         Level& current = m_levels[at];
+        current.reachedFromBelow = false;
         current.fd = m_calls.openDirectory(m_levels[at - 1].fd, current.name.c_str(), false);
         EntryStatus opened;
         const bool same = current.fd >= 0 && m_calls.status(current.fd, "", opened) == 0 &&
