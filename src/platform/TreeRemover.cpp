@@ -32,6 +32,7 @@ struct Level {
     std::vector<std::string> names; // listed, not yet handled
     size_t next = 0;
     size_t failuresBefore = 0;
+    qint64 keptBefore = 0;
     bool reachedFromBelow = false; // its descriptor came from the ".." of the level below
 };
 
@@ -43,8 +44,9 @@ std::string parentOf(const std::string& path) {
 class Removal {
 public:
     Removal(FileSystemCalls& calls, const std::string& rootPath, const std::stop_token& stop,
-            const std::function<void(const RemovedItem&)>& onItem, RemovalReport& report)
-        : m_calls(calls), m_rootPath(rootPath), m_stop(stop), m_onItem(onItem), m_report(report),
+            const std::function<void(const RemovedItem&)>& onItem, const TreeRemover::KeepRule& keep,
+            RemovalReport& report)
+        : m_calls(calls), m_rootPath(rootPath), m_stop(stop), m_onItem(onItem), m_keep(keep), m_report(report),
           m_buffer(new char[removerListingBufferSize]) {}
 
     // Empties the open root folder, which stays open.
@@ -70,6 +72,7 @@ private:
     const std::string& m_rootPath;
     const std::stop_token& m_stop;
     const std::function<void(const RemovedItem&)>& m_onItem;
+    const TreeRemover::KeepRule& m_keep;
     RemovalReport& m_report;
     std::unique_ptr<char[]> m_buffer;
     Identity m_root;
@@ -115,12 +118,15 @@ void Removal::run(int rootFd, const EntryStatus& root) {
 void Removal::handle(const std::string& name) {
     const int fd = m_levels.back().fd;
     const size_t failuresBefore = m_report.failures.size();
+    const qint64 keptBefore = m_report.keptEntries;
     EntryStatus status;
     if (m_calls.status(fd, name.c_str(), status) != 0) {
         if (errno != ENOENT) // gone already: nothing to do
             fail(name, errno);
     } else if (!onRootMount(status)) {
         fail(name, EXDEV);
+    } else if (m_keep && m_keep(status)) {
+        ++m_report.keptEntries;
     } else if (S_ISDIR(status.mode)) {
         enter(name, status);
         return;
@@ -135,7 +141,7 @@ void Removal::handle(const std::string& name) {
         }
     }
     if (m_levels.size() == 1)
-        finishItem(m_report.failures.size() == failuresBefore);
+        finishItem(m_report.failures.size() == failuresBefore && m_report.keptEntries == keptBefore);
 }
 
 void Removal::enter(const std::string& name, const EntryStatus& status) {
@@ -143,6 +149,7 @@ void Removal::enter(const std::string& name, const EntryStatus& status) {
     child.name = name;
     child.inode = status.inode;
     child.failuresBefore = m_report.failures.size();
+    child.keptBefore = m_report.keptEntries;
     child.fd = m_calls.openDirectory(m_levels.back().fd, name.c_str(), false);
     EntryStatus opened;
     if (child.fd >= 0 && (m_calls.status(child.fd, "", opened) != 0 ||
@@ -181,7 +188,7 @@ void Removal::finishLevel() {
         m_calls.close(done.fd);
     }
     bool removed = false;
-    if (m_report.failures.size() == done.failuresBefore) {
+    if (m_report.failures.size() == done.failuresBefore && m_report.keptEntries == done.keptBefore) {
         if (!ensureOpen(m_levels.size() - 1)) {
             fail(done.name, errno);
         } else if (m_calls.removeEntry(m_levels.back().fd, done.name.c_str(), true) == 0) {
@@ -336,15 +343,15 @@ bool TreeRemover::isHomeOrAbove(const EntryStatus& folder) const {
 
 RemovalReport TreeRemover::removeContents(const std::string& folder, std::stop_token stop,
                                           const std::function<void(const RemovedItem&)>& onItem) const {
-    return remove(folder, true, stop, onItem);
+    return remove(folder, true, stop, onItem, {});
 }
 
-RemovalReport TreeRemover::removeFolder(const std::string& folder, std::stop_token stop) const {
-    return remove(folder, false, stop, {});
+RemovalReport TreeRemover::removeFolder(const std::string& folder, std::stop_token stop, const KeepRule& keep) const {
+    return remove(folder, false, stop, {}, keep);
 }
 
 RemovalReport TreeRemover::remove(const std::string& folder, bool keepFolder, const std::stop_token& stop,
-                                  const std::function<void(const RemovedItem&)>& onItem) const {
+                                  const std::function<void(const RemovedItem&)>& onItem, const KeepRule& keep) const {
     RemovalReport report;
     std::string path = folder;
     while (path.size() > 1 && path.back() == '/')
@@ -385,9 +392,9 @@ RemovalReport TreeRemover::remove(const std::string& folder, bool keepFolder, co
         return report;
     }
     report.rootAccepted = true;
-    Removal(m_calls, path, stop, onItem, report).run(rootFd, root);
+    Removal(m_calls, path, stop, onItem, keep, report).run(rootFd, root);
     m_calls.close(rootFd);
-    if (!keepFolder && !report.stopped && report.failures.empty()) {
+    if (!keepFolder && !report.stopped && report.failures.empty() && report.keptEntries == 0) {
         if (m_calls.removeEntry(parentFd, name.c_str(), true) == 0)
             ++report.removedEntries;
         else
