@@ -2,6 +2,7 @@
 #include "platform/WalkCalls.h"
 
 #include "disk/CleaningZoneCleaner.h"
+#include "disk/CleaningZones.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -10,6 +11,7 @@
 
 #include <cstring>
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include <dirent.h>
@@ -310,6 +312,40 @@ TEST(CleaningZoneCleaner, TheTrashLosesItsItemsAndTheirDescriptionsAndKeepsItsFo
     EXPECT_EQ(cleaned.result.deleted, 2);
     EXPECT_EQ(cleaned.paths(CleaningItemOutcome::removed),
               (std::set<std::string>{tree.at("Trash/files/report.pdf"), tree.at("Trash/info/report.pdf.trashinfo")}));
+}
+
+// What is mounted over the Trash's files/ or info/ (a bind mount of a folder elsewhere) is not the Trash.
+TEST(CleaningZoneCleaner, ATrashFolderMountedFromElsewhereIsLeftAlone) {
+    for (const bool realMount : {false, true}) {
+        CleaningTree tree;
+        tree.folder("elsewhere");
+        tree.file("elsewhere/precious", 9000);
+        tree.folder("Trash");
+        tree.folder("Trash/files");
+        tree.folder("Trash/info");
+        tree.file("Trash/files/precious", 9000);
+        tree.file("Trash/info/precious.trashinfo", 100);
+        WalkCalls calls;
+        if (realMount) {
+            if (::mount(tree.at("elsewhere").c_str(), tree.at("Trash/files").c_str(), nullptr, MS_BIND, nullptr) != 0)
+                GTEST_SKIP() << "no bind mount here: " << std::strerror(errno);
+        } else {
+            calls.changeStatus = [](const char* name, EntryStatus& status) {
+                if (std::string_view(name).ends_with("/Trash/files"))
+                    status.mountId += 1000;
+            };
+        }
+        const quint64 description = CleaningTree::allocated(tree.at("Trash/info/precious.trashinfo"));
+        const CleaningTarget zone = zoneAt(tree, "Trash", CleaningTargetKind::trash);
+        const quint64 measured = CleaningZones::measure(zone, calls);
+        clean(zone, calls);
+        if (realMount)
+            ::umount2(tree.at("Trash/files").c_str(), MNT_DETACH);
+        EXPECT_TRUE(CleaningTree::exists(tree.at("elsewhere/precious"))) << realMount;
+        EXPECT_TRUE(CleaningTree::exists(tree.at("Trash/files/precious"))) << realMount;
+        EXPECT_TRUE(namesIn(tree.at("Trash/info")).empty()) << realMount;
+        EXPECT_EQ(measured, description) << realMount;
+    }
 }
 
 TEST(CleaningZoneCleaner, AZoneWithNothingToRemoveReportsOnceAndTouchesNothing) {
