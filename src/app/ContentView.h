@@ -237,8 +237,10 @@ public:
     void cleanSelectedZonesAction();
     void cleanZoneAction(const CleaningTarget& target);
     void markCleaningStarted(const QList<CleaningTarget>& targets);
-    QCoro::Task<std::optional<CleaningZoneResult>> cleanZoneOfRun(CleaningTarget target, double base, double step);
-    static CleaningZoneResult cleanTargetInBackground(const CleaningTarget& target, const CleaningItemReporter& report);
+    QCoro::Task<std::optional<CleaningZoneResult>> cleanZoneOfRun(CleaningTarget target, double base, double step,
+                                                                  std::stop_token stop);
+    static CleaningZoneResult cleanTargetInBackground(const CleaningTarget& target, const CleaningItemReporter& report,
+                                                      std::stop_token stop);
     // One item report of the zone whose share of the run starts at `base` and spans `step`.
     void reportCleaningProgress(const QString& path, CleaningItemOutcome outcome, double fraction, double base,
                                 double step);

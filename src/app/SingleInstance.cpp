@@ -1,13 +1,17 @@
 #include "app/SingleInstance.h"
 
+#include "disk/CleaningZones.h"
+#include "platform/SystemLayout.h"
+
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -15,7 +19,20 @@
 
 namespace {
 constexpr int requestTimeoutMs = 2000;
+
+// The path with its links resolved as far as it exists, so a zone reached through a link still contains it.
+QString resolvedPath(const QString& path) {
+    const QString cleaned = QDir::cleanPath(path);
+    const QString canonical = QFileInfo(cleaned).canonicalFilePath();
+    if (!canonical.isEmpty())
+        return canonical;
+    const qsizetype slash = cleaned.lastIndexOf(QLatin1Char('/'));
+    if (slash <= 0)
+        return cleaned;
+    return resolvedPath(cleaned.left(slash)) + cleaned.mid(slash);
 }
+
+} // namespace
 
 SingleInstance::SingleInstance(QString serverName, QObject* parent)
     : QObject(parent), m_serverName(std::move(serverName)) {}
@@ -23,14 +40,33 @@ SingleInstance::SingleInstance(QString serverName, QObject* parent)
 SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::defaultServerName() {
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (!runtime.isEmpty())
-        return QDir(runtime).filePath(QStringLiteral("tidewright.sock"));
-    // A bare name would land in the shared temp folder, where another user could have taken it first.
-    const QString folder = privateFolder(QDir::temp().filePath(QStringLiteral("tidewright-%1").arg(::getuid())));
-    if (folder.isEmpty())
-        return QString();
-    return QDir(folder).filePath(QStringLiteral("tidewright.sock"));
+    const SystemLayout layout = SystemLayout::fromEnvironment();
+    const QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    QStringList cleaned;
+    for (const CleaningTarget& zone : CleaningZones::table(layout))
+        cleaned.append(zone.path);
+    return serverNameFor(qEnvironmentVariable("XDG_RUNTIME_DIR"),
+                         QDir::isAbsolutePath(state) ? state : layout.home + QStringLiteral("/.local/state"), cleaned);
+}
+
+QString SingleInstance::serverNameFor(const QString& runtimeFolder, const QString& stateFolder,
+                                      const QStringList& cleanedFolders) {
+    const auto outsideCleaning = [&](const QString& folder) {
+        const QString path = resolvedPath(folder);
+        return std::none_of(cleanedFolders.begin(), cleanedFolders.end(), [&](const QString& cleanedFolder) {
+            const QString zone = resolvedPath(cleanedFolder);
+            return path == zone || path.startsWith(zone + QLatin1Char('/'));
+        });
+    };
+    QString folder;
+    if (QDir::isAbsolutePath(runtimeFolder) && outsideCleaning(runtimeFolder))
+        folder = privateFolder(QDir::cleanPath(runtimeFolder));
+    if (folder.isEmpty() && QDir::isAbsolutePath(stateFolder) && QDir().mkpath(stateFolder)) {
+        const QString own = QDir::cleanPath(stateFolder) + QStringLiteral("/Tidewright");
+        if (outsideCleaning(own))
+            folder = privateFolder(own);
+    }
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("tidewright.sock"));
 }
 
 QString SingleInstance::privateFolder(const QString& path) {

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -17,9 +18,15 @@ public:
     explicit SingleInstance(QString serverName = defaultServerName(), QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // Under $XDG_RUNTIME_DIR (the user's own folder) when there is one, else in a folder of the user's own in the
-    // temp folder; empty when that folder is not safely the user's, and the program then runs without the check.
+    // serverNameFor() with $XDG_RUNTIME_DIR, the user's state folder and the folders the cleaning zones empty.
     static QString defaultServerName();
+
+    // In `runtimeFolder` when it is set, private and outside every one of `cleanedFolders`, else in a private
+    // folder "Tidewright" made under `stateFolder`, when that is outside them: a cleaning must never take the
+    // socket away, or a second launch would start beside the first. Empty when neither will do, and the program
+    // then runs without the check.
+    static QString serverNameFor(const QString& runtimeFolder, const QString& stateFolder,
+                                 const QStringList& cleanedFolders);
 
     // The folder, created with mode 0700 when absent; empty unless it is a real folder (not a link) that the user
     // owns and that nobody else may enter.

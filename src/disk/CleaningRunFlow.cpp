@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
+#include <stop_token>
 
 namespace {
 
@@ -43,6 +45,11 @@ QCoro::Task<> ContentView::runCleaning(std::set<CleaningTargetKind> kinds) {
             zones.append(target);
     }
     markCleaningStarted(zones);
+    // The record going away (the window closed) cancels every handle it gave out, which stops the removal
+    // between two entries instead of letting it run to the end of the zone.
+    auto stop = std::make_shared<std::stop_source>();
+    const TaskHandlePtr stopper = newTaskHandle();
+    connect(stopper.get(), &TaskHandle::cancelled, stopper.get(), [stop] { stop->request_stop(); });
     const qsizetype divisor = std::max<qsizetype>(zones.size(), 1);
     quint64 stillToReclaim = 0;
     for (const CleaningTarget& zone : zones)
@@ -60,7 +67,7 @@ QCoro::Task<> ContentView::runCleaning(std::set<CleaningTargetKind> kinds) {
         state.cleaningDeletedFilesLog.append(QStringLiteral(">>> SECTION: ") + zone.title);
         markChanged(StateArea::cleaning);
 
-        auto cleaning = cleanZoneOfRun(zone, double(i) / double(divisor), 1.0 / double(divisor));
+        auto cleaning = cleanZoneOfRun(zone, double(i) / double(divisor), 1.0 / double(divisor), stop->get_token());
         const std::optional<CleaningZoneResult> result = co_await std::move(cleaning);
         if (!result)
             co_return; // the record is gone
@@ -98,7 +105,7 @@ void ContentView::markCleaningStarted(const QList<CleaningTarget>& targets) {
 }
 
 QCoro::Task<std::optional<CleaningZoneResult>> ContentView::cleanZoneOfRun(CleaningTarget target, double base,
-                                                                           double step) {
+                                                                           double step, std::stop_token stop) {
     // The removal queues its reports; the record applies them in batches, about 20 times a second. The timer is
     // tied to the record, so a record going away stops the batches while the removal goes on to the zone's end.
     auto queue = std::make_shared<CleaningReportQueue>();
@@ -107,11 +114,13 @@ QCoro::Task<std::optional<CleaningZoneResult>> ContentView::cleanZoneOfRun(Clean
     connect(&reader, &QTimer::timeout, this,
             [this, queue, base, step] { applyCleaningReports(*this, queue->take(), base, step); });
     reader.start();
-    auto work = [target, queue] {
-        return cleanTargetInBackground(target,
-                                       [queue](const QString& path, CleaningItemOutcome outcome, double fraction) {
-                                           queue->push({path, outcome, fraction});
-                                       });
+    auto work = [target, queue, stop] {
+        return cleanTargetInBackground(
+            target,
+            [queue](const QString& path, CleaningItemOutcome outcome, double fraction) {
+                queue->push({path, outcome, fraction});
+            },
+            stop);
     };
     auto job = m_jobs.run(QStringLiteral("cleaning.zone"), BackgroundPools::userInitiated(), std::move(work));
     const std::optional<CleaningZoneResult> result = co_await std::move(job);
@@ -123,8 +132,8 @@ QCoro::Task<std::optional<CleaningZoneResult>> ContentView::cleanZoneOfRun(Clean
 }
 
 CleaningZoneResult ContentView::cleanTargetInBackground(const CleaningTarget& target,
-                                                        const CleaningItemReporter& report) {
-    return CleaningZoneCleaner().clean(target, report);
+                                                        const CleaningItemReporter& report, std::stop_token stop) {
+    return CleaningZoneCleaner().clean(target, report, std::move(stop));
 }
 
 void ContentView::reportCleaningProgress(const QString& path, CleaningItemOutcome outcome, double fraction, double base,

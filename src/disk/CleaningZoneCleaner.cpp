@@ -1,6 +1,7 @@
 #include "disk/CleaningZoneCleaner.h"
 
 #include "disk/CleaningZones.h"
+#include "platform/HeldFiles.h"
 #include "platform/TreeRemover.h"
 
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,16 +49,21 @@ int openChecked(const CleaningZoneRoot& root, FileSystemCalls& calls) {
     return fd;
 }
 
-// What the user may have removed from a shared folder: their own regular files, folders and links on the folder's
-// mount; never sockets, pipes, devices or anyone else's entries.
-bool isOwnPlainEntry(const EntryStatus& entry, const CleaningZoneRoot& root) {
-    const bool plainType = S_ISREG(entry.mode) || S_ISDIR(entry.mode) || S_ISLNK(entry.mode);
-    return plainType && entry.owner == ::geteuid() && entry.device == root.status.device &&
-           entry.mountId == root.status.mountId;
+// What stays in a shared folder, where running programs keep what they use: everything but the user's own regular
+// files that no process holds open, and the user's own folders, which are gone through and removed once empty.
+// When the open files cannot be known, every file stays.
+TreeRemover::KeepRule sharedKeepRule(const std::shared_ptr<const std::optional<HeldFiles>>& held) {
+    return [held, user = ::geteuid()](const EntryStatus& entry) {
+        if (entry.owner != user)
+            return true;
+        if (S_ISDIR(entry.mode))
+            return false;
+        return !S_ISREG(entry.mode) || !*held || (*held)->contains(entry.device, entry.inode);
+    };
 }
 
-// The entries directly inside the folder, in listing order; in a shared folder only those the user may remove.
-FolderPlan listFolder(const CleaningZoneRoot& root, FileSystemCalls& calls) {
+// The entries directly inside the folder, in listing order; in a shared folder only those the rule lets go.
+FolderPlan listFolder(const CleaningZoneRoot& root, const TreeRemover::KeepRule& sharedKeep, FileSystemCalls& calls) {
     FolderPlan plan{root, {}};
     const int fd = openChecked(root, calls);
     if (fd < 0)
@@ -72,7 +79,8 @@ FolderPlan listFolder(const CleaningZoneRoot& root, FileSystemCalls& calls) {
             TopLevelEntry entry{record->d_name, record->d_type == DT_DIR};
             if (root.shared) {
                 EntryStatus status;
-                if (calls.status(fd, record->d_name, status) != 0 || !isOwnPlainEntry(status, root))
+                if (calls.status(fd, record->d_name, status) != 0 || status.device != root.status.device ||
+                    status.mountId != root.status.mountId || sharedKeep(status))
                     continue;
                 entry.folder = S_ISDIR(status.mode);
             }
@@ -88,28 +96,35 @@ std::string stagingName() {
     return ".tidewright-cleaning-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
 }
 
-bool wentWhole(const RemovalReport& report) {
-    return report.rootAccepted && report.failures.empty() && !report.stopped;
+// An item whose kept entries are all that stayed has removed nothing it should have.
+CleaningItemOutcome outcomeOf(const RemovalReport& report) {
+    if (!report.rootAccepted || !report.failures.empty() || report.stopped)
+        return CleaningItemOutcome::failed;
+    return report.keptEntries == 0 ? CleaningItemOutcome::removed : CleaningItemOutcome::none;
 }
 
 class ZoneRun {
 public:
-    ZoneRun(FileSystemCalls& calls, const CleaningItemReporter& report, size_t itemCount)
-        : m_calls(calls), m_remover(CleaningZoneRoots::passwordHome(), calls), m_report(report),
-          m_itemCount(itemCount) {}
+    ZoneRun(FileSystemCalls& calls, const CleaningItemReporter& report, size_t itemCount,
+            TreeRemover::KeepRule sharedKeep, std::stop_token stop)
+        : m_calls(calls), m_remover(CleaningZoneRoots::passwordHome(), calls), m_report(report), m_itemCount(itemCount),
+          m_sharedKeep(std::move(sharedKeep)), m_stop(std::move(stop)) {}
 
     void emptyFolder(const FolderPlan& plan) {
         if (!plan.root.shared) {
-            m_remover.removeContents(plan.root.path, {}, [this](const RemovedItem& item) {
-                itemDone(item.path, item.removed, item.freedBytes);
+            m_remover.removeContents(plan.root.path, m_stop, [this](const RemovedItem& item) {
+                itemDone(item.path, item.removed ? CleaningItemOutcome::removed : CleaningItemOutcome::failed,
+                         item.freedBytes);
             });
             return;
         }
         for (const TopLevelEntry& entry : plan.entries) {
+            if (m_stop.stop_requested())
+                return;
             const std::string path = plan.root.path + "/" + entry.name;
             if (entry.folder) {
-                const RemovalReport report = m_remover.removeFolder(path);
-                itemDone(path, wentWhole(report), report.freedBytes);
+                const RemovalReport report = m_remover.removeFolder(path, m_stop, m_sharedKeep);
+                itemDone(path, outcomeOf(report), report.freedBytes);
             } else {
                 removeSharedEntry(plan.root, entry.name);
             }
@@ -120,73 +135,79 @@ public:
     size_t itemsDone() const { return m_done; }
 
 private:
-    // The remover empties folders the user owns: a file or link of a shared folder is first moved, on the same
-    // mount, into a fresh folder of the user's, which the remover then removes with it. An item that stays is
-    // moved back.
+    // The remover empties folders the user owns: a file of a shared folder is first moved, on the same mount, into
+    // a fresh folder of the user's, which the remover then removes with it. An item that stays (it failed, or it
+    // was swapped for something the rule keeps) is moved back.
     void removeSharedEntry(const CleaningZoneRoot& root, const std::string& name) {
         const std::string path = root.path + "/" + name;
         const int fd = openChecked(root, m_calls);
         if (fd < 0) {
-            itemDone(path, false, 0);
+            itemDone(path, CleaningItemOutcome::failed, 0);
             return;
         }
         const std::string staging = stagingName();
         const std::string staged = staging + "/" + name;
-        bool removed = false;
+        CleaningItemOutcome outcome = CleaningItemOutcome::failed;
         quint64 freed = 0;
         if (::mkdirat(fd, staging.c_str(), 0700) == 0) {
             if (::renameat2(fd, name.c_str(), fd, staged.c_str(), RENAME_NOREPLACE) == 0) {
-                const RemovalReport report = m_remover.removeFolder(root.path + "/" + staging);
-                removed = wentWhole(report);
+                const RemovalReport report = m_remover.removeFolder(root.path + "/" + staging, m_stop, m_sharedKeep);
+                outcome = outcomeOf(report);
                 freed = report.freedBytes;
-                if (!removed)
+                if (outcome != CleaningItemOutcome::removed)
                     ::renameat2(fd, staged.c_str(), fd, name.c_str(), RENAME_NOREPLACE);
             }
-            if (!removed)
-                m_remover.removeFolder(root.path + "/" + staging);
+            if (outcome != CleaningItemOutcome::removed)
+                m_remover.removeFolder(root.path + "/" + staging, {}, m_sharedKeep);
         }
         m_calls.close(fd);
-        itemDone(path, removed, freed);
+        itemDone(path, outcome, freed);
     }
 
-    void itemDone(const std::string& path, bool removed, quint64 freed) {
+    void itemDone(const std::string& path, CleaningItemOutcome outcome, quint64 freed) {
         ++m_done;
         m_result.freedBytes += freed;
-        if (removed)
+        if (outcome == CleaningItemOutcome::removed)
             ++m_result.deleted;
-        else
+        else if (outcome == CleaningItemOutcome::failed)
             ++m_result.failed;
         const double fraction = std::min(1.0, double(m_done) / double(std::max<size_t>(m_itemCount, 1)));
-        m_report(QFile::decodeName(QByteArray::fromStdString(path)),
-                 removed ? CleaningItemOutcome::removed : CleaningItemOutcome::failed, fraction);
+        m_report(QFile::decodeName(QByteArray::fromStdString(path)), outcome, fraction);
     }
 
     FileSystemCalls& m_calls;
     TreeRemover m_remover;
     const CleaningItemReporter& m_report;
     size_t m_itemCount;
+    TreeRemover::KeepRule m_sharedKeep;
+    std::stop_token m_stop;
     size_t m_done = 0;
     CleaningZoneResult m_result;
 };
 
 } // namespace
 
-CleaningZoneResult CleaningZoneCleaner::clean(const CleaningTarget& zone, const CleaningItemReporter& report) const {
+CleaningZoneResult CleaningZoneCleaner::clean(const CleaningTarget& zone, const CleaningItemReporter& report,
+                                              std::stop_token stop) const {
+    const std::vector<CleaningZoneRoot> roots = CleaningZones::rootsOf(zone, m_calls);
+    const bool anyShared = std::any_of(roots.begin(), roots.end(), [](const auto& root) { return root.shared; });
+    const TreeRemover::KeepRule sharedKeep = sharedKeepRule(
+        std::make_shared<const std::optional<HeldFiles>>(anyShared ? HeldFiles::read(m_processTable) : std::nullopt));
     std::vector<FolderPlan> plans;
     size_t itemCount = 0;
-    for (const CleaningZoneRoot& root : CleaningZones::rootsOf(zone, m_calls)) {
+    for (const CleaningZoneRoot& root : roots) {
         if (!root.accepted)
             continue;
-        plans.push_back(listFolder(root, m_calls));
+        plans.push_back(listFolder(root, sharedKeep, m_calls));
         itemCount += plans.back().entries.size();
     }
     if (itemCount == 0) {
         report(zone.path, CleaningItemOutcome::none, 1.0);
         return {};
     }
-    ZoneRun run(m_calls, report, itemCount);
+    ZoneRun run(m_calls, report, itemCount, sharedKeep, stop);
     for (const FolderPlan& plan : plans) {
-        if (!plan.entries.empty())
+        if (!plan.entries.empty() && !stop.stop_requested())
             run.emptyFolder(plan);
     }
     if (run.itemsDone() == 0)

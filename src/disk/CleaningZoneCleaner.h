@@ -3,15 +3,25 @@
 #include "disk/CleaningRecords.h"
 #include "platform/FileSystemCalls.h"
 
+#include <stop_token>
+#include <string>
+#include <utility>
+
 // Empties one cleaning zone, off the main thread: every entry directly inside the zone's folders goes, hidden
-// ones included, through the one remover (links removed as links, nothing on another mount). In a shared folder
-// only the user's own regular files, folders and links are touched. Freed bytes count what was really removed.
+// ones included, through the one remover (links removed as links, nothing on another mount). A shared folder
+// (like /tmp) holds what running programs use: there only the user's own regular files that no process holds
+// open go, at any depth of the user's own folders, and then the folders left empty; sockets, pipes, links and
+// files in use stay. Freed bytes count what was really removed. A stop ends the run between two entries.
 class CleaningZoneCleaner {
 public:
-    explicit CleaningZoneCleaner(FileSystemCalls& calls = FileSystemCalls::system()) : m_calls(calls) {}
+    // `processTable`: where the running processes' open descriptors are read.
+    explicit CleaningZoneCleaner(FileSystemCalls& calls = FileSystemCalls::system(), std::string processTable = "/proc")
+        : m_calls(calls), m_processTable(std::move(processTable)) {}
 
-    CleaningZoneResult clean(const CleaningTarget& zone, const CleaningItemReporter& report) const;
+    CleaningZoneResult clean(const CleaningTarget& zone, const CleaningItemReporter& report,
+                             std::stop_token stop = {}) const;
 
 private:
     FileSystemCalls& m_calls;
+    std::string m_processTable;
 };

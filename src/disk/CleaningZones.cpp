@@ -43,12 +43,20 @@ std::vector<CleaningZoneRoot> rootsOf(const CleaningTarget& zone, FileSystemCall
     // Only the temporary folder may be one that other users write in too.
     const bool sharedAllowed = zone.kind == CleaningTargetKind::temporaryFiles;
     std::vector<CleaningZoneRoot> roots;
-    // The Trash folder itself must pass the checks before its files/ and info/ are looked at.
-    const bool trashAccepted =
-        zone.kind != CleaningTargetKind::trash ||
-        CleaningZoneRoots::check(QFile::encodeName(zone.path).toStdString(), false, calls).accepted;
-    for (const std::string& folder : foldersOf(zone))
-        roots.push_back(trashAccepted ? CleaningZoneRoots::check(folder, sharedAllowed, calls) : CleaningZoneRoot{});
+    if (zone.kind != CleaningTargetKind::trash) {
+        for (const std::string& folder : foldersOf(zone))
+            roots.push_back(CleaningZoneRoots::check(folder, sharedAllowed, calls));
+        return roots;
+    }
+    // The Trash folder itself must pass the checks before its files/ and info/ are looked at, and they must sit
+    // on its own mount: a files/ that is a bind mount of another folder is that folder, not the Trash.
+    const CleaningZoneRoot trash = CleaningZoneRoots::check(QFile::encodeName(zone.path).toStdString(), false, calls);
+    for (const std::string& folder : foldersOf(zone)) {
+        CleaningZoneRoot root = trash.accepted ? CleaningZoneRoots::check(folder, false, calls) : CleaningZoneRoot{};
+        if (root.status.device != trash.status.device || root.status.mountId != trash.status.mountId)
+            root.accepted = false;
+        roots.push_back(root);
+    }
     return roots;
 }
 

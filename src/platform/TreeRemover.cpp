@@ -10,8 +10,8 @@
 
 namespace {
 
-// Folders deeper than this below the current one give up their descriptors and are reopened, one checked name at
-// a time, when the removal comes back up to them.
+// Folders deeper than this below the current one give up their descriptors; on the way back up each one is
+// reopened through the ".." of the folder below it, checked to be the folder entered.
 constexpr size_t openLevels = 32;
 constexpr size_t removerListingBufferSize = 64 * 1024;
 
@@ -32,6 +32,8 @@ struct Level {
     std::vector<std::string> names; // listed, not yet handled
     size_t next = 0;
     size_t failuresBefore = 0;
+    qint64 keptBefore = 0;
+    bool reachedFromBelow = false; // its descriptor came from the ".." of the level below
 };
 
 std::string parentOf(const std::string& path) {
@@ -42,8 +44,9 @@ std::string parentOf(const std::string& path) {
 class Removal {
 public:
     Removal(FileSystemCalls& calls, const std::string& rootPath, const std::stop_token& stop,
-            const std::function<void(const RemovedItem&)>& onItem, RemovalReport& report)
-        : m_calls(calls), m_rootPath(rootPath), m_stop(stop), m_onItem(onItem), m_report(report),
+            const std::function<void(const RemovedItem&)>& onItem, const TreeRemover::KeepRule& keep,
+            RemovalReport& report)
+        : m_calls(calls), m_rootPath(rootPath), m_stop(stop), m_onItem(onItem), m_keep(keep), m_report(report),
           m_buffer(new char[removerListingBufferSize]) {}
 
     // Empties the open root folder, which stays open.
@@ -56,6 +59,8 @@ private:
     void abandonLevel(int error);
     void finishItem(bool removed);
     bool ensureOpen(size_t level);
+    void climbFrom(const Level& done);
+    int openParent(int childFd, ino_t inode);
     bool list(int fd, std::vector<std::string>& names);
     void fail(const std::string& name, int error);
     std::string pathOf(const std::string& name) const;
@@ -67,6 +72,7 @@ private:
     const std::string& m_rootPath;
     const std::stop_token& m_stop;
     const std::function<void(const RemovedItem&)>& m_onItem;
+    const TreeRemover::KeepRule& m_keep;
     RemovalReport& m_report;
     std::unique_ptr<char[]> m_buffer;
     Identity m_root;
@@ -78,6 +84,7 @@ void Removal::run(int rootFd, const EntryStatus& root) {
     m_root = {root.device, root.mountId, root.inode};
     Level top;
     top.fd = rootFd;
+    top.inode = root.inode;
     if (!list(rootFd, top.names)) {
         fail({}, errno);
         return;
@@ -111,12 +118,15 @@ void Removal::run(int rootFd, const EntryStatus& root) {
 void Removal::handle(const std::string& name) {
     const int fd = m_levels.back().fd;
     const size_t failuresBefore = m_report.failures.size();
+    const qint64 keptBefore = m_report.keptEntries;
     EntryStatus status;
     if (m_calls.status(fd, name.c_str(), status) != 0) {
         if (errno != ENOENT) // gone already: nothing to do
             fail(name, errno);
     } else if (!onRootMount(status)) {
         fail(name, EXDEV);
+    } else if (m_keep && m_keep(status)) {
+        ++m_report.keptEntries;
     } else if (S_ISDIR(status.mode)) {
         enter(name, status);
         return;
@@ -131,7 +141,7 @@ void Removal::handle(const std::string& name) {
         }
     }
     if (m_levels.size() == 1)
-        finishItem(m_report.failures.size() == failuresBefore);
+        finishItem(m_report.failures.size() == failuresBefore && m_report.keptEntries == keptBefore);
 }
 
 void Removal::enter(const std::string& name, const EntryStatus& status) {
@@ -139,6 +149,7 @@ void Removal::enter(const std::string& name, const EntryStatus& status) {
     child.name = name;
     child.inode = status.inode;
     child.failuresBefore = m_report.failures.size();
+    child.keptBefore = m_report.keptEntries;
     child.fd = m_calls.openDirectory(m_levels.back().fd, name.c_str(), false);
     EntryStatus opened;
     if (child.fd >= 0 && (m_calls.status(child.fd, "", opened) != 0 ||
@@ -172,10 +183,12 @@ void Removal::finishLevel() {
     m_levels.pop_back();
     if (m_levels.empty())
         return; // the root: the caller decides
-    if (done.fd >= 0)
+    if (done.fd >= 0) {
+        climbFrom(done);
         m_calls.close(done.fd);
+    }
     bool removed = false;
-    if (m_report.failures.size() == done.failuresBefore) {
+    if (m_report.failures.size() == done.failuresBefore && m_report.keptEntries == done.keptBefore) {
         if (!ensureOpen(m_levels.size() - 1)) {
             fail(done.name, errno);
         } else if (m_calls.removeEntry(m_levels.back().fd, done.name.c_str(), true) == 0) {
@@ -204,6 +217,45 @@ void Removal::finishItem(bool removed) {
     m_onItem(RemovedItem{pathOf(root.names[root.next - 1]), removed, m_report.freedBytes - m_freedBeforeItem});
 }
 
+// Coming back up, a level that gave up its descriptor gets it back through the ".." of the level below: one open
+// per level, so a deep chain costs what its entries cost. A level reached that way acts only once it is found
+// again under its own parent by the name it was entered by; otherwise ensureOpen() reopens it by name from above,
+// or gives it up.
+void Removal::climbFrom(const Level& done) {
+    const size_t at = m_levels.size() - 1;
+    Level& level = m_levels[at];
+    if (level.fd < 0) {
+        level.fd = openParent(done.fd, level.inode);
+        level.reachedFromBelow = level.fd >= 0;
+    }
+    if (!level.reachedFromBelow)
+        return;
+    level.reachedFromBelow = false;
+    Level& above = m_levels[at - 1];
+    if (above.fd < 0) {
+        above.fd = openParent(level.fd, above.inode);
+        above.reachedFromBelow = above.fd >= 0;
+    }
+    EntryStatus listed;
+    const bool stillThere = above.fd >= 0 && m_calls.status(above.fd, level.name.c_str(), listed) == 0 &&
+                            Identity{m_root.device, m_root.mountId, level.inode}.sameAs(listed);
+    if (!stillThere) {
+        m_calls.close(level.fd);
+        level.fd = -1;
+    }
+}
+
+// The folder above the open one, when it is the folder with that inode on the root's mount; else -1.
+int Removal::openParent(int childFd, ino_t inode) {
+    const int fd = m_calls.openDirectory(childFd, "..", false);
+    EntryStatus opened;
+    if (fd >= 0 && m_calls.status(fd, "", opened) == 0 && Identity{m_root.device, m_root.mountId, inode}.sameAs(opened))
+        return fd;
+    if (fd >= 0)
+        m_calls.close(fd);
+    return -1;
+}
+
 // Reopens a level that gave up its descriptor from the nearest open one above it, checking each folder is still
 // the one entered; only the deepest levels keep what was reopened.
 bool Removal::ensureOpen(size_t level) {
@@ -214,6 +266,7 @@ bool Removal::ensureOpen(size_t level) {
         --open;
     for (size_t at = open + 1; at <= level; ++at) {
         Level& current = m_levels[at];
+        current.reachedFromBelow = false;
         current.fd = m_calls.openDirectory(m_levels[at - 1].fd, current.name.c_str(), false);
         EntryStatus opened;
         const bool same = current.fd >= 0 && m_calls.status(current.fd, "", opened) == 0 &&
@@ -290,15 +343,15 @@ bool TreeRemover::isHomeOrAbove(const EntryStatus& folder) const {
 
 RemovalReport TreeRemover::removeContents(const std::string& folder, std::stop_token stop,
                                           const std::function<void(const RemovedItem&)>& onItem) const {
-    return remove(folder, true, stop, onItem);
+    return remove(folder, true, stop, onItem, {});
 }
 
-RemovalReport TreeRemover::removeFolder(const std::string& folder, std::stop_token stop) const {
-    return remove(folder, false, stop, {});
+RemovalReport TreeRemover::removeFolder(const std::string& folder, std::stop_token stop, const KeepRule& keep) const {
+    return remove(folder, false, stop, {}, keep);
 }
 
 RemovalReport TreeRemover::remove(const std::string& folder, bool keepFolder, const std::stop_token& stop,
-                                  const std::function<void(const RemovedItem&)>& onItem) const {
+                                  const std::function<void(const RemovedItem&)>& onItem, const KeepRule& keep) const {
     RemovalReport report;
     std::string path = folder;
     while (path.size() > 1 && path.back() == '/')
@@ -339,9 +392,9 @@ RemovalReport TreeRemover::remove(const std::string& folder, bool keepFolder, co
         return report;
     }
     report.rootAccepted = true;
-    Removal(m_calls, path, stop, onItem, report).run(rootFd, root);
+    Removal(m_calls, path, stop, onItem, keep, report).run(rootFd, root);
     m_calls.close(rootFd);
-    if (!keepFolder && !report.stopped && report.failures.empty()) {
+    if (!keepFolder && !report.stopped && report.failures.empty() && report.keptEntries == 0) {
         if (m_calls.removeEntry(parentFd, name.c_str(), true) == 0)
             ++report.removedEntries;
         else

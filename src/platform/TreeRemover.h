@@ -19,6 +19,7 @@ struct RemovalReport {
     int rootError = 0;
     quint64 freedBytes = 0;    // allocated bytes of the regular files whose last name was removed
     qint64 removedEntries = 0; // files, links, folders and other entries removed
+    qint64 keptEntries = 0;    // entries the caller chose to keep, with the folders that hold them
     std::vector<RemovalFailure> failures;
     bool stopped = false;
 };
@@ -45,12 +46,15 @@ public:
     // it once that entry is done.
     RemovalReport removeContents(const std::string& folder, std::stop_token stop = {},
                                  const std::function<void(const RemovedItem&)>& onItem = {}) const;
-    // Removes `folder` with everything inside it.
-    RemovalReport removeFolder(const std::string& folder, std::stop_token stop = {}) const;
+    // Says which entries below the root stay where they are (a folder kept is not entered).
+    using KeepRule = std::function<bool(const EntryStatus& entry)>;
+
+    // Removes `folder` with everything inside it but what `keep` keeps; the folders holding a kept entry stay.
+    RemovalReport removeFolder(const std::string& folder, std::stop_token stop = {}, const KeepRule& keep = {}) const;
 
 private:
     RemovalReport remove(const std::string& folder, bool keepFolder, const std::stop_token& stop,
-                         const std::function<void(const RemovedItem&)>& onItem) const;
+                         const std::function<void(const RemovedItem&)>& onItem, const KeepRule& keep) const;
     bool isHomeOrAbove(const EntryStatus& folder) const;
 
     std::string m_home;

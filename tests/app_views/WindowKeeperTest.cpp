@@ -4,6 +4,7 @@
 #include "support/TestPlatform.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QTemporaryDir>
 
@@ -256,6 +257,44 @@ TEST(SingleInstance, TheFallbackFolderMustBeTheUsersOwnPrivateFolder) {
     ASSERT_EQ(::mkdir(QFile::encodeName(foreign).constData(), 0700), 0);
     if (::chown(QFile::encodeName(foreign).constData(), ::getuid() + 1, ::getgid()) == 0) {
         EXPECT_TRUE(SingleInstance::privateFolder(foreign).isEmpty());
+    }
+}
+
+// The socket must outlive every cleaning: it goes to the runtime folder when that is private and no zone holds
+// it, else to the user's state folder, and never into a folder a cleaning empties.
+TEST(SingleInstance, TheSocketLivesWhereNoCleaningReachesIt) {
+    QTemporaryDir root;
+    const QString runtime = root.filePath(QStringLiteral("runtime"));
+    const QString openRuntime = root.filePath(QStringLiteral("open-runtime"));
+    const QString temporary = root.filePath(QStringLiteral("tmp"));
+    const QString state = root.filePath(QStringLiteral("home/.local/state"));
+    for (const QString& folder : {runtime, openRuntime, temporary})
+        ASSERT_EQ(::mkdir(QFile::encodeName(folder).constData(), 0700), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(openRuntime).constData(), 0755), 0);
+    const QString linkToTemporary = root.filePath(QStringLiteral("link-to-tmp"));
+    ASSERT_TRUE(QFile::link(temporary, linkToTemporary));
+    const QString inState = state + QStringLiteral("/Tidewright/tidewright.sock");
+    struct Case {
+        const char* what;
+        QString runtime;
+        QString state;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"private runtime folder", runtime, state, runtime + QStringLiteral("/tidewright.sock")},
+        {"no runtime folder", QString(), state, inState},
+        {"runtime folder open to others", openRuntime, state, inState},
+        {"runtime folder in the temporary zone", temporary + QStringLiteral("/runtime-me"), state, inState},
+        {"state folder in the temporary zone", QString(), linkToTemporary + QStringLiteral("/state"), QString()},
+    };
+    for (const Case& c : cases) {
+        const QString name = SingleInstance::serverNameFor(c.runtime, c.state, {temporary});
+        EXPECT_EQ(name, c.expected) << c.what;
+        if (!c.expected.isEmpty()) {
+            struct stat info {};
+            ASSERT_EQ(::lstat(QFile::encodeName(QFileInfo(name).path()).constData(), &info), 0) << c.what;
+            EXPECT_EQ(info.st_mode & 0777, 0700u) << c.what;
+        }
     }
 }
 

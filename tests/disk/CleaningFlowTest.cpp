@@ -2,13 +2,19 @@
 
 #include "app/ContentView.h"
 #include "disk/CleaningTexts.h"
+#include "platform/BackgroundPools.h"
 #include "support/ChangeFlush.h"
 #include "support/RecordTestAccess.h"
 #include "support/TestPlatform.h"
 
 #include <gtest/gtest.h>
 
+#include <QThreadPool>
+
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -240,6 +246,29 @@ TEST_F(CleaningFlowTest, ASecondRunRequestWhileOneRunsDoesNothing) {
     ASSERT_TRUE(waitUntil([&] { return first; }));
     EXPECT_FALSE(record->cleaning().cleaningRunStateByKind.at(CleaningTargetKind::trash) == CleaningRunState::done);
     EXPECT_GT(sizeOf(CleaningTargetKind::trash), 0u);
+}
+
+// A closed window takes the record with it; the removal it started must not carry on through the zone. The pool
+// is kept busy until the record is gone, so the removal starts only after that.
+TEST_F(CleaningFlowTest, ARunStopsWhenTheRecordGoes) {
+    inventory();
+    QThreadPool& pool = BackgroundPools::userInitiated();
+    std::atomic<int> busy = 0;
+    std::atomic<bool> release = false;
+    const int threads = pool.maxThreadCount();
+    for (int i = 0; i < threads; ++i) {
+        pool.start([&] {
+            ++busy;
+            while (!release)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+    }
+    ASSERT_TRUE(waitUntil([&] { return busy == threads; }));
+    record->runCleaning({CleaningTargetKind::userLogs});
+    record.reset();
+    release = true;
+    ASSERT_TRUE(waitUntil([&] { return pool.activeThreadCount() == 0; }));
+    EXPECT_TRUE(CleaningTree::exists(tree.at("home/Library/Logs/app.log")));
 }
 
 TEST_F(CleaningFlowTest, AnInventoryAskedForDuringARunMeasuresAgainAfterIt) {

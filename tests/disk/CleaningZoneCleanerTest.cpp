@@ -2,6 +2,7 @@
 #include "platform/WalkCalls.h"
 
 #include "disk/CleaningZoneCleaner.h"
+#include "disk/CleaningZones.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -10,9 +11,11 @@
 
 #include <cstring>
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -210,17 +213,88 @@ TEST(CleaningZoneCleaner, InASharedTemporaryFolderOnlyTheUsersOwnPlainEntriesGo)
     };
     const Cleaned cleaned = clean(zoneAt(tree, "tmp", CleaningTargetKind::temporaryFiles), calls);
     ::close(socketFd);
-    std::set<std::string> left = {"theirs", "their-folder", "pipe"};
+    std::set<std::string> left = {"theirs", "their-folder", "pipe", "my-link"};
     if (haveSocket)
         left.insert("socket");
     EXPECT_EQ(namesIn(tree.at("tmp")), left); // no staging folder left behind either
     EXPECT_EQ(namesIn(tree.at("tmp/their-folder")), std::set<std::string>{"inside"});
     EXPECT_EQ(cleaned.paths(CleaningItemOutcome::removed),
-              (std::set<std::string>{tree.at("tmp/mine"), tree.at("tmp/my-folder"), tree.at("tmp/my-link")}));
-    EXPECT_EQ(cleaned.result.deleted, 3);
+              (std::set<std::string>{tree.at("tmp/mine"), tree.at("tmp/my-folder")}));
+    EXPECT_EQ(cleaned.result.deleted, 2);
     EXPECT_EQ(cleaned.result.failed, 0);
     EXPECT_EQ(cleaned.result.freedBytes, mine);
     EXPECT_DOUBLE_EQ(cleaned.reports.back().fraction, 1.0);
+}
+
+// A folder of the user's in a shared temporary folder may be a running program's: only the regular files nobody
+// holds open go, at any depth, then the folders left empty. Without the process table every file stays.
+TEST(CleaningZoneCleaner, InASharedTemporaryFolderWhatProgramsUseStaysAtAnyDepth) {
+    struct Case {
+        const char* processTable;
+        std::set<std::string> leftInSession;
+    };
+    const Case cases[] = {
+        {"/proc", {"agent.sock", "fifo", "held", "links", "theirs"}},
+        {"/nonexistent-process-table", {"agent.sock", "fifo", "held", "links", "loose", "nested", "theirs"}},
+    };
+    for (const Case& c : cases) {
+        CleaningTree tree;
+        tree.folder("tmp", 01777);
+        tree.folder("tmp/session");
+        tree.file("tmp/session/loose", 6000);
+        tree.file("tmp/session/held", 6000);
+        tree.fifo("tmp/session/fifo");
+        tree.folder("tmp/session/nested");
+        tree.folder("tmp/session/nested/empty");
+        tree.file("tmp/session/nested/deeper", 6000);
+        tree.folder("tmp/session/links");
+        tree.symlink("/nowhere", "tmp/session/links/link");
+        tree.folder("tmp/session/theirs");
+        tree.file("tmp/session/theirs/file", 6000);
+        tree.file("tmp/held-on-top", 6000);
+        const int socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string socketPath = tree.at("tmp/session/agent.sock");
+        ASSERT_LT(socketPath.size(), sizeof(address.sun_path));
+        std::strcpy(address.sun_path, socketPath.c_str());
+        ASSERT_EQ(::bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+        const int heldFd = ::open(tree.at("tmp/session/held").c_str(), O_RDONLY);
+        const int heldOnTopFd = ::open(tree.at("tmp/held-on-top").c_str(), O_RDONLY);
+        WalkCalls calls;
+        calls.changeStatus = [](const char* name, EntryStatus& status) {
+            if (std::strcmp(name, "theirs") == 0)
+                status.owner = ::geteuid() + 4242;
+        };
+        const CleaningTarget zone = zoneAt(tree, "tmp", CleaningTargetKind::temporaryFiles);
+        const CleaningZoneResult result = CleaningZoneCleaner(calls, c.processTable).clean(zone, [](auto&&...) {});
+        ::close(heldFd);
+        ::close(heldOnTopFd);
+        ::close(socketFd);
+        EXPECT_EQ(namesIn(tree.at("tmp/session")), c.leftInSession) << c.processTable;
+        EXPECT_EQ(namesIn(tree.at("tmp")), (std::set<std::string>{"held-on-top", "session"})) << c.processTable;
+        EXPECT_EQ(namesIn(tree.at("tmp/session/links")), std::set<std::string>{"link"}) << c.processTable;
+        EXPECT_EQ(namesIn(tree.at("tmp/session/theirs")), std::set<std::string>{"file"}) << c.processTable;
+        EXPECT_EQ(result.failed, 0) << c.processTable;
+    }
+}
+
+TEST(CleaningZoneCleaner, AStopEndsTheRunBetweenTwoEntries) {
+    for (const CleaningTargetKind kind : {CleaningTargetKind::userCaches, CleaningTargetKind::temporaryFiles}) {
+        CleaningTree tree;
+        tree.folder("zone", kind == CleaningTargetKind::temporaryFiles ? 01777 : 0755);
+        for (int i = 0; i < 10; ++i) {
+            tree.folder("zone/folder" + std::to_string(i));
+            tree.file("zone/folder" + std::to_string(i) + "/file", 100);
+        }
+        std::stop_source stop;
+        WalkCalls calls;
+        calls.beforeRemove = [&](const char*) { stop.request_stop(); };
+        const CleaningZoneResult result = CleaningZoneCleaner(calls).clean(
+            zoneAt(tree, "zone", kind), [](auto&&...) {}, stop.get_token());
+        EXPECT_GE(namesIn(tree.at("zone")).size(), 9u) << int(kind);
+        EXPECT_LE(result.deleted, 1) << int(kind);
+    }
 }
 
 TEST(CleaningZoneCleaner, TheTrashLosesItsItemsAndTheirDescriptionsAndKeepsItsFolders) {
@@ -238,6 +312,40 @@ TEST(CleaningZoneCleaner, TheTrashLosesItsItemsAndTheirDescriptionsAndKeepsItsFo
     EXPECT_EQ(cleaned.result.deleted, 2);
     EXPECT_EQ(cleaned.paths(CleaningItemOutcome::removed),
               (std::set<std::string>{tree.at("Trash/files/report.pdf"), tree.at("Trash/info/report.pdf.trashinfo")}));
+}
+
+// What is mounted over the Trash's files/ or info/ (a bind mount of a folder elsewhere) is not the Trash.
+TEST(CleaningZoneCleaner, ATrashFolderMountedFromElsewhereIsLeftAlone) {
+    for (const bool realMount : {false, true}) {
+        CleaningTree tree;
+        tree.folder("elsewhere");
+        tree.file("elsewhere/precious", 9000);
+        tree.folder("Trash");
+        tree.folder("Trash/files");
+        tree.folder("Trash/info");
+        tree.file("Trash/files/precious", 9000);
+        tree.file("Trash/info/precious.trashinfo", 100);
+        WalkCalls calls;
+        if (realMount) {
+            if (::mount(tree.at("elsewhere").c_str(), tree.at("Trash/files").c_str(), nullptr, MS_BIND, nullptr) != 0)
+                GTEST_SKIP() << "no bind mount here: " << std::strerror(errno);
+        } else {
+            calls.changeStatus = [](const char* name, EntryStatus& status) {
+                if (std::string_view(name).ends_with("/Trash/files"))
+                    status.mountId += 1000;
+            };
+        }
+        const quint64 description = CleaningTree::allocated(tree.at("Trash/info/precious.trashinfo"));
+        const CleaningTarget zone = zoneAt(tree, "Trash", CleaningTargetKind::trash);
+        const quint64 measured = CleaningZones::measure(zone, calls);
+        clean(zone, calls);
+        if (realMount)
+            ::umount2(tree.at("Trash/files").c_str(), MNT_DETACH);
+        EXPECT_TRUE(CleaningTree::exists(tree.at("elsewhere/precious"))) << realMount;
+        EXPECT_TRUE(CleaningTree::exists(tree.at("Trash/files/precious"))) << realMount;
+        EXPECT_TRUE(namesIn(tree.at("Trash/info")).empty()) << realMount;
+        EXPECT_EQ(measured, description) << realMount;
+    }
 }
 
 TEST(CleaningZoneCleaner, AZoneWithNothingToRemoveReportsOnceAndTouchesNothing) {

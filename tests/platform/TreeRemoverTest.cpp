@@ -254,6 +254,21 @@ TEST(TreeRemover, RemovesAChainDeeperThanAPathCanNameWithFewDescriptors) {
     EXPECT_EQ(calls.open(), 0);
 }
 
+// Each folder is opened once on the way down and at most once on the way back up, whatever the depth; reopening
+// from the top at every level would grow with the square of the depth.
+TEST(TreeRemover, OpensEachFolderOfADeepChainAtMostTwice) {
+    for (const int depth : {100, 400}) {
+        RemovalTree fixture;
+        fixture.tree.chain("home/deep", "d", depth);
+        WalkCalls calls;
+        const RemovalReport report = TreeRemover(fixture.home, calls).removeFolder(fixture.tree.at("home/deep"));
+        EXPECT_TRUE(report.failures.empty()) << depth;
+        EXPECT_FALSE(exists(fixture.tree.at("home/deep"))) << depth;
+        EXPECT_LE(calls.openCalls(), 2 * (depth + 1) + 8) << depth;
+        EXPECT_LE(calls.mostOpen(), 40) << depth;
+    }
+}
+
 TEST(TreeRemover, NeverFollowsAFolderSwappedForALinkWhileItsDescriptorWasGivenUp) {
     RemovalTree fixture;
     FileTree& tree = fixture.tree;

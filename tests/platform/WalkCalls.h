@@ -23,6 +23,7 @@ public:
             errno = error;
             return -1;
         }
+        ++m_openCalls;
         const int fd = FileSystemCalls::openDirectory(parentFd, name, followLink);
         if (fd >= 0) {
             const int now = ++m_open;
@@ -55,9 +56,11 @@ public:
     int open() const { return m_open.load(); }
     int mostOpen() const { return m_mostOpen.load(); }
     int statusCalls() const { return m_statusCalls.load(); }
+    int openCalls() const { return m_openCalls.load(); }
 
 private:
     std::atomic<int> m_open{0};
     std::atomic<int> m_mostOpen{0};
     std::atomic<int> m_statusCalls{0};
+    std::atomic<int> m_openCalls{0};
 };
