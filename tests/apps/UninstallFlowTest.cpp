@@ -4,6 +4,7 @@
 #include "app/ContentView.h"
 #include "platform/ByteCountFormat.h"
 #include "platform/Localized.h"
+#include "support/ChangeFlush.h"
 #include "support/RecordTestAccess.h"
 #include "support/TestPlatform.h"
 
@@ -236,13 +237,16 @@ TEST_F(Uninstall, TheShreddingSweepRunsFromOneToZeroDuringThePause) {
     record = std::make_unique<ContentView>(test.platform());
     RecordTestAccess::startup(*record).adminSession.sessionActive = true;
     const QUuid a = addApp(QStringLiteral("Alpha"), 0.1);
-    QList<double> seen;
-    QObject::connect(record.get(), &ContentView::changed, [this, &seen, a] {
-        if (record->apps().shreddingSweepByID.contains(a))
-            seen.append(record->apps().shreddingSweepByID.value(a));
-    });
+    // Each value as it is written: the last one can be replaced within the turn that writes it.
+    const MarkedValues<double> sweeps(*record, StateArea::apps,
+                                      [this, a] { return record->apps().shreddingSweepByID.value(a, -1.0); });
 
     run({a});
+    QList<double> seen;
+    for (const double sweep : sweeps.values()) {
+        if (sweep >= 0 && (seen.isEmpty() || seen.last() != sweep))
+            seen.append(sweep);
+    }
 
     ASSERT_GE(seen.size(), 3);
     EXPECT_GT(seen.first(), 0.7);
