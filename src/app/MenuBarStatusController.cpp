@@ -48,7 +48,6 @@ void MenuBarStatusController::applyVisibility() {
         m_shownChanged();
 }
 
-
 void MenuBarStatusController::updatePendingUpdates(const QString& json) {
     QList<MenuBarPendingUpdate> updates = MenuBarPendingUpdates::decode(json);
     if (updates == m_pendingUpdates && m_item && m_hasMenu)

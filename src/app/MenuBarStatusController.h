@@ -4,8 +4,8 @@
 #include "platform/TrayHost.h"
 
 #include <QList>
-#include <QTimer>
 #include <QString>
+#include <QTimer>
 
 #include <chrono>
 #include <functional>

@@ -171,8 +171,8 @@ MemorySignals memorySignals(const QString& root, qint64 pageSize, const std::opt
     const std::optional<double> stall =
         memoryStallPercent(readSmallFile(root + QStringLiteral("/pressure/memory")).value_or(QString()));
     MemorySignals result;
-    result.pressurePercent = std::max(stall.value_or(ReadingFormulas::memoryPressurePercent(*counters)),
-                                      swapInUsePercent(meminfo) / 2.0);
+    result.pressurePercent =
+        std::max(stall.value_or(ReadingFormulas::memoryPressurePercent(*counters)), swapInUsePercent(meminfo) / 2.0);
     result.swapWrittenMB = ReadingFormulas::swapWrittenMB(pageSize, double(vmstat.value(QStringLiteral("pswpout"))));
     result.swapWriteMBps = ReadingFormulas::swapWriteMBps(previous, result.swapWrittenMB, now);
     return result;
