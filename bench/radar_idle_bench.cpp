@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
     std::printf("empty window        %6.2f %% of a core\n", baseline);
     std::printf("radar, no contact   %6.2f %% of a core\n", withoutContacts);
     std::printf("radar, %4d contacts %6.2f %% of a core\n", count, withContacts);
-    std::printf("radar cost over the empty window: %.2f %% (none), %.2f %% (%d contacts)\n",
-                withoutContacts - baseline, withContacts - baseline, count);
+    std::printf("radar cost over the empty window: %.2f %% (none), %.2f %% (%d contacts)\n", withoutContacts - baseline,
+                withContacts - baseline, count);
     return 0;
 }
