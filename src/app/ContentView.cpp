@@ -37,6 +37,8 @@ ContentView::ContentView(Platform platform, AppUpdateController* updater, QObjec
     m_windowKeeper.setDefaults(m_platform.defaults);
     m_windowKeeper.setTrayItemCheck([this] { return m_menuBar.isVisible(); });
     m_menuBar.setTrayHostFactory(m_platform.tray);
+    m_menuBar.setRetryInterval(m_platform.layout.trayRetryInterval);
+    m_menuBar.setShownChanged([this] { m_windowKeeper.trayItemChanged(); });
     m_menuBar.setActions(TrayActions{[this] { m_windowKeeper.showMainWindow(); },
                                      // exit() rather than quit(): quit() asks every window to close first, and
                                      // the kept window refuses.

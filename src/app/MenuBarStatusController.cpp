@@ -1,7 +1,20 @@
 #include "app/MenuBarStatusController.h"
 
+MenuBarStatusController::MenuBarStatusController() : m_retry(std::make_unique<QTimer>()) {
+    m_retry->setInterval(std::chrono::seconds(2));
+    m_retry->callOnTimeout([this] { applyVisibility(); });
+}
+
 void MenuBarStatusController::setTrayHostFactory(TrayHostFactory factory) {
     m_factory = std::move(factory);
+}
+
+void MenuBarStatusController::setRetryInterval(std::chrono::milliseconds interval) {
+    m_retry->setInterval(interval);
+}
+
+void MenuBarStatusController::setShownChanged(std::function<void()> shownChanged) {
+    m_shownChanged = std::move(shownChanged);
 }
 
 void MenuBarStatusController::setActions(TrayActions actions) {
@@ -9,7 +22,13 @@ void MenuBarStatusController::setActions(TrayActions actions) {
 }
 
 void MenuBarStatusController::setVisible(bool visible) {
-    if (visible) {
+    m_wanted = visible;
+    applyVisibility();
+}
+
+void MenuBarStatusController::applyVisibility() {
+    const bool shownBefore = isVisible();
+    if (m_wanted) {
         if (!m_item) {
             installStatusItem();
             rebuildMenu();
@@ -20,6 +39,13 @@ void MenuBarStatusController::setVisible(bool visible) {
     } else if (m_item && m_item->isVisible()) {
         m_item->setVisible(false);
     }
+    // No tray yet: the desktop may bring one up later.
+    if (m_wanted && !m_item && m_factory)
+        m_retry->start();
+    else
+        m_retry->stop();
+    if (isVisible() != shownBefore && m_shownChanged)
+        m_shownChanged();
 }
 
 void MenuBarStatusController::updatePendingUpdates(const QString& json) {

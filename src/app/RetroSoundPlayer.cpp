@@ -83,12 +83,44 @@ void RetroSoundPlayer::play(RetroSound sound) {
     if (sound == RetroSound::driveSeek && playDriveScratch())
         return;
     std::vector<float> effect = samples(sound);
-    std::lock_guard guard(m_queueLock);
-    if (qsizetype(m_pendingSamples.size() - m_pendingHead) > queueLimit) {
-        m_pendingSamples.clear();
-        m_pendingHead = 0;
+    {
+        std::lock_guard guard(m_queueLock);
+        if (qsizetype(m_pendingSamples.size() - m_pendingHead) > queueLimit) {
+            m_pendingSamples.clear();
+            m_pendingHead = 0;
+        }
+        m_pendingSamples.insert(m_pendingSamples.end(), effect.begin(), effect.end());
     }
-    m_pendingSamples.insert(m_pendingSamples.end(), effect.begin(), effect.end());
+    resumeOutput();
+}
+
+bool RetroSoundPlayer::nothingToPlay() const {
+    return m_pendingHead == m_pendingSamples.size() &&
+           std::none_of(m_driveScratchPlayers.begin(), m_driveScratchPlayers.end(),
+                        [](const DriveScratchVoice& voice) { return voice.playing(); });
+}
+
+// Main thread, after a sound was queued, outside the queue lock: the output holds its own lock while it renders,
+// and pausing or resuming takes that lock.
+void RetroSoundPlayer::resumeOutput() {
+    if (m_outputPaused && m_output) {
+        m_outputPaused = false;
+        m_output->setPaused(false);
+    }
+}
+
+// Main thread, asked by the output's thread once it rendered everything: a sound queued since keeps it running.
+void RetroSoundPlayer::pauseOutputIfIdle() {
+    m_pauseAsked = false;
+    if (m_outputPaused || !m_started || !m_output)
+        return;
+    {
+        std::lock_guard guard(m_queueLock);
+        if (!nothingToPlay())
+            return;
+    }
+    m_outputPaused = true;
+    m_output->setPaused(true);
 }
 
 bool RetroSoundPlayer::isMuted() const {
@@ -105,6 +137,7 @@ bool RetroSoundPlayer::startEngineIfNeeded() {
     if (!m_output)
         m_output = std::make_unique<SdlAudioOutput>();
     m_started = m_output->start([this](float* frames, int frameCount) { render(frames, frameCount); });
+    m_outputPaused = false;
     return m_started;
 }
 
@@ -124,8 +157,10 @@ void RetroSoundPlayer::render(float* frames, int frameCount) {
         m_pendingSamples.erase(m_pendingSamples.begin(), m_pendingSamples.begin() + std::ptrdiff_t(m_pendingHead));
         m_pendingHead = 0;
     }
-    if (m_driveScratchPlayers.empty())
+    if (m_driveScratchPlayers.empty()) {
+        askForPauseIfIdle();
         return;
+    }
     for (DriveScratchVoice& voice : m_driveScratchPlayers) {
         const std::size_t mixed = std::min(voice.samples->size() - voice.position, count);
         for (std::size_t i = 0; i < mixed; ++i)
@@ -134,6 +169,16 @@ void RetroSoundPlayer::render(float* frames, int frameCount) {
     }
     for (std::size_t i = 0; i < count; ++i)
         frames[i] = std::clamp(frames[i], -1.0f, 1.0f);
+    askForPauseIfIdle();
+}
+
+// The output's thread, queue lock held: once everything has been rendered, the main thread pauses the output
+// (the output cannot be paused from inside its own callback). The frames just rendered still play.
+void RetroSoundPlayer::askForPauseIfIdle() {
+    if (!nothingToPlay() || m_pauseAsked.exchange(true))
+        return;
+    QMetaObject::invokeMethod(
+        this, [this] { pauseOutputIfIdle(); }, Qt::QueuedConnection);
 }
 
 void RetroSoundPlayer::appDidResignActive() {
@@ -162,11 +207,14 @@ bool RetroSoundPlayer::playDriveScratch() {
     std::shared_ptr<const std::vector<float>> recording = driveNoiseSamples(path);
     if (!recording)
         return false;
-    std::lock_guard guard(m_queueLock);
-    std::erase_if(m_driveScratchPlayers, [](const DriveScratchVoice& voice) { return !voice.playing(); });
-    if (m_driveScratchPlayers.size() >= std::size_t(maxDriveScratchPlayers))
-        m_driveScratchPlayers.erase(m_driveScratchPlayers.begin());
-    m_driveScratchPlayers.push_back(DriveScratchVoice{std::move(recording), 0});
+    {
+        std::lock_guard guard(m_queueLock);
+        std::erase_if(m_driveScratchPlayers, [](const DriveScratchVoice& voice) { return !voice.playing(); });
+        if (m_driveScratchPlayers.size() >= std::size_t(maxDriveScratchPlayers))
+            m_driveScratchPlayers.erase(m_driveScratchPlayers.begin());
+        m_driveScratchPlayers.push_back(DriveScratchVoice{std::move(recording), 0});
+    }
+    resumeOutput();
     return true;
 }
 

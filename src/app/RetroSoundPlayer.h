@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -53,6 +54,8 @@ public:
     static QString locateDriveNoise();
 
     bool isStarted() const { return m_started; }
+    // The output is paused while nothing is queued or mixed, so its thread does no work for silence.
+    bool isOutputPaused() const { return m_outputPaused; }
     qsizetype pendingSampleCount() const;
     int driveScratchPlayerCount() const;
 
@@ -67,6 +70,10 @@ private:
     bool isProgramActive() const;
     std::shared_ptr<const std::vector<float>> driveNoiseSamples(const QString& path);
     void dropEverything();
+    bool nothingToPlay() const; // under the queue lock
+    void resumeOutput();
+    void pauseOutputIfIdle();
+    void askForPauseIfIdle();
 
     std::shared_ptr<DefaultsStore> m_defaults;
     std::function<bool()> m_isActive;
@@ -74,6 +81,8 @@ private:
     QString m_decodedDriveNoisePath;
     std::shared_ptr<const std::vector<float>> m_decodedDriveNoise;
     bool m_started = false;
+    bool m_outputPaused = false;
+    std::atomic<bool> m_pauseAsked = false;
 
     // Shared with the output thread: the queue and the disk-noise voices.
     mutable std::mutex m_queueLock;

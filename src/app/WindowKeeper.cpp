@@ -30,9 +30,8 @@ void WindowKeeper::captureMainWindow() {
 WindowKeeper::CloseDecision WindowKeeper::windowShouldClose(WindowHost* window) {
     if (!window || window != m_mainWindow)
         return CloseDecision::close;
-    const bool dockIconHidden = m_defaults && Settings::read(*m_defaults, Settings::hideDockIcon);
-    const bool trayItemShown = m_trayItemShown && m_trayItemShown();
-    if (!trayItemShown && !dockIconHidden)
+    // Without a tray item the taskbar entry is the only way back, whatever the dock setting.
+    if (!trayItemShown())
         window->miniaturize();
     else
         window->orderOut();
@@ -68,6 +67,21 @@ void WindowKeeper::showMainWindow() {
 
 void WindowKeeper::setActivationPolicy(ActivationPolicy policy) {
     m_policy = policy;
-    if (m_system)
-        m_system->applyActivationPolicy(policy);
+    applyPolicy();
+}
+
+void WindowKeeper::trayItemChanged() {
+    applyPolicy();
+}
+
+bool WindowKeeper::trayItemShown() const {
+    return m_trayItemShown && m_trayItemShown();
+}
+
+// The taskbar entry goes only while a tray item stands in for it; until then the window stays reachable.
+void WindowKeeper::applyPolicy() {
+    if (!m_system)
+        return;
+    const bool accessory = m_policy == ActivationPolicy::accessory && trayItemShown();
+    m_system->applyActivationPolicy(accessory ? ActivationPolicy::accessory : ActivationPolicy::regular);
 }

@@ -26,6 +26,8 @@ public:
     // Whether a tray item is on screen: without one (and with the taskbar entry kept), a close minimizes the
     // window, so the taskbar entry stays the way back to it.
     void setTrayItemCheck(std::function<bool()> trayItemShown);
+    // The tray item came on screen or left it: the taskbar entry follows (it is hidden only while the item shows).
+    void trayItemChanged();
 
     void captureMainWindow();
     void showMainWindow();
@@ -42,6 +44,9 @@ public:
     static constexpr int accessoryRestoreDelayMs = 250;
 
 private:
+    bool trayItemShown() const;
+    void applyPolicy();
+
     std::shared_ptr<WindowSystem> m_system;
     std::shared_ptr<DefaultsStore> m_defaults;
     std::function<bool()> m_trayItemShown;

@@ -1,32 +1,10 @@
 #include "disk/StorageSectionTexts.h"
 
 #include "app/ContentView.h"
+#include "platform/ByteCountFormat.h"
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
-
-namespace {
-
-// The unit name the locale gives a whole number of 1000^power bytes ("ko", "MB"...).
-QString unitName(int power, const QLocale& locale) {
-    const auto unit = qint64(std::pow(1000.0, power));
-    const QString one = locale.formattedDataSize(unit, 0, QLocale::DataSizeSIFormat);
-    return one.mid(one.indexOf(QLatin1Char(' ')) + 1);
-}
-
-QString withoutTrailingZeros(QString number, const QLocale& locale) {
-    const QString point = locale.decimalPoint();
-    if (!number.contains(point))
-        return number;
-    while (number.endsWith(QLatin1Char('0')))
-        number.chop(1);
-    if (number.endsWith(point))
-        number.chop(point.size());
-    return number;
-}
-
-} // namespace
 
 namespace StorageSectionTexts {
 
@@ -84,37 +62,18 @@ std::optional<QString> duplicatesPlaceholder(bool findDuplicates, bool scanning,
     return std::nullopt;
 }
 
-QString duplicateGroupHeader(const StorageDuplicateGroup& group, const QLocale& locale) {
+QString duplicateGroupHeader(const StorageDuplicateGroup& group) {
     return QStringLiteral("- ") + QString::number(group.files.size()) + QStringLiteral("x ") +
-           fileSize(group.sizeBytes, locale);
+           ByteCountFormat::file(group.sizeBytes);
 }
 
 QString duplicatePathRow(const QString& path) {
     return QStringLiteral("  • ") + path;
 }
 
-QString clusterLegend(const StorageCluster& cluster, const QLocale& locale) {
-    return cluster.name + QStringLiteral(" — Utilisé ") + fileSize(cluster.usedBytes, locale) +
-           QStringLiteral(" / Total ") + fileSize(cluster.totalBytes, locale);
-}
-
-QString fileSize(quint64 bytes, const QLocale& locale) {
-    const auto count = qint64(std::min<quint64>(bytes, quint64(std::numeric_limits<qint64>::max())));
-    if (count < 1000)
-        return locale.formattedDataSize(count, 0, QLocale::DataSizeSIFormat);
-    int power = 1;
-    while (power < 6 && double(count) >= std::pow(1000.0, power + 1))
-        ++power;
-    const auto digitsFor = [](int p) { return p <= 1 ? 0 : p == 2 ? 1 : 2; };
-    double value = double(count) / std::pow(1000.0, power);
-    // 999 999 bytes round to 1000 kB: show them as 1 MB.
-    const double scale = std::pow(10.0, digitsFor(power));
-    if (power < 6 && std::round(value * scale) / scale >= 1000.0) {
-        ++power;
-        value = double(count) / std::pow(1000.0, power);
-    }
-    const QString number = locale.toString(value, 'f', digitsFor(power));
-    return withoutTrailingZeros(number, locale) + QLatin1Char(' ') + unitName(power, locale);
+QString clusterLegend(const StorageCluster& cluster) {
+    return cluster.name + QStringLiteral(" — Utilisé ") + ByteCountFormat::file(cluster.usedBytes) +
+           QStringLiteral(" / Total ") + ByteCountFormat::file(cluster.totalBytes);
 }
 
 } // namespace StorageSectionTexts

@@ -2,7 +2,6 @@
 
 #include "disk/StorageRecords.h"
 
-#include <QLocale>
 #include <QString>
 
 #include <optional>
@@ -28,13 +27,9 @@ QString sortDirectionButton(bool ascending);
 std::optional<QString> largestFilesPlaceholder(bool scanning, bool noFiles);
 // What stands in place of the same-size groups, or nothing when the groups show.
 std::optional<QString> duplicatesPlaceholder(bool findDuplicates, bool scanning, bool noGroups);
-QString duplicateGroupHeader(const StorageDuplicateGroup& group, const QLocale& locale = QLocale());
+QString duplicateGroupHeader(const StorageDuplicateGroup& group);
 QString duplicatePathRow(const QString& path);
 
-QString clusterLegend(const StorageCluster& cluster, const QLocale& locale = QLocale());
-
-// A byte count in decimal units with the locale's unit names: no decimals up to kilobytes, one for megabytes,
-// two from gigabytes on, trailing zeros dropped ("500 Go", "1,5 Mo").
-QString fileSize(quint64 bytes, const QLocale& locale = QLocale());
+QString clusterLegend(const StorageCluster& cluster);
 
 } // namespace StorageSectionTexts

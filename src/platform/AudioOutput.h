@@ -15,4 +15,6 @@ public:
     // Opens the stream and starts pulling from render; true when it runs. Calling it again after a failure
     // retries on the same output; after a success it only replaces the render function.
     virtual bool start(Render render) = 0;
+    // While paused the render function is not called and the output plays silence; a started output runs unpaused.
+    virtual void setPaused(bool paused) = 0;
 };

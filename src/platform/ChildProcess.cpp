@@ -1,9 +1,11 @@
 #include "platform/ChildProcess.h"
 
+#include <QFile>
 #include <QProcess>
 
 #include <algorithm>
 
+#include <errno.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -56,6 +58,24 @@ void stopGroup(QProcess& process, qint64 leader, std::chrono::milliseconds grace
     }
 }
 
+// Why the program could not start, in French: the same check the kernel made, with its reason. Qt's own text
+// ("execvp: No such file or directory") is kept only when the program looks runnable.
+QString launchFailure(const QString& program, const QString& qtReason) {
+    const QByteArray path = QFile::encodeName(program);
+    if (::access(path.constData(), X_OK) == 0)
+        return QStringLiteral("le programme « %1 » n’a pas pu démarrer (%2)").arg(program, qtReason);
+    switch (errno) {
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("le fichier « %1 » n’existe pas").arg(program);
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("permission refusée pour « %1 »").arg(program);
+    default:
+        return QStringLiteral("le programme « %1 » n’a pas pu démarrer (%2)").arg(program, qtReason);
+    }
+}
+
 } // namespace
 
 ChildProcessResult runChildProcess(const QString& program, const QStringList& arguments,
@@ -72,7 +92,7 @@ ChildProcessResult runChildProcess(const QString& program, const QStringList& ar
     process.setChildProcessModifier([] { ::setsid(); });
     process.start();
     if (!process.waitForStarted(5000)) {
-        result.launchError = process.errorString();
+        result.launchError = launchFailure(program, process.errorString());
         return result;
     }
     result.started = true;

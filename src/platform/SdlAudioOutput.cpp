@@ -48,6 +48,11 @@ bool SdlAudioOutput::start(Render render) {
     return true;
 }
 
+void SdlAudioOutput::setPaused(bool paused) {
+    if (m_device != 0)
+        SDL_PauseAudioDevice(m_device, paused ? 1 : 0);
+}
+
 void SDLCALL SdlAudioOutput::callback(void* userdata, Uint8* stream, int length) {
     auto* self = static_cast<SdlAudioOutput*>(userdata);
     const int frameCount = length / int(sizeof(float));

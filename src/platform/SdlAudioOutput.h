@@ -17,6 +17,7 @@ public:
     SdlAudioOutput& operator=(const SdlAudioOutput&) = delete;
 
     bool start(Render render) override;
+    void setPaused(bool paused) override;
 
 private:
     static void SDLCALL callback(void* userdata, Uint8* stream, int length);

@@ -79,6 +79,8 @@ struct SystemLayout {
     std::chrono::milliseconds memorySamplerScrollPause{350};
     std::chrono::milliseconds telemetrySamplerInterval{6000};
     std::chrono::milliseconds telemetrySamplerIdleStep{8000};
+    // How often a wanted tray item is asked for again while the desktop has no tray.
+    std::chrono::milliseconds trayRetryInterval{2000};
     std::chrono::milliseconds telemetrySamplerScrollPause{450};
 
     // Settings area: configuration of the build. The floppy-dump passphrase is shared by every installation that

@@ -78,19 +78,25 @@ quint64 ContentView::usedMemoryBytes() const {
 
 std::optional<HomeVolumeUsage> ContentView::homeVolumeUsage() const {
     const QStorageInfo volume(m_platform.layout.home);
-    if (!volume.isValid() || !volume.isReady() || volume.bytesTotal() < 0 || volume.bytesAvailable() < 0)
+    if (!volume.isValid() || !volume.isReady() || volume.bytesTotal() < 0 || volume.bytesFree() < 0 ||
+        volume.bytesAvailable() < 0)
         return std::nullopt;
-    return homeVolumeUsage(quint64(volume.bytesTotal()), quint64(volume.bytesAvailable()));
+    return homeVolumeUsage(quint64(volume.bytesTotal()), quint64(volume.bytesFree()), quint64(volume.bytesAvailable()));
 }
 
-std::optional<HomeVolumeUsage> ContentView::homeVolumeUsage(std::optional<quint64> total, std::optional<quint64> free) {
-    if (!total || !free)
+std::optional<HomeVolumeUsage> ContentView::homeVolumeUsage(std::optional<quint64> total, std::optional<quint64> free,
+                                                            std::optional<quint64> available) {
+    if (!total || !free || !available)
         return std::nullopt;
     HomeVolumeUsage usage;
     usage.total = *total;
     usage.free = *free;
+    usage.available = std::min(*available, usage.free);
+    // The blocks the file system keeps for root are free, not used; the share is taken of what the user can reach
+    // (used + available), the way df reports it.
     usage.used = usage.total > usage.free ? usage.total - usage.free : 0;
-    usage.percent = usage.total == 0 ? 0.0 : double(usage.used) / double(usage.total) * 100.0;
+    const quint64 reachable = usage.used + usage.available;
+    usage.percent = reachable == 0 ? 0.0 : double(usage.used) / double(reachable) * 100.0;
     return usage;
 }
 

@@ -18,10 +18,12 @@ struct HealthStatus {
     CockpitTone tone = CockpitTone::theme;
 };
 
-// The volume that holds the home folder, in bytes.
+// The volume that holds the home folder, in bytes. `free` counts every free block, `available` only those the user
+// may write (the file system keeps the rest for root).
 struct HomeVolumeUsage {
     quint64 total = 0;
     quint64 free = 0;
+    quint64 available = 0;
     quint64 used = 0;
     double percent = 0;
 };

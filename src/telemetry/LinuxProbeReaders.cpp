@@ -133,17 +133,46 @@ double memoryUsageRatio(const QHash<QString, qint64>& meminfo) {
     return std::clamp(double(total - *available) / double(total), 0.0, 1.0);
 }
 
+std::optional<double> memoryStallPercent(const QString& pressureText) {
+    for (const QString& line : pressureText.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList fields = line.simplified().split(QLatin1Char(' '));
+        if (fields.at(0) != QLatin1String("some"))
+            continue;
+        for (const QString& field : fields) {
+            if (!field.startsWith(QLatin1String("avg10=")))
+                continue;
+            bool ok = false;
+            const double value = field.mid(6).toDouble(&ok);
+            if (!ok || !std::isfinite(value))
+                return std::nullopt;
+            return std::clamp(value, 0.0, 100.0);
+        }
+    }
+    return std::nullopt;
+}
+
+double swapInUsePercent(const QHash<QString, qint64>& meminfo) {
+    const qint64 total = meminfo.value(QStringLiteral("SwapTotal"), 0);
+    const qint64 free = meminfo.value(QStringLiteral("SwapFree"), total);
+    if (total <= 0)
+        return 0;
+    return std::clamp(double(total - free) / double(total) * 100.0, 0.0, 100.0);
+}
+
 MemorySignals memorySignals(const QString& root, qint64 pageSize, const std::optional<SwapSample>& previous,
                             double fallbackPercent, const QDateTime& now) {
     const std::optional<QString> meminfoText = readSmallFile(root + QStringLiteral("/meminfo"));
-    const std::optional<VmCounters> counters =
-        meminfoText ? memoryCounters(parseKeyValues(*meminfoText)) : std::nullopt;
+    const QHash<QString, qint64> meminfo = meminfoText ? parseKeyValues(*meminfoText) : QHash<QString, qint64>();
+    const std::optional<VmCounters> counters = memoryCounters(meminfo);
     if (!counters)
         return MemorySignals{fallbackPercent, 0, 0};
     const QHash<QString, qint64> vmstat =
         parseKeyValues(readSmallFile(root + QStringLiteral("/vmstat")).value_or(QString()));
+    const std::optional<double> stall =
+        memoryStallPercent(readSmallFile(root + QStringLiteral("/pressure/memory")).value_or(QString()));
     MemorySignals result;
-    result.pressurePercent = ReadingFormulas::memoryPressurePercent(*counters);
+    result.pressurePercent =
+        std::max(stall.value_or(ReadingFormulas::memoryPressurePercent(*counters)), swapInUsePercent(meminfo) / 2.0);
     result.swapWrittenMB = ReadingFormulas::swapWrittenMB(pageSize, double(vmstat.value(QStringLiteral("pswpout"))));
     result.swapWriteMBps = ReadingFormulas::swapWriteMBps(previous, result.swapWrittenMB, now);
     return result;

@@ -24,6 +24,13 @@ QHash<QString, qint64> parseKeyValues(const QString& text);
 std::optional<VmCounters> memoryCounters(const QHash<QString, qint64>& meminfo);
 // Memory in use: what the kernel cannot hand out without swapping (MemTotal - MemAvailable) over MemTotal.
 double memoryUsageRatio(const QHash<QString, qint64>& meminfo);
+// The share of the last ten seconds in which some task waited for memory: "some avg10=" of /proc/pressure/memory,
+// 0...100. Absent where the kernel keeps no such figure.
+std::optional<double> memoryStallPercent(const QString& pressureText);
+// Swap in use over swap total, 0...100; 0 without swap.
+double swapInUsePercent(const QHash<QString, qint64>& meminfo);
+// The pressure is the kernel's stall share where it exists (the page counters otherwise: without zswap they barely
+// move), raised to half the share of swap in use, which stays high once memory ran short.
 MemorySignals memorySignals(const QString& root, qint64 pageSize, const std::optional<SwapSample>& previous,
                             double fallbackPercent, const QDateTime& now);
 

@@ -43,6 +43,11 @@ DiskActivity LinuxTelemetryProbes::diskActivity() {
     return LinuxProbeReaders::diskRates(previous->second, sectors, seconds);
 }
 
+void LinuxTelemetryProbes::restartDiskActivity() {
+    const std::lock_guard lock(m_diskMutex);
+    m_lastDisk.reset();
+}
+
 QString LinuxTelemetryProbes::batteryStatus() const {
     return LinuxProbeReaders::batteryStatusText(LinuxProbeReaders::systemBattery(m_sysRoot));
 }

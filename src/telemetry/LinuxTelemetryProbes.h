@@ -24,6 +24,7 @@ public:
 
     double memoryUsageRatio() const override;
     DiskActivity diskActivity() override;
+    void restartDiskActivity() override;
     QString batteryStatus() const override;
     QString thermalStatus() const override;
 

@@ -22,9 +22,11 @@ struct TelemetryTickReadings {
     std::optional<QString> thermalText;
 };
 
-TelemetryTickReadings readTelemetryTick(TelemetryProbes& probes, TelemetryTickPlan plan) {
+TelemetryTickReadings readTelemetryTick(TelemetryProbes& probes, TelemetryTickPlan plan, bool afterPause) {
     TelemetryTickReadings readings;
     readings.load = probes.loadAverage().oneMinute;
+    if (afterPause)
+        probes.restartDiskActivity();
     readings.disk = probes.diskActivity();
     if (plan.readsBatteryAndThermal) {
         readings.batteryText = probes.batteryStatus();
@@ -89,19 +91,24 @@ QCoro::Task<> ContentView::telemetrySamplerLoop(TaskHandlePtr handle) {
     const JobTicket record = m_jobs.watch();
     const std::shared_ptr<TelemetryProbes> probes = telemetryProbes();
     qint64 tick = 0;
+    // A disk rate spans the time since the previous reading: after a start or a pause the rate starts afresh.
+    bool afterPause = true;
     while (!handle->isCancelled()) {
         // Off the dashboard nothing is sampled and the tick stands still; the idle step bounds how long a return
         // to the dashboard waits for its first sample.
         if (m_shell.selectedSection != SidebarSection::dashboard) {
+            afterPause = true;
             co_await handle->sleepCountingSuspend(m_platform.layout.telemetrySamplerIdleStep);
             continue;
         }
         if (m_shell.cockpitUserScrolling) {
+            afterPause = true;
             co_await handle->sleepCountingSuspend(m_platform.layout.telemetrySamplerScrollPause);
             continue;
         }
         const TelemetryTickPlan plan = TelemetryTickPlan::forTick(tick);
-        auto read = [probes, plan] { return readTelemetryTick(*probes, plan); };
+        auto read = [probes, plan, afterPause] { return readTelemetryTick(*probes, plan, afterPause); };
+        afterPause = false;
         auto job = BackgroundJobs::run(record, BackgroundPools::utility(), std::move(read));
         const std::optional<TelemetryTickReadings> readings = co_await std::move(job);
         if (!readings)

@@ -27,7 +27,9 @@ public:
     // Sampler probes.
     virtual double memoryUsageRatio() const = 0; // 0...1
     virtual LoadAverage loadAverage() const;
-    virtual DiskActivity diskActivity() = 0;   // megabytes a second
+    virtual DiskActivity diskActivity() = 0; // megabytes a second
+    // Forgets the previous disk reading, so the next rate does not average a time nobody sampled.
+    virtual void restartDiskActivity() {}
     virtual QString batteryStatus() const = 0; // "N/A" without a battery
     virtual QString thermalStatus() const = 0; // "N/A" without a reading
 

@@ -6,7 +6,6 @@
 #include "updates/PendingUpdatesList.h"
 #include "updates/UpdateScanner.h"
 
-#include <QLocale>
 #include <QMetaObject>
 
 #include <algorithm>
@@ -21,10 +20,9 @@ constexpr double tickerStep = 0.035;
 constexpr double tickerCeiling = 0.92;
 constexpr auto closingPause = 350ms;
 
+// Numeric, to the minute, whatever the locale (a C locale would spell the month and add seconds).
 QString summaryDate(const QDateTime& now) {
-    const QLocale locale;
-    return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-           locale.toString(now.time(), QLocale::ShortFormat);
+    return now.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
 }
 
 } // namespace

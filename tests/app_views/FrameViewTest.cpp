@@ -222,9 +222,10 @@ TEST_F(FrameViewTest, ClosingHidesTheWindowOnlyOnceTheKeeperCapturedIt) {
     keeper.showMainWindow();
     EXPECT_FALSE(window.isMinimized());
 
+    // A hidden dock icon changes nothing while no tray item shows: hiding would leave no way back.
     record.setSetting(Settings::hideDockIcon, true);
-    EXPECT_FALSE(window.close()); // refused: the window is only hidden
-    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(window.isMinimized());
 
     system->applyActivationPolicy(ActivationPolicy::accessory); // no taskbar hint offscreen; nothing breaks
     keeper.showMainWindow();

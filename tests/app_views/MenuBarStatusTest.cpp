@@ -1,7 +1,9 @@
 #include "app/MenuBarStatusController.h"
 #include "app/views/QtTrayHost.h"
+#include "support/TestPlatform.h"
 
 #include <QAction>
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -189,6 +191,54 @@ TEST(MenuBarStatusController, WithoutATrayThereIsNoItemAndNothingBreaks) {
     EXPECT_EQ(controller.pendingUpdates().size(), 2);
 }
 
+TEST(MenuBarStatusController, ATrayThatComesUpLaterGetsTheItem) {
+    ControllerFixture f;
+    bool trayUp = false;
+    int asked = 0;
+    int shownChanges = 0;
+    f.controller.setTrayHostFactory([&](TrayActions) -> std::unique_ptr<TrayHost> {
+        ++asked;
+        if (!trayUp)
+            return nullptr;
+        auto host = std::make_unique<FakeTray>();
+        f.tray = host.get();
+        return host;
+    });
+    f.controller.setRetryInterval(std::chrono::milliseconds(5));
+    f.controller.setShownChanged([&] { ++shownChanges; });
+    f.controller.updatePendingUpdates(pendingJSON(2));
+    f.controller.setVisible(true);
+    EXPECT_FALSE(f.controller.hasItem());
+    ASSERT_TRUE(waitUntil([&] { return asked >= 3; })); // asked again while no tray exists
+    EXPECT_EQ(shownChanges, 0);
+
+    trayUp = true;
+    ASSERT_TRUE(waitUntil([&] { return f.controller.hasItem(); }));
+    EXPECT_TRUE(f.controller.isVisible());
+    EXPECT_EQ(f.tray->badge, 2);
+    EXPECT_EQ(f.tray->menu[0].title, QStringLiteral("Mises à jour en attente (2)"));
+    EXPECT_EQ(shownChanges, 1);
+    const int askedOnce = asked;
+    QCoreApplication::processEvents();
+    f.controller.setVisible(false);
+    EXPECT_EQ(shownChanges, 2);
+    EXPECT_EQ(asked, askedOnce); // the item is kept: never asked for again
+
+    // Switched off before any tray exists: nobody asks.
+    ControllerFixture off;
+    int offAsked = 0;
+    off.controller.setTrayHostFactory([&](TrayActions) -> std::unique_ptr<TrayHost> {
+        ++offAsked;
+        return nullptr;
+    });
+    off.controller.setRetryInterval(std::chrono::milliseconds(1));
+    off.controller.setVisible(true);
+    off.controller.setVisible(false);
+    const int before = offAsked;
+    waitUntil([] { return false; }, 30); // time for a retry that should not come
+    EXPECT_EQ(offAsked, before);
+}
+
 TEST(MenuBarStatusController, OpenAndQuitReachTheRegisteredActions) {
     ControllerFixture f;
     int opened = 0;
@@ -216,11 +266,23 @@ TEST(QtTrayMenu, ToolTextShowsAsTypedAndTheActionsFire) {
     EXPECT_TRUE(actions[2]->font().bold());
     EXPECT_FALSE(actions[2]->toolTip().contains(QStringLiteral("<b>"))); // markup escaped, shown as typed
     EXPECT_TRUE(actions[2]->toolTip().contains(QStringLiteral("&lt;b&gt;Brew")));
+    EXPECT_EQ(actions[4]->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+    EXPECT_EQ(actions[5]->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
     actions[4]->trigger();
     actions[5]->trigger();
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(quit, 1);
     EXPECT_FALSE(QtTrayHost::badgeIcon(40).isNull());
+}
+
+TEST(QtTrayMenu, ALeftClickShowsThePendingList) {
+    QtTrayHost host(TrayActions{});
+    host.setMenu(MenuBarStatusController::menuEntries(MenuBarPendingUpdates::decode(pendingJSON(2))));
+    host.handleActivation(QSystemTrayIcon::Context); // the desktop opens the context menu itself
+    EXPECT_FALSE(host.menu().isVisible());
+    host.handleActivation(QSystemTrayIcon::Trigger);
+    EXPECT_TRUE(host.menu().isVisible());
+    EXPECT_EQ(host.menu().actions().at(2)->text(), QStringLiteral("App 1  1.1 → 2.1"));
 }
 
 } // namespace

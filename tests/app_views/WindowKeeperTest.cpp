@@ -85,13 +85,14 @@ struct KeeperFixture {
     }
 };
 
-TEST(WindowKeeper, CloseHidesOnlyWhereATrayItemOrAHiddenDockIconLeavesAWayBack) {
+TEST(WindowKeeper, CloseHidesOnlyWhereATrayItemLeavesAWayBack) {
     struct Case {
         bool trayItemShown;
         bool dockIconHidden;
         bool hidden; // else minimized, visible in the taskbar
     };
-    const Case cases[] = {{true, false, true}, {true, true, true}, {false, true, true}, {false, false, false}};
+    // A hidden dock icon without a tray item would leave no way back but a second launch: the taskbar entry stays.
+    const Case cases[] = {{true, false, true}, {true, true, true}, {false, true, false}, {false, false, false}};
     for (const Case& c : cases) {
         KeeperFixture f;
         f.trayItemShown = c.trayItemShown;
@@ -172,6 +173,19 @@ TEST(WindowKeeper, ShowWithHiddenDockIconIsRegularBrieflyThenAccessory) {
     EXPECT_EQ(f.keeper.activationPolicy(), ActivationPolicy::regular);
 }
 
+TEST(WindowKeeper, TheTaskbarEntryGoesOnlyWhileATrayItemShows) {
+    KeeperFixture f;
+    f.trayItemShown = false;
+    f.keeper.setActivationPolicy(ActivationPolicy::accessory);
+    EXPECT_EQ(f.keeper.activationPolicy(), ActivationPolicy::accessory);
+    f.trayItemShown = true; // the panel came up after the program
+    f.keeper.trayItemChanged();
+    f.trayItemShown = false;
+    f.keeper.trayItemChanged();
+    EXPECT_EQ(f.system->policies, (QList<ActivationPolicy>{ActivationPolicy::regular, ActivationPolicy::accessory,
+                                                           ActivationPolicy::regular}));
+}
+
 TEST(DockIconPolicy, AppliesLaterAndOnlyWhenItChanges) {
     auto system = std::make_shared<FakeWindowSystem>();
     TestPlatform test;
@@ -183,7 +197,8 @@ TEST(DockIconPolicy, AppliesLaterAndOnlyWhenItChanges) {
     record.applyDockIconVisibility(true);
     EXPECT_EQ(keeper.activationPolicy(), ActivationPolicy::regular); // not before the caller returns
     EXPECT_TRUE(waitUntil([&] { return keeper.activationPolicy() == ActivationPolicy::accessory; }));
-    EXPECT_EQ(system->policies, QList<ActivationPolicy>{ActivationPolicy::accessory});
+    // No tray item here: the window keeps its taskbar entry, so the system is told the regular policy, once.
+    EXPECT_EQ(system->policies, QList<ActivationPolicy>{ActivationPolicy::regular});
 }
 
 TEST(SingleInstance, ASecondLaunchAsksTheFirstToShowItsWindow) {

@@ -98,8 +98,9 @@ TEST_F(AdminTool, ActivationFollowsTheToolsAnswer) {
 TEST_F(AdminTool, NoToolOrASandboxRefusesWithTheirOwnTexts) {
     EXPECT_FALSE(session.activate(root.filePath(QStringLiteral("absent/osascript"))));
     ASSERT_TRUE(session.lastActivationError);
-    EXPECT_TRUE(session.lastActivationError->startsWith(QStringLiteral("Exécution osascript impossible: ")));
-    EXPECT_GT(session.lastActivationError->size(), QStringLiteral("Exécution osascript impossible: ").size());
+    EXPECT_EQ(*session.lastActivationError,
+              QStringLiteral("Exécution osascript impossible: le fichier « %1 » n’existe pas")
+                  .arg(root.filePath(QStringLiteral("absent/osascript"))));
 
     qputenv("APP_SANDBOX_CONTAINER_ID", QByteArray());
     EXPECT_FALSE(session.activate(layout.osascript));

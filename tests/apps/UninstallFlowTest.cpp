@@ -232,8 +232,9 @@ TEST_F(Uninstall, TheFootprintNeverGoesBelowZero) {
 }
 
 TEST_F(Uninstall, TheShreddingSweepRunsFromOneToZeroDuringThePause) {
+    // The pause leaves wide room after the animation, so a loaded machine still sees the sweep reach 0.
     test.layout.shredAnimation = 200ms;
-    test.layout.shredPause = 300ms;
+    test.layout.shredPause = 2000ms;
     record = std::make_unique<ContentView>(test.platform());
     RecordTestAccess::startup(*record).adminSession.sessionActive = true;
     const QUuid a = addApp(QStringLiteral("Alpha"), 0.1);

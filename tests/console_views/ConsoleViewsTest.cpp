@@ -116,6 +116,24 @@ TEST_F(ConsoleViewsTest, PrankShowsTheCountdownThenTheReveal) {
     EXPECT_LT(revealed.pixelColor(panel).red(), bright.red() - 60); // the dim phase
 }
 
+TEST_F(ConsoleViewsTest, TheRainStaysAboveAPrankThatStartsUnderIt) {
+    auto* rain = find<MatrixFullscreenOverlay>();
+    auto* prank = find<FormatPanicOverlay>();
+    record->runCLICommand(QStringLiteral("matrix"));
+    flush();
+    record->runCLICommand(QStringLiteral("format"));
+    RecordTestAccess::console(*record).formatPanicFlashOn = true; // the bright phase would show through
+    RecordTestAccess::markChanged(*record, StateArea::console);
+    flush();
+    ASSERT_TRUE(rain->isVisible());
+    ASSERT_TRUE(prank->isVisible());
+    const QObjectList layers = rain->parentWidget()->children(); // the last one is drawn on top
+    EXPECT_GT(layers.indexOf(rain), layers.indexOf(prank));
+    const QImage image = shoot(QStringLiteral("console-matrix-over-format.png"));
+    const QPoint corner = prank->mapTo(window.get(), QPoint(prank->width() - 40, prank->height() - 40));
+    EXPECT_LT(image.pixelColor(corner).red(), 100) << "no red flash through the rain";
+}
+
 TEST_F(ConsoleViewsTest, LeftColumnRainsOnlyWhileWorkRuns) {
     auto* rain = find<MatrixGlyphRainPanel>(QStringLiteral("liveGlyphRain"));
     ASSERT_NE(rain, nullptr);

@@ -56,43 +56,23 @@ TEST(StorageSectionTexts, LinesControlsAndPlaceholders) {
     EXPECT_EQ(duplicatesPlaceholder(true, false, false), std::nullopt);
 }
 
-TEST(StorageSectionTexts, FileSizesInDecimalUnitsWithAdaptiveDecimals) {
-    const QLocale c = QLocale::c();
-    const struct {
-        quint64 bytes;
-        const char* text;
-    } cases[] = {
-        {0, "0 bytes"},
-        {999, "999 bytes"},
-        {1000, "1 kB"},
-        {1499, "1 kB"},
-        {999'499, "999 kB"},
-        {999'999, "1 MB"},
-        {1'500'000, "1.5 MB"},
-        {2'000'000, "2 MB"},
-        {1'234'567'890, "1.23 GB"},
-        {500'000'000'000, "500 GB"},
-        {1'999'999'999'999, "2 TB"},
-        {std::numeric_limits<quint64>::max(), "9.22 EB"},
-    };
-    for (const auto& each : cases)
-        EXPECT_EQ(fileSize(each.bytes, c), QString::fromUtf8(each.text)) << each.bytes;
-    const QLocale french(QLocale::French, QLocale::France);
-    EXPECT_EQ(fileSize(1'500'000, french), QStringLiteral("1,5 Mo"));
-    EXPECT_EQ(fileSize(500'000'000'000, french), QStringLiteral("500 Go"));
-}
-
-TEST(StorageSectionTexts, DuplicateGroupAndLegendLines) {
-    const QLocale french(QLocale::French, QLocale::France);
+// Sizes read in French as in every other section, whatever locale the process runs under.
+TEST(StorageSectionTexts, DuplicateGroupAndLegendLinesInFrenchUnderAnyLocale) {
+    const QLocale before;
+    QLocale::setDefault(QLocale::c());
     StorageDuplicateGroup group;
     group.sizeBytes = 1'500'000;
     group.files = QStringList{"/a", "/b", "/c", "/d", "/e", "/f"};
-    EXPECT_EQ(duplicateGroupHeader(group, french), QStringLiteral("- 6x 1,5 Mo"));
+    EXPECT_EQ(duplicateGroupHeader(group), QStringLiteral("- 6x 1,5 Mo"));
     EXPECT_EQ(duplicatePathRow(QStringLiteral("/a")), QStringLiteral("  • /a"));
 
     StorageCluster cluster;
     cluster.name = QStringLiteral("Système");
     cluster.totalBytes = 500'000'000'000;
     cluster.usedBytes = 123'450'000'000;
-    EXPECT_EQ(clusterLegend(cluster, french), QStringLiteral("Système — Utilisé 123,45 Go / Total 500 Go"));
+    EXPECT_EQ(clusterLegend(cluster), QStringLiteral("Système — Utilisé 123,45 Go / Total 500 Go"));
+    cluster.usedBytes = 0;
+    cluster.totalBytes = 999'999;
+    EXPECT_EQ(clusterLegend(cluster), QStringLiteral("Système — Utilisé Zéro Ko / Total 1 Mo"));
+    QLocale::setDefault(before);
 }

@@ -17,6 +17,9 @@
 #include <QFontDatabase>
 #include <QLineEdit>
 
+#include <QCoreApplication>
+#include <QFontMetrics>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -151,6 +154,21 @@ TEST_F(DeepSearchSectionView, ShowsFindingsAsPlainTextAndRevealsThem) {
     EXPECT_EQ(frame()->findChildren<DeepSearchFindingRow*>().size(), 1);
 }
 
+TEST_F(DeepSearchSectionView, TheStatusLineWrapsSoTheResultCountShows) {
+    window.resize(1100, 720); // the smallest window
+    seedFindings(false);
+    QCoreApplication::processEvents();
+    auto* status = item<StorageTextLine>(QStringLiteral("deepSearchStatus"));
+    ASSERT_TRUE(status->text().endsWith(QStringLiteral("4 résultat(s)")));
+    const QFontMetrics metrics(status->font());
+    ASSERT_GT(metrics.horizontalAdvance(status->text()), status->width())
+        << "the case needs a line too long for one row";
+    const QRect needed =
+        metrics.boundingRect(QRect(0, 0, status->width(), 1 << 20), Qt::AlignLeft | Qt::TextWordWrap, status->text());
+    EXPECT_LE(needed.width(), status->width());
+    EXPECT_GE(status->height(), needed.height());
+}
+
 TEST_F(DeepSearchSectionView, WhileSearching) {
     seedFindings(true);
     saveScreens(QStringLiteral("deepsearch-scanning"));
@@ -201,4 +219,26 @@ TEST(MalwareRadarRender, DrawsContactsAndTheSectorWhereTheGeometrySays) {
         return accent.green() >= accent.red() ? c.green() : c.red();
     };
     EXPECT_GT(tint(above), tint(below) + 20);
+
+    // What is drawn once follows every change: new contacts, a new progress, a new size.
+    MalwareFinding other;
+    other.path = QStringLiteral("another/place");
+    radar.setFindings({other}, {});
+    radar.setProgress(0.5);
+    radar.resize(420, 260);
+    const QImage later = radar.grab().toImage();
+    const QRectF moved = MalwareRadarView::screenSquare(QRectF(0, 0, 420, 260));
+    const QPointF otherBlip = moved.center() + MalwareRadar::blipPosition(other.path, 0) * 0.44 * moved.width();
+    EXPECT_GT(later.pixelColor(otherBlip.toPoint()).red(), 150);
+    const QPointF oldBlip = moved.center() + MalwareRadar::blipPosition(contact.path, 0) * 0.44 * moved.width();
+    if ((oldBlip - otherBlip).manhattanLength() > 12) {
+        EXPECT_LT(later.pixelColor(oldBlip.toPoint()).red(), 150);
+    }
+    // Progress 0.5: the leading edge points left, so right of the centre no longer carries the sector above.
+    const auto tintIn = [&](const QImage& picture, const QPointF& at) {
+        const QColor c = picture.pixelColor(at.toPoint());
+        return accent.green() >= accent.red() ? c.green() : c.red();
+    };
+    const QPointF aboveRight = moved.center() + QPointF(std::cos(-0.17), std::sin(-0.17)) * 0.3 * moved.width();
+    EXPECT_LT(tintIn(later, aboveRight), tint(above) - 20);
 }

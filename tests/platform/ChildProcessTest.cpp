@@ -39,7 +39,13 @@ TEST(ChildProcess, ReportsMissingToolsTimeoutsAndLargeOutput) {
     QTemporaryDir dir;
     const auto missing = runChildProcess(dir.filePath(QStringLiteral("absent")), {});
     EXPECT_FALSE(missing.started);
-    EXPECT_FALSE(missing.launchError.isEmpty());
+    EXPECT_EQ(missing.launchError, QStringLiteral("le fichier « %1 » n’existe pas").arg(dir.filePath("absent")));
+    QFile plain(dir.filePath(QStringLiteral("plain")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const auto notExecutable = runChildProcess(plain.fileName(), {});
+    EXPECT_FALSE(notExecutable.started);
+    EXPECT_EQ(notExecutable.launchError, QStringLiteral("permission refusée pour « %1 »").arg(plain.fileName()));
 
     const auto large = runChildProcess(QStringLiteral("/bin/sh"),
                                        {QStringLiteral("-c"), QStringLiteral("head -c 1048576 /dev/zero; echo x >&2")});

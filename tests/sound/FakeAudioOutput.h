@@ -15,14 +15,18 @@ public:
         return true;
     }
 
+    void setPaused(bool value) override { paused = value; }
+
+    // A paused output plays silence without asking for frames, like the real one.
     std::vector<float> pull(int frameCount, float garbage = 7.0f) {
-        std::vector<float> frames(std::size_t(frameCount), garbage);
-        if (m_render)
+        std::vector<float> frames(std::size_t(frameCount), paused ? 0.0f : garbage);
+        if (m_render && !paused)
             m_render(frames.data(), frameCount);
         return frames;
     }
 
     bool startSucceeds = true;
+    bool paused = false;
     int startCalls = 0;
 
 private:

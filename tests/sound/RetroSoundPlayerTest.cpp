@@ -68,6 +68,28 @@ TEST_F(RetroSoundPlayerTest, EffectsPlayOneAfterAnotherThenSilence) {
     EXPECT_EQ(output->pull(512), std::vector<float>(512, 0.0f)) << "an empty queue renders zeros";
 }
 
+TEST_F(RetroSoundPlayerTest, TheOutputRestsWhileNothingIsQueued) {
+    player.play(RetroSound::blip);
+    const auto blip = RetroSoundPlayer::samples(RetroSound::blip);
+    output->pull(int(blip.size()) - 10);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(output->paused) << "ten frames are still to play";
+    output->pull(1024); // the end of the effect, then silence
+    EXPECT_FALSE(output->paused) << "paused from the main thread, not from inside the output's callback";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(output->paused);
+    EXPECT_TRUE(player.isOutputPaused());
+
+    // A new sound wakes it at once.
+    player.play(RetroSound::navigate);
+    EXPECT_FALSE(output->paused);
+    output->pull(int(RetroSoundPlayer::samples(RetroSound::navigate).size())); // drained: a pause is asked for
+    player.play(RetroSound::blip);
+    QCoreApplication::processEvents(); // the request finds a sound queued and leaves the output running
+    EXPECT_FALSE(output->paused);
+    EXPECT_EQ(output->pull(int(blip.size())), blip);
+}
+
 TEST_F(RetroSoundPlayerTest, MutedOrInactiveNothingPlaysAndNothingStarts) {
     mute(true);
     for (RetroSound sound : {RetroSound::blip, RetroSound::driveSeek})

@@ -169,15 +169,29 @@ TEST(CockpitModelTest, DerivedTexts) {
 }
 
 TEST(CockpitModelTest, HomeVolumeUsageAndItsColour) {
-    const std::optional<HomeVolumeUsage> usage = ContentView::homeVolumeUsage(1000, 141);
-    ASSERT_TRUE(usage);
-    EXPECT_EQ(usage->used, 859u);
-    EXPECT_DOUBLE_EQ(usage->percent, 85.9);
-    // More free than total (a volume that changed between the two reads) uses nothing, not a wrapped count.
-    EXPECT_EQ(ContentView::homeVolumeUsage(100, 200)->used, 0u);
-    EXPECT_EQ(ContentView::homeVolumeUsage(0, 0)->percent, 0.0);
-    EXPECT_FALSE(ContentView::homeVolumeUsage(std::nullopt, 10));
-    EXPECT_FALSE(ContentView::homeVolumeUsage(10, std::nullopt));
+    struct Case {
+        quint64 total, free, available, used;
+        double percent;
+    };
+    const Case cases[] = {
+        {1000, 141, 141, 859, 85.9},
+        // Blocks kept for root are free, not used: 236 used of 236 + 764 reachable, as df reads it.
+        {1000, 764, 500, 236, 236.0 / 736.0 * 100.0},
+        // More free than total (a volume that changed between the reads) uses nothing, not a wrapped count.
+        {100, 200, 200, 0, 0},
+        {0, 0, 0, 0, 0},
+        // Nothing left for the user: full, even with root's blocks free.
+        {1000, 50, 0, 950, 100},
+    };
+    for (const Case& c : cases) {
+        const std::optional<HomeVolumeUsage> usage = ContentView::homeVolumeUsage(c.total, c.free, c.available);
+        ASSERT_TRUE(usage) << c.total;
+        EXPECT_EQ(usage->used, c.used) << c.total << " " << c.free << " " << c.available;
+        EXPECT_DOUBLE_EQ(usage->percent, c.percent) << c.total << " " << c.free << " " << c.available;
+    }
+    EXPECT_FALSE(ContentView::homeVolumeUsage(std::nullopt, 10, 10));
+    EXPECT_FALSE(ContentView::homeVolumeUsage(10, std::nullopt, 10));
+    EXPECT_FALSE(ContentView::homeVolumeUsage(10, 10, std::nullopt));
 
     EXPECT_EQ(ContentView::storageUsageColour(85.5), (CockpitColour{CockpitTone::red}));
     EXPECT_EQ(ContentView::storageUsageColour(85), (CockpitColour{CockpitTone::yellow}));

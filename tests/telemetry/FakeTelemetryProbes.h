@@ -9,8 +9,8 @@
 #include <mutex>
 
 // Probes that answer fixed readings and log each call, in order, as one letter: M memory ratio, D disk activity,
-// B battery text, T thermal text, H health memory probe (the first probe of a health refresh). Calls come from
-// pool threads, so the log and the arguments seen are kept under a lock.
+// R disk baseline dropped, B battery text, T thermal text, H health memory probe (the first probe of a health refresh).
+// Calls come from pool threads, so the log and the arguments seen are kept under a lock.
 class FakeTelemetryProbes final : public TelemetryProbes {
 public:
     MemorySignals memorySignals(const std::optional<SwapSample>& previous, double fallbackPercent,
@@ -39,6 +39,10 @@ public:
         const std::lock_guard lock(m_mutex);
         m_log.append(QLatin1Char('D'));
         return disk;
+    }
+    void restartDiskActivity() override {
+        const std::lock_guard lock(m_mutex);
+        m_log.append(QLatin1Char('R'));
     }
     QString batteryStatus() const override {
         const std::lock_guard lock(m_mutex);

@@ -59,6 +59,49 @@ TEST(LinuxMemory, PressureAndSwapComeFromMeminfoAndVmstat) {
     EXPECT_DOUBLE_EQ(missing.swapWrittenMB, 0);
 }
 
+TEST(LinuxMemory, PressureIsTheKernelStallShareRaisedBySwapInUse) {
+    const QString stalled = QStringLiteral("some avg10=42.50 avg60=10.00 avg300=2.00 total=123456\n"
+                                           "full avg10=20.00 avg60=5.00 avg300=1.00 total=6543\n");
+    const QString calm = QStringLiteral("some avg10=0.00 avg60=0.00 avg300=0.00 total=0\n"
+                                        "full avg10=0.00 avg60=0.00 avg300=0.00 total=0\n");
+    const QString noSwap = QStringLiteral("MemTotal: 1000 kB\nMemFree: 900 kB\nActive: 50 kB\nSwapTotal: 0 kB\n");
+    const QString halfSwap = QStringLiteral("MemTotal: 1000 kB\nMemFree: 900 kB\nActive: 50 kB\n"
+                                            "SwapTotal: 2000 kB\nSwapFree: 1000 kB\n");
+    struct Case {
+        const char* name;
+        QString meminfo;
+        std::optional<QString> pressure;
+        double expected;
+    };
+    const Case cases[] = {
+        {"stall share", noSwap, stalled, 42.5},
+        {"calm kernel, no swap", noSwap, calm, 0},
+        {"swap in use counts half", halfSwap, calm, 25},
+        {"stall above swap", halfSwap, stalled, 42.5},
+        // Without the kernel's figure the page counters stand in: 100 of 1000 neither free nor speculative.
+        {"no pressure file", noSwap, std::nullopt, (1.0 - 900.0 / 1000.0) * 18.0},
+        {"garbled pressure file", noSwap, QStringLiteral("some avg10=lots\n"), (1.0 - 900.0 / 1000.0) * 18.0},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir root;
+        ASSERT_TRUE(QDir().mkpath(root.filePath(QStringLiteral("pressure"))));
+        QFile meminfo(root.filePath(QStringLiteral("meminfo")));
+        ASSERT_TRUE(meminfo.open(QIODevice::WriteOnly));
+        meminfo.write(c.meminfo.toUtf8());
+        meminfo.close();
+        if (c.pressure) {
+            QFile pressure(root.filePath(QStringLiteral("pressure/memory")));
+            ASSERT_TRUE(pressure.open(QIODevice::WriteOnly));
+            pressure.write(c.pressure->toUtf8());
+        }
+        const MemorySignals signals_ =
+            LinuxProbeReaders::memorySignals(root.path(), 4096, {}, 0, QDateTime::fromSecsSinceEpoch(1'700'000'000));
+        EXPECT_NEAR(signals_.pressurePercent, c.expected, 1e-9) << c.name;
+    }
+    EXPECT_EQ(LinuxProbeReaders::memoryStallPercent(QString()), std::nullopt);
+    EXPECT_EQ(LinuxProbeReaders::memoryStallPercent(QStringLiteral("full avg10=3.00\n")), std::nullopt);
+}
+
 TEST(LinuxDisks, CountWholePhysicalDisksBetweenTwoReadings) {
     const QSet<QString> disks = LinuxProbeReaders::physicalDisks(laptop(QStringLiteral("sys")));
     EXPECT_EQ(disks, (QSet<QString>{QStringLiteral("nvme0n1"), QStringLiteral("sda")}));

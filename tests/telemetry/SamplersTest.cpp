@@ -6,6 +6,7 @@
 #include "telemetry/TelemetryTickPlan.h"
 
 #include <QEventLoop>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -106,6 +107,34 @@ TEST(TelemetrySampler, SamplesNothingOffTheDashboardAndStartsOnReturn) {
     record.selectSection(SidebarSection::dashboard);
     ASSERT_TRUE(waitUntil([&] { return !record.telemetry().cpuLoadHistory.isEmpty(); }));
     EXPECT_EQ(record.telemetry().batteryStatusText, probes->batteryText); // the first dashboard tick is tick 0
+}
+
+TEST(TelemetrySampler, TakesAFreshDiskBaselineAfterEveryPause) {
+    TestPlatform test;
+    auto probes = std::make_shared<FakeTelemetryProbes>();
+    ContentView record(fastPlatform(test, probes));
+    record.startTelemetrySampler();
+    ASSERT_TRUE(waitUntil([&] { return probes->count('D') >= 3; }));
+    record.selectSection(SidebarSection::storage);
+    runEventLoop(20ms); // a pass under way finishes
+    const qsizetype away = probes->log().size();
+    record.selectSection(SidebarSection::dashboard);
+    ASSERT_TRUE(waitUntil([&] { return probes->log().mid(away).count(QLatin1Char('D')) >= 3; }));
+    record.handlePanelDragChanged();
+    runEventLoop(20ms);
+    const qsizetype dragged = probes->log().size();
+    record.handlePanelDragEnded();
+    ASSERT_TRUE(waitUntil([&] { return probes->log().mid(dragged).count(QLatin1Char('D')) >= 2; }));
+    record.handleDisappear();
+
+    // Only the first reading after the start, the return and the drag follows a dropped baseline.
+    QString disks = probes->log();
+    disks.remove(QRegularExpression(QStringLiteral("[^RD]")));
+    const qsizetype first = disks.indexOf(QStringLiteral("RD"));
+    EXPECT_EQ(first, 0) << disks.toStdString();
+    EXPECT_EQ(disks.count(QLatin1Char('R')), 3) << disks.toStdString();
+    EXPECT_FALSE(disks.contains(QStringLiteral("RR"))) << disks.toStdString();
+    EXPECT_FALSE(disks.endsWith(QLatin1Char('R'))) << disks.toStdString();
 }
 
 TEST(MemorySampler, KeepsTheLast48RatiosAndThePercentOfTheNewest) {

@@ -28,7 +28,10 @@ protected:
 
     ContentView& makeView() {
         test.layout = tree.layout();
-        view = std::make_unique<ContentView>(test.platform());
+        Platform platform = test.platform();
+        if (now)
+            platform.now = now;
+        view = std::make_unique<ContentView>(platform);
         return *view;
     }
 
@@ -51,11 +54,16 @@ protected:
     FakeToolTree tree;
     TestPlatform test;
     std::unique_ptr<ContentView> view;
+    std::function<QDateTime()> now;
 };
 
 } // namespace
 
 TEST_F(UpdateScanFlowTest, ManualScanShowsItsProgressAndStoresThePendingUpdates) {
+    // The summary's date is numeric, to the minute, even where no locale is set.
+    const QLocale before;
+    QLocale::setDefault(QLocale::c());
+    now = [] { return QDateTime(QDate(2026, 12, 17), QTime(15, 43, 17)); };
     writeToolsWithTwoUpdates(QStringLiteral("0.6"));
     ContentView& record = makeView();
     const qsizetype eventsBefore = record.missionEvents().size();
@@ -111,8 +119,9 @@ TEST_F(UpdateScanFlowTest, ManualScanShowsItsProgressAndStoresThePendingUpdates)
     EXPECT_EQ(record.updates().updateCatalog.size(), 2);
     ASSERT_EQ(record.updates().updateSources.size(), 10);
     EXPECT_EQ(record.updates().updateSources[1].detail, "1 package(s) obsolète(s)");
-    EXPECT_TRUE(record.updates().lastUpdateCheckSummary.startsWith("Dernier scan: "));
-    EXPECT_TRUE(record.updates().lastUpdateCheckSummary.endsWith(" • 2 mise(s) à jour détectée(s)"));
+    EXPECT_EQ(record.updates().lastUpdateCheckSummary,
+              QStringLiteral("Dernier scan: 17/12/2026 15:43 • 2 mise(s) à jour détectée(s)"));
+    QLocale::setDefault(before);
     EXPECT_EQ(record.missionEvents().first().title, "Scan des mises à jour terminé");
     EXPECT_EQ(record.missionEvents().first().detail, "2 appli(s) à mettre à jour");
     EXPECT_EQ(record.missionEvents().first().level, MissionEvent::Level::warning);

@@ -1,5 +1,6 @@
 #include "app/views/QtTrayHost.h"
 
+#include <QCursor>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -40,6 +41,8 @@ void drawArrowArc(QPainter& painter, const QRectF& box, double startAngle, const
 QtTrayHost::QtTrayHost(TrayActions actions) : m_actions(std::move(actions)), m_menu(std::make_unique<QMenu>()) {
     m_icon.setIcon(badgeIcon(0));
     m_icon.setContextMenu(m_menu.get());
+    QObject::connect(&m_icon, &QSystemTrayIcon::activated, m_menu.get(),
+                     [this](QSystemTrayIcon::ActivationReason reason) { handleActivation(reason); });
 }
 
 QtTrayHost::~QtTrayHost() = default;
@@ -48,6 +51,16 @@ std::unique_ptr<TrayHost> QtTrayHost::create(TrayActions actions) {
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         return nullptr;
     return std::make_unique<QtTrayHost>(std::move(actions));
+}
+
+// A left click opens the same menu as the context click: the pending list is what the item is for.
+void QtTrayHost::handleActivation(QSystemTrayIcon::ActivationReason reason) {
+    if (reason == QSystemTrayIcon::Trigger && !m_menu->isVisible())
+        m_menu->popup(QCursor::pos());
+}
+
+const QMenu& QtTrayHost::menu() const {
+    return *m_menu;
 }
 
 void QtTrayHost::setMenu(const QList<TrayMenuEntry>& entries) {
@@ -76,13 +89,13 @@ void QtTrayHost::fillMenu(QMenu& menu, const QList<TrayMenuEntry>& entries, cons
             menu.addSeparator();
             break;
         case TrayMenuEntry::Kind::open:
-            menu.addAction(menuText(entry.title), [open = actions.open] {
+            menu.addAction(menuText(entry.title), QKeySequence(QStringLiteral("Ctrl+O")), [open = actions.open] {
                 if (open)
                     open();
             });
             break;
         case TrayMenuEntry::Kind::quit:
-            menu.addAction(menuText(entry.title), [quit = actions.quit] {
+            menu.addAction(menuText(entry.title), QKeySequence(QStringLiteral("Ctrl+Q")), [quit = actions.quit] {
                 if (quit)
                     quit();
             });

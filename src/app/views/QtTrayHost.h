@@ -22,6 +22,10 @@ public:
     void setVisible(bool visible) override;
     bool isVisible() const override;
 
+    // A left click shows the menu, like the context click.
+    void handleActivation(QSystemTrayIcon::ActivationReason reason);
+    const QMenu& menu() const;
+
     // Fills the menu from the entries; open and quit call the actions.
     static void fillMenu(QMenu& menu, const QList<TrayMenuEntry>& entries, const TrayActions& actions);
     // Circling arrows, with the count in a badge when it is above 0.

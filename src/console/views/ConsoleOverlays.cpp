@@ -98,8 +98,12 @@ void FormatPanicOverlay::refresh() {
     const bool shown = m_record.console().isFormatPanicActive;
     if (shown != isVisible()) {
         setVisible(shown);
-        if (shown)
+        if (shown) {
             raise();
+            // The glyph rain stays the top layer, even over a prank that starts under it.
+            if (auto* rain = parentWidget()->findChild<MatrixFullscreenOverlay*>(QString(), Qt::FindDirectChildrenOnly))
+                stackUnder(rain);
+        }
     }
     if (shown)
         update();

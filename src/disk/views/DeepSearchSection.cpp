@@ -89,6 +89,7 @@ private:
         lines->addWidget(
             line(*box, QString(), titleSize, Qt::ElideRight, QStringLiteral("=== RECHERCHE APPROFONDIE ===")));
         m_status = line(*box, QStringLiteral("deepSearchStatus"), lineSize, Qt::ElideRight);
+        m_status->setWraps(true); // the result count comes last: it must always show
         m_progress = line(*box, QStringLiteral("deepSearchProgress"), lineSize, Qt::ElideRight);
         m_disk = line(*box, QStringLiteral("deepSearchDisk"), lineSize, Qt::ElideRight);
         m_mount = line(*box, QStringLiteral("deepSearchMount"), smallSize, Qt::ElideMiddle);

@@ -2,7 +2,7 @@
 
 #include "app/ContentView.h"
 #include "app/views/RetroStyle.h"
-#include "disk/StorageSectionTexts.h"
+#include "platform/ByteCountFormat.h"
 
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -174,7 +174,7 @@ void EightiesFileTreemapView::paintTile(QPainter& painter, const QRectF& tile, c
     painter.setFont(sizeFont);
     painter.setPen(QColor::fromRgbF(0, 0, 0, 0.85f));
     painter.drawText(QRectF(content.left(), content.top(), content.width(), sizeHeight),
-                     Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, StorageSectionTexts::fileSize(file.sizeBytes));
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, ByteCountFormat::file(file.sizeBytes));
     painter.setFont(nameFont);
     painter.setPen(QColor::fromRgbF(0, 0, 0, 0.82f));
     const double lineHeight = QFontMetricsF(nameFont).height();

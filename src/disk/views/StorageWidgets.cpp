@@ -43,6 +43,26 @@ QSize StorageTextLine::minimumSizeHint() const {
     return {0, QFontMetrics(font()).height()};
 }
 
+void StorageTextLine::setWraps(bool wraps) {
+    m_wraps = wraps;
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(wraps);
+    policy.setVerticalPolicy(wraps ? QSizePolicy::Minimum : QSizePolicy::Fixed);
+    setSizePolicy(policy);
+    updateGeometry();
+}
+
+namespace {
+constexpr int wrappedTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+}
+
+int StorageTextLine::heightForWidth(int width) const {
+    const QFontMetrics metrics(font());
+    const int height =
+        metrics.boundingRect(QRect(0, 0, std::max(width, 1), 1 << 20), wrappedTextFlags, m_text).height();
+    return std::max(height, metrics.height());
+}
+
 void StorageTextLine::setTint(double opacity, std::optional<QColor> fixed) {
     if (opacity == m_opacity && fixed == m_fixedColour)
         return;
@@ -54,6 +74,10 @@ void StorageTextLine::setTint(double opacity, std::optional<QColor> fixed) {
 void StorageTextLine::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(RetroStyle::withOpacity(m_fixedColour.value_or(m_record.themeColor()), m_opacity));
+    if (m_wraps) {
+        painter.drawText(rect(), wrappedTextFlags, m_text);
+        return;
+    }
     const QString shown = QFontMetrics(font()).elidedText(m_text, m_elide, width());
     painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 }

@@ -23,8 +23,12 @@ public:
     void setTapAction(std::function<void()> action) { m_tap = std::move(action); }
     // The colour of the text: the theme colour at this opacity, or a fixed colour when one is given.
     void setTint(double opacity, std::optional<QColor> fixed = std::nullopt);
+    // Wraps onto as many lines as the width needs instead of eliding.
+    void setWraps(bool wraps);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return m_wraps; }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -37,6 +41,7 @@ private:
     std::function<void()> m_tap;
     double m_opacity = 0.9;
     std::optional<QColor> m_fixedColour;
+    bool m_wraps = false;
 };
 
 // A line with an object name (for tests and lookups) and its first text.
