@@ -1,11 +1,13 @@
 // Every test runs offscreen with its own fresh HOME and XDG folders, so no test touches the real ones or another
 // test's.
 #include "disk/CleaningZoneRoot.h"
+#include "platform/BackgroundPools.h"
 #include "platform/Resources.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -24,7 +26,18 @@ class TemporaryHomePerTest final : public ::testing::EmptyTestEventListener {
         // No test reaches a real cleaning zone: every zone outside this test's own folder is refused.
         CleaningZoneRoots::confineTo(m_home->path().toStdString());
     }
-    void OnTestEnd(const ::testing::TestInfo&) override { m_home.reset(); }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        // A job that finishes after its record went away resumes through a posted event, sees it is no longer
+        // current and ends: let the work end and its job resume here rather than leave a frame behind when the
+        // test program exits.
+        for (QThreadPool* pool : {&BackgroundPools::utility(), &BackgroundPools::userInitiated()})
+            pool->waitForDone(30000);
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        m_home.reset();
+    }
 
     std::unique_ptr<QTemporaryDir> m_home;
 };
