@@ -37,8 +37,7 @@ ContentView::ContentView(Platform platform, AppUpdateController* updater, QObjec
     m_windowKeeper.setDefaults(m_platform.defaults);
     m_windowKeeper.setTrayItemCheck([this] { return m_menuBar.isVisible(); });
     m_menuBar.setTrayHostFactory(m_platform.tray);
-    QMetaObject::invokeMethod(
-        this, [this] { syncMalwareSignatureCount(); }, Qt::QueuedConnection);
+    startMalwareSignatureCount();
     m_menuBar.setActions(TrayActions{[this] { m_windowKeeper.showMainWindow(); },
                                      // exit() rather than quit(): quit() asks every window to close first, and
                                      // the kept window refuses.

@@ -380,6 +380,7 @@ private:
     // Emits the pending change now rather than at the end of the turn (tests, before a click or a check).
     void deliverPendingChanges();
     void runChangeHooks(StateAreas changedAreas);
+    void startMalwareSignatureCount();
     QCoro::Task<> countMalwareSignatures(QString storedText);
     void play(RetroSound sound);
     // A loop handle the record cancels when it goes away, so no loop outlives it.

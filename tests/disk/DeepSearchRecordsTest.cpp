@@ -87,9 +87,7 @@ TEST(MalwareSignatures, TheCockpitCountIsTakenOffTheMainThreadOncePerChangeOfThe
         return waitUntil([&] { return record.deepSearch().malwareSignatureCount == count; });
     };
     const auto shown = [&record] { return record.inventoryLines()[2].value; };
-    EXPECT_EQ(shown(), QStringLiteral("ANALYSE...")) << "nothing is decoded on the main thread";
-    ASSERT_TRUE(counted(3)); // the built-in list
-    EXPECT_EQ(shown(), QStringLiteral("3"));
+    EXPECT_EQ(shown(), QStringLiteral("3")); // nothing stored: the built-in list
 
     const QString one = element(zeros64, QStringLiteral("F"), QStringLiteral("adware"));
     record.setSetting(Settings::malwareSignaturesJSON,
@@ -108,6 +106,11 @@ TEST(MalwareSignatures, TheCockpitCountIsTakenOffTheMainThreadOncePerChangeOfThe
                                                            QString(MalwareSignatures::storedTextLimit, u' ') +
                                                            QStringLiteral("]"));
     ASSERT_TRUE(counted(3));
+
+    // A list stored before the record starts is counted in the background too.
+    ContentView next(test.platform());
+    EXPECT_EQ(next.inventoryLines()[2].value, QStringLiteral("ANALYSE..."));
+    ASSERT_TRUE(waitUntil([&] { return next.deepSearch().malwareSignatureCount == 3; }));
 }
 
 TEST(MalwareRadar, ContactsSitWhereTheHashPutsThem) {
