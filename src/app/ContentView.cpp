@@ -39,6 +39,7 @@ ContentView::ContentView(Platform platform, AppUpdateController* updater, QObjec
     m_menuBar.setTrayHostFactory(m_platform.tray);
     m_menuBar.setRetryInterval(m_platform.layout.trayRetryInterval);
     m_menuBar.setShownChanged([this] { m_windowKeeper.trayItemChanged(); });
+    startMalwareSignatureCount();
     m_menuBar.setActions(TrayActions{[this] { m_windowKeeper.showMainWindow(); },
                                      // exit() rather than quit(): quit() asks every window to close first, and
                                      // the kept window refuses.
@@ -77,11 +78,14 @@ void ContentView::deliverPendingChanges() {
     if (m_pendingAreas == StateAreas())
         return;
     const StateAreas changedAreas = std::exchange(m_pendingAreas, StateAreas());
-    runChangeHooks();
+    runChangeHooks(changedAreas);
     Q_EMIT changed(changedAreas);
 }
 
-void ContentView::runChangeHooks() {
+void ContentView::runChangeHooks(StateAreas changedAreas) {
+    // Every way the settings change (an option, a restored dump) ends here, so the signature count follows them.
+    if (changedAreas.testFlag(StateArea::settings))
+        syncMalwareSignatureCount();
     // The drive noise follows the storage scan and the cleaning run; the values at construction are the
     // baseline, so a scan already running when the window appears starts nothing until the flags change again.
     if (m_storage.isScanningStorage != m_observedScanningStorage || m_cleaning.isCleaningNow != m_observedCleaningNow) {

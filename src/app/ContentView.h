@@ -81,6 +81,7 @@ public:
     void setSetting(const BoolSetting& setting, bool value);
     void setSetting(const IntegerSetting& setting, qint64 value);
     bool setSetting(const TextSetting& setting, const QString& value); // false: too long, not stored
+    void showSettingsStatus(const QString& text);
 
     QString selectedThemeRaw() const { return setting(Settings::theme); }
     void setSelectedThemeRaw(const QString& value) { setSetting(Settings::theme, value); }
@@ -179,6 +180,7 @@ public:
     void activateAdminMode();
     void deactivateAdminMode();
     void syncAdminSessionTask();
+    void clearAdminSessionFlag(); // at launch the session is off
     void refreshStartupItemsAction();
     void setUninstallSearch(const QString& text);
     PermissionCheck probePermission(const PermissionCheck& check) const;
@@ -210,6 +212,7 @@ public:
                                          const std::function<void(double, const QString&)>& progress);
     void refreshStorageDataAction();
     void selectStorageDisk(const QString& diskID);
+    void resetStorageClusterProgress();
     void setStorageSort(StorageSortMode mode, bool ascending);
     void setStorageFindDuplicates(bool enabled);
     void beginStorageScan(const StorageDisk& disk);
@@ -250,6 +253,8 @@ public:
     static QString marqueeText(const QString& text, qint64 width, const QDateTime& date);
     // Deep search: the signature list, the engine, the search flow and the inputs of its section.
     QList<MalwareSignature> loadMalwareSignatures() const;
+    // Counts the stored list again when it differs from the one last counted.
+    void syncMalwareSignatureCount();
     // `roots` absent walks the built-in trees; `query` absent counts as empty. Blocking; any thread.
     MalwareScanResult runDeepSearch(const std::optional<QStringList>& roots, const std::optional<QString>& query,
                                     qint64 maxFindings, qint64 maxFiles,
@@ -377,7 +382,9 @@ private:
     void markChanged(StateAreas areas);
     // Emits the pending change now rather than at the end of the turn (tests, before a click or a check).
     void deliverPendingChanges();
-    void runChangeHooks();
+    void runChangeHooks(StateAreas changedAreas);
+    void startMalwareSignatureCount();
+    QCoro::Task<> countMalwareSignatures(QString storedText);
     void play(RetroSound sound);
     // A loop handle the record cancels when it goes away, so no loop outlives it.
     TaskHandlePtr newTaskHandle();

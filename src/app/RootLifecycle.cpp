@@ -37,8 +37,7 @@ void ContentView::startInitialRefreshes() {
     refreshStartupItems();
     refreshPermissionChecks();
     refreshStorageDisks();
-    m_startup.adminSessionEnabled = false; // the administrator session is off at launch
-    markChanged(StateArea::startup);
+    clearAdminSessionFlag();
     refreshCleaningTargets();
     refreshHealthScoreFromSystem();
 }

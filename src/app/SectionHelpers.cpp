@@ -13,12 +13,9 @@ void ContentView::selectSection(SidebarSection section) {
     if (previous == section)
         return;
     play(RetroSound::navigate);
-    StateAreas changed = StateArea::shell;
-    if (section == SidebarSection::storage) {
-        m_storage.storageClusterProgress = 0;
-        changed |= StateArea::storage;
-    }
-    markChanged(changed);
+    markChanged(StateArea::shell);
+    if (section == SidebarSection::storage)
+        resetStorageClusterProgress();
 }
 
 std::pair<QString, QString> ContentView::sidebarRowTexts(SidebarSection section) const {

@@ -135,3 +135,8 @@ void ContentView::setOpenAIAPIKey(const QString& key) {
         markChanged(StateArea::settings);
     });
 }
+
+void ContentView::showSettingsStatus(const QString& text) {
+    m_settings.settingsStatus = text;
+    markChanged(StateArea::settings);
+}

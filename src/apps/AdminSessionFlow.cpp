@@ -33,3 +33,8 @@ void ContentView::syncAdminSessionTask() {
     m_startup.adminSessionEnabled = m_startup.adminSession.sessionActive;
     markChanged(StateArea::startup);
 }
+
+void ContentView::clearAdminSessionFlag() {
+    m_startup.adminSessionEnabled = false;
+    markChanged(StateArea::startup);
+}

@@ -25,6 +25,43 @@ struct ScanControl {
     bool stopRequested = false; // raised by the time limit, read by the scanner
 };
 
+// Rows one scan's worker has found that the main thread has not taken yet. The worker posts no call per row: the
+// main thread takes what is there about 20 times a second, and the rest before it applies the result.
+class FoundRows {
+public:
+    struct Row {
+        QString path;
+        bool isResidual = false;
+    };
+    void add(const QString& path, bool isResidual) {
+        const std::lock_guard guard(m_lock);
+        m_rows.append(Row{path, isResidual});
+    }
+    QList<Row> take() {
+        const std::lock_guard guard(m_lock);
+        return std::exchange(m_rows, {});
+    }
+
+private:
+    std::mutex m_lock;
+    QList<Row> m_rows;
+};
+
+constexpr auto foundRowsReadInterval = 50ms;
+
+void applyFoundRows(ContentView& view, QUuid appID, FoundRows& rows) {
+    for (const FoundRows::Row& row : rows.take())
+        view.appendLiveScanRow(appID, row.path, row.isResidual);
+}
+
+QCoro::Task<> readFoundRows(JobTicket ticket, QUuid appID, std::shared_ptr<FoundRows> rows, TaskHandlePtr reader) {
+    while (!reader->isCancelled()) {
+        co_await reader->sleep(foundRowsReadInterval);
+        if (auto* view = ticket.owner<ContentView>())
+            applyFoundRows(*view, appID, *rows);
+    }
+}
+
 struct BatchWindow {
     int inFlight = 0;
     MainThreadWake childEnded;
@@ -121,17 +158,14 @@ QCoro::Task<std::optional<ResidualScanResult>>
 ContentView::performResidualScanWithTimeout(QUuid appID, InstalledApp app, std::chrono::milliseconds timeLimit) {
     const JobTicket ticket = m_jobs.start(residualJobKind(appID));
     auto control = std::make_shared<ScanControl>();
-    // Rows travel through the main thread's queue in the order the worker posts them, and the result follows the
-    // last of them, so every row of a scan is applied before its result. A row of a dropped scan is not applied.
-    ResidualScanner::RowCallback onRow = [ticket, appID](const QString& path, bool isResidual) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [ticket, appID, path, isResidual] {
-                if (auto* record = ticket.owner<ContentView>())
-                    record->appendLiveScanRow(appID, path, isResidual);
-            },
-            Qt::QueuedConnection);
+    // Rows are taken in the order the worker found them, and the last ones just before the result, so every row
+    // of a scan is applied before its result. A row of a dropped scan is not applied.
+    auto found = std::make_shared<FoundRows>();
+    ResidualScanner::RowCallback onRow = [found](const QString& path, bool isResidual) {
+        found->add(path, isResidual);
     };
+    const TaskHandlePtr reader = newTaskHandle();
+    readFoundRows(ticket, appID, found, reader);
     auto scan = [app, settings = settingsFor(*this, app), onRow, control] {
         const QList<AppFileEntry> files =
             ResidualScanner::scan(app, settings, onRow, control->lock, control->stopRequested);
@@ -144,7 +178,11 @@ ContentView::performResidualScanWithTimeout(QUuid appID, InstalledApp app, std::
         control->stopRequested = true;
     });
     auto job = BackgroundJobs::run(ticket, BackgroundPools::userInitiated(), std::move(scan));
-    co_return co_await std::move(job);
+    std::optional<ResidualScanResult> result = co_await std::move(job);
+    reader->cancel();
+    if (result)
+        applyFoundRows(*this, appID, *found);
+    co_return result;
 }
 
 void ContentView::appendLiveScanRow(QUuid appID, const QString& path, bool isResidual) {

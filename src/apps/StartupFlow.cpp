@@ -13,6 +13,11 @@ qint64 enabledCount(const QList<StartupItem>& items) {
     return std::count_if(items.cbegin(), items.cend(), [](const StartupItem& item) { return item.enabled; });
 }
 
+// Edits of one item share a kind, so only the newest one's result is applied.
+QString startupEditKind(const QString& plistPath) {
+    return QStringLiteral("startup.edit.") + plistPath;
+}
+
 const StartupItem* findItem(const QList<StartupItem>& items, const QUuid& id) {
     const auto found =
         std::find_if(items.cbegin(), items.cend(), [&id](const StartupItem& item) { return item.id == id; });
@@ -79,18 +84,22 @@ void ContentView::setStartupItem(const QUuid& id, bool enabled) {
 QCoro::Task<> ContentView::performStartupItemToggle(StartupItem item, bool enabled) {
     const SystemLayout layout = m_platform.layout;
     const QString path = item.path;
+    const StartupEditTurns::Turn turn = m_startup.editTurns.next(path);
     // launchctl runs only once the plist says what it should: a failed write leaves the job as it was.
-    auto job = [layout, path, enabled]() -> std::optional<StartupEditError> {
+    auto job = [layout, path, enabled, turn]() -> std::optional<StartupEditError> {
+        const auto held = turn.take();
+        if (!turn.isNewest())
+            return std::nullopt; // a newer edit of the item decides; this result is dropped
         if (auto error = StartupScanner::setDisabled(layout, !enabled, path))
             return error;
         StartupScanner::runLaunchctl(layout, path, enabled ? QStringLiteral("load") : QStringLiteral("unload"));
         return std::nullopt;
     };
-    // Edits of different items run side by side; each result is applied while the record exists.
-    auto edit = BackgroundJobs::run(m_jobs.watch(), BackgroundPools::userInitiated(), std::move(job));
+    // Edits of different items run side by side; of one item, only the newest result is applied.
+    auto edit = m_jobs.run(startupEditKind(path), BackgroundPools::userInitiated(), std::move(job));
     const std::optional<std::optional<StartupEditError>> outcome = co_await std::move(edit);
     if (!outcome)
-        co_return; // the record is gone
+        co_return; // the record is gone, or a newer edit of the item was asked
     if (const std::optional<StartupEditError>& error = *outcome) {
         reportStartupEditFailure(QStringLiteral("Échec mise à jour ") + item.name + QStringLiteral(": ") +
                                      error->description,
@@ -121,11 +130,16 @@ void ContentView::removeStartupItem(const QUuid& id) {
 QCoro::Task<> ContentView::performStartupItemRemoval(StartupItem item) {
     const SystemLayout layout = m_platform.layout;
     const QString path = item.path;
-    auto job = [layout, path] { return StartupScanner::removeJob(layout, path); };
-    auto removal = BackgroundJobs::run(m_jobs.watch(), BackgroundPools::userInitiated(), std::move(job));
+    // A removal always runs, in its turn: an earlier edit of the item that has not started yet is skipped.
+    const StartupEditTurns::Turn turn = m_startup.editTurns.next(path);
+    auto job = [layout, path, turn] {
+        const auto held = turn.take();
+        return StartupScanner::removeJob(layout, path);
+    };
+    auto removal = m_jobs.run(startupEditKind(path), BackgroundPools::userInitiated(), std::move(job));
     const std::optional<std::optional<StartupEditError>> outcome = co_await std::move(removal);
     if (!outcome)
-        co_return; // the record is gone
+        co_return; // the record is gone, or a newer edit of the item was asked
     if (const std::optional<StartupEditError>& error = *outcome) {
         reportStartupEditFailure(
             QStringLiteral("Échec suppression ") + item.name + QStringLiteral(": ") + error->description,

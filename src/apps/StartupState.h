@@ -2,6 +2,7 @@
 
 #include "apps/AdminSessionManager.h"
 #include "apps/PermissionCheck.h"
+#include "apps/StartupEditTurns.h"
 #include "apps/StartupItem.h"
 
 #include <QList>
@@ -18,4 +19,5 @@ struct StartupState {
     bool adminSessionEnabled = false;
     QString adminSessionStatus;
     AdminSessionManager adminSession; // the session itself; adminSessionEnabled is the views' copy of its flag
+    StartupEditTurns editTurns;
 };

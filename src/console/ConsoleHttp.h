@@ -1,15 +1,11 @@
 #pragma once
 
-#include <QByteArray>
-#include <QCoroTask>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include "platform/HttpExchange.h"
+
 #include <QString>
 #include <QUrl>
 
 #include <optional>
-
-class QNetworkAccessManager;
 
 // The console's requests: the chat model and the connectivity probe.
 namespace ConsoleHttp {
@@ -18,15 +14,8 @@ namespace ConsoleHttp {
 // `allowLoopbackHttp` (tests against a local server).
 std::optional<QString> addressRefusal(const QUrl& url, bool allowLoopbackHttp);
 
-struct Answer {
-    std::optional<int> status; // the HTTP status of the final response, when there was one
-    QByteArray body;           // empty unless asked for; cut at the limit
-    QNetworkReply::NetworkError error = QNetworkReply::NoError;
-    QString errorText; // a French description of a transport failure
-};
-
-// Sends the request and waits for its end. The body is kept only up to `bodyLimit` bytes (0: not read at all).
-QCoro::Task<Answer> send(QNetworkAccessManager& manager, QNetworkRequest request, QByteArray method, QByteArray payload,
-                         qsizetype bodyLimit);
+// A French description of why the exchange ended without a whole answer, empty when it
+// ended normally.
+QString failureText(const HttpExchange::Outcome& outcome);
 
 } // namespace ConsoleHttp

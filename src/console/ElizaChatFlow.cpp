@@ -64,26 +64,29 @@ QCoro::Task<ElizaChatOutcome> ContentView::requestElizaReply(QString line, QStri
     QNetworkRequest request(endpoint);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setRawHeader("Authorization", QByteArrayLiteral("Bearer ") + key.toLatin1());
-    request.setTransferTimeout(int(m_platform.layout.chatRequestTimeout.count()));
     // A redirect would carry the Authorization header elsewhere: a 3xx comes back as the answer, an HTTP error.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     const QByteArray payload = OpenAIResponses::encodeRequest(setting(Settings::openAIModel), line);
     const QByteArray method("POST");
-    const ConsoleHttp::Answer answer =
-        co_await ConsoleHttp::send(network->manager(), request, method, payload, replyBodyLimit);
+    const HttpExchange::Limits limits{m_platform.layout.chatRequestTimeout, m_platform.layout.chatRequestTimeLimit,
+                                      replyBodyLimit};
+    auto exchange = HttpExchange::run(network->manager(), request, method, payload, limits);
+    const HttpExchange::Outcome answer = co_await std::move(exchange);
 
     // The status decides first: an error status also carries a transport error.
+    const QString failure = ConsoleHttp::failureText(answer);
     if (!answer.status)
-        co_return fail(answer.error != QNetworkReply::NoError ? answer.errorText
-                                                              : QStringLiteral("Réponse HTTP invalide"));
+        co_return fail(!failure.isEmpty() ? failure : QStringLiteral("Réponse HTTP invalide"));
     if (*answer.status < 200 || *answer.status > 299)
         co_return fail(OpenAIResponses::errorDescription(*answer.status, answer.body));
-    if (answer.error != QNetworkReply::NoError)
-        co_return fail(answer.errorText);
+    if (answer.stop == HttpExchange::Stop::tooLarge)
+        co_return fail(QStringLiteral("Réponse IA illisible"));
+    if (!failure.isEmpty())
+        co_return fail(failure);
     const OpenAIResponses::DecodedReply decoded = OpenAIResponses::decodeReply(answer.body);
     if (decoded.decodingFailed)
         co_return fail(QStringLiteral("Réponse IA illisible"));
-    const QString reply = decoded.replyText.value_or(QString()).trimmed();
+    const QString reply = OpenAIResponses::withoutKey(decoded.replyText.value_or(QString()), key).trimmed();
     if (reply.isEmpty())
         co_return fail(QStringLiteral("Réponse IA vide"));
     co_return ElizaChatOutcome{true, reply};

@@ -1,5 +1,7 @@
 #include "console/OpenAIResponses.h"
 
+#include <QRegularExpression>
+
 #include <nlohmann/json.hpp>
 
 using ordered_json = nlohmann::ordered_json;
@@ -69,7 +71,29 @@ std::optional<QString> textOfOutput(const ordered_json& output, bool& failed) {
     return first;
 }
 
+// The key's characters in order, with any run of white space or control characters allowed between two of them.
+QRegularExpression keyPattern(const QString& key) {
+    QStringList characters;
+    for (const char32_t c : key.toUcs4())
+        characters.append(QRegularExpression::escape(QString::fromUcs4(&c, 1)));
+    return QRegularExpression(characters.join(QStringLiteral("[\\s\\p{Cc}\\p{Cf}]*")),
+                              QRegularExpression::CaseInsensitiveOption |
+                                  QRegularExpression::UseUnicodePropertiesOption);
+}
+
 } // namespace
+
+QString OpenAIResponses::withoutKey(QString text, const QString& key) {
+    if (key.isEmpty())
+        return text;
+    const QRegularExpression pattern = keyPattern(key);
+    // Removing one copy can join two halves into another: repeat until none is left.
+    for (qsizetype before = -1; before != text.size();) {
+        before = text.size();
+        text.remove(pattern);
+    }
+    return text;
+}
 
 QString OpenAIResponses::systemInstruction() {
     return QStringLiteral("Tu joues ELIZA en français: concis, empathique, style terminal rétro.\n"
@@ -121,19 +145,14 @@ QString OpenAIResponses::errorDescription(int status, const QByteArray& body) {
 }
 
 QString OpenAIResponses::displayableError(const QString& text, const QString& key) {
+    const QString scrubbed = withoutKey(text, key);
     QString line;
-    line.reserve(text.size());
-    for (const QChar c : text)
+    line.reserve(scrubbed.size());
+    for (const QChar c : scrubbed)
         line.append(c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator
                         ? QChar(u' ')
                         : c);
-    line = line.simplified();
-    // Removing one occurrence can join two halves into another: repeat until none is left.
-    if (!key.isEmpty()) {
-        while (line.contains(key))
-            line.remove(key);
-        line = line.simplified();
-    }
+    line = withoutKey(line.simplified(), key).simplified();
     if (line.size() > errorTextLimit) {
         qsizetype cut = errorTextLimit;
         if (line.at(cut - 1).isHighSurrogate())

@@ -25,22 +25,25 @@ QCoro::Task<> ContentView::runPing() {
     }
     const std::shared_ptr<NetworkAccess> network = m_platform.network;
     QNetworkRequest request(page);
-    request.setTransferTimeout(int(m_platform.layout.pingTimeout.count()));
 
     QElapsedTimer clock;
     clock.start();
     const QByteArray method("GET");
     const QByteArray noPayload;
-    const ConsoleHttp::Answer answer = co_await ConsoleHttp::send(network->manager(), request, method, noPayload, 0);
+    // The body is not read: its first byte ends the exchange.
+    const HttpExchange::Limits limits{m_platform.layout.pingTimeout, m_platform.layout.pingTimeLimit, 0};
+    auto exchange = HttpExchange::run(network->manager(), request, method, noPayload, limits);
+    const HttpExchange::Outcome answer = co_await std::move(exchange);
     const double elapsedMs = double(clock.nsecsElapsed()) / 1e6;
     if (!ticket.isCurrent())
         co_return;
     // Any answer counts, an error status or a login page too; only a failure to get one is a failure.
-    if (answer.status || answer.error == QNetworkReply::NoError) {
+    const QString failure = ConsoleHttp::failureText(answer);
+    if (answer.status || failure.isEmpty()) {
         appendCLILine(QString::asprintf("PING OK: HTTP %d en %.0f ms", answer.status.value_or(0), elapsedMs));
         play(RetroSound::success);
         co_return;
     }
-    appendCLILine(QStringLiteral("PING FAIL: ") + answer.errorText);
+    appendCLILine(QStringLiteral("PING FAIL: ") + failure);
     play(RetroSound::error);
 }

@@ -101,10 +101,7 @@ void ContentView::refreshCleaningEstimate(const QList<CleaningTarget>& targets, 
                 bytes += target.sizeBytes;
         }
     }
-    m_telemetry.cacheToCleanGB = double(bytes) / 1'000'000'000.0;
-    // The score is derived again from the stored sub-scores; the last entry of the breakdown is the total.
-    m_telemetry.healthScore = std::clamp<qint64>(healthScoreBreakdown().last().second, 0, 100);
-    markChanged(StateArea::telemetry);
+    applyCleaningEstimate(double(bytes) / 1'000'000'000.0);
 }
 
 void ContentView::selectAllCleaningZones() {

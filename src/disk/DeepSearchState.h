@@ -23,6 +23,10 @@ struct DeepSearchState {
     std::optional<QString> selectedMalwareDiskID;
     QList<MalwareFinding> malwareFindings;
     QHash<QUuid, QDateTime> detectionPulseByID;
+    // How many signatures the stored list holds, counted off the main thread each time the setting changes;
+    // nothing until the first count lands.
+    std::optional<qsizetype> malwareSignatureCount;
+    std::optional<QString> countedSignatureText; // the stored text that count was started for
 };
 
 // The stop of the running search's walk. Dropping it stops that walk, so a record going away ends its search

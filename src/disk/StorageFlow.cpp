@@ -121,6 +121,11 @@ void ContentView::selectStorageDisk(const QString& diskID) {
     markChanged(StateArea::storage);
 }
 
+void ContentView::resetStorageClusterProgress() {
+    m_storage.storageClusterProgress = 0;
+    markChanged(StateArea::storage);
+}
+
 void ContentView::setStorageSort(StorageSortMode mode, bool ascending) {
     m_storage.storageSortMode = mode;
     m_storage.storageSortAscending = ascending;

@@ -99,11 +99,13 @@ struct SystemLayout {
     QString userMailRelative = QStringLiteral("Library/Mail"); // under home
     QString systemTccFolder = QStringLiteral("/Library/Application Support/com.apple.TCC");
     std::chrono::milliseconds permissionRecheckDelay{1200};
-    // Self-update of the updates area: idle limits of the version file and of the image, and the image's whole
-    // download.
+    // Self-update of the updates area: idle and whole-exchange limits of the version file and of the image, and
+    // the most the image may weigh.
     std::chrono::milliseconds updateVersionFileIdleTimeout{15000};
+    std::chrono::milliseconds updateVersionFileTimeLimit{60000};
     std::chrono::milliseconds updateDownloadIdleTimeout{30000};
     std::chrono::milliseconds updateDownloadTimeLimit{1800000};
+    qint64 updateDownloadSizeLimit = qint64(4) << 30;
     // Cleaning zones (the disk area), under home.
     QString userLogsRelative = QStringLiteral("Library/Logs");
     QString safariCachesRelative = QStringLiteral("Library/Caches/com.apple.Safari");
@@ -115,8 +117,10 @@ struct SystemLayout {
     QString openAIResponsesEndpoint = QStringLiteral("https://api.openai.com/v1/responses");
     QString captivePortalPage = QStringLiteral("https://captive.apple.com/hotspot-detect.html");
     bool consoleAllowsLoopbackHttp = false;
-    std::chrono::milliseconds chatRequestTimeout{20000};
-    std::chrono::milliseconds pingTimeout{4000};
+    std::chrono::milliseconds chatRequestTimeout{20000}; // idle
+    std::chrono::milliseconds chatRequestTimeLimit{60000};
+    std::chrono::milliseconds pingTimeout{4000}; // idle
+    std::chrono::milliseconds pingTimeLimit{12000};
     std::chrono::milliseconds formatPanicFlashStep{110};
     std::chrono::milliseconds formatPanicRevealPause{1400};
     // Deep search (the disk area): the trees searched when no volume is given, besides the launchd folders and

@@ -13,9 +13,10 @@ constexpr double cacheAlertGB = 5.0;
 constexpr qint64 startupAdviceFrom = 21;
 constexpr qsizetype journalLineCount = 8;
 
-// The stored list, or the built-in one when the setting is empty or unreadable: always a count.
+// The stored list, or the built-in one when the setting is empty or unreadable: a count once it is known.
 QString signatureCountText(const ContentView& record) {
-    return QString::number(record.loadMalwareSignatures().size());
+    const std::optional<qsizetype> count = record.deepSearch().malwareSignatureCount;
+    return count ? QString::number(*count) : analysing;
 }
 
 // A count compared with two thresholds: red above the first, yellow above the second, else green.

@@ -14,8 +14,7 @@ std::shared_ptr<TelemetryProbes> ContentView::telemetryProbes() {
 }
 
 QCoro::Task<> ContentView::refreshHealthScoreFromSystem() {
-    // Refreshes are not serialized: each applies its own snapshot when its job ends, so every job holds a ticket
-    // that only the record's end voids.
+    // Refreshes may overlap; only the newest one's snapshot is applied, whatever order they end in.
     const std::optional<SwapSample> lastSwapSample = m_telemetry.healthSignals.lastSwapSample;
     const double fallbackPercent = m_telemetry.memoryUsagePercent;
     const QDateTime startedAt = m_platform.now();
@@ -24,7 +23,7 @@ QCoro::Task<> ContentView::refreshHealthScoreFromSystem() {
     auto collect = [probes, layout, lastSwapSample, fallbackPercent, startedAt] {
         return HealthSnapshotCollector::collect(*probes, layout, lastSwapSample, fallbackPercent, startedAt);
     };
-    auto job = BackgroundJobs::run(m_jobs.watch(), BackgroundPools::utility(), std::move(collect));
+    auto job = m_jobs.run(QStringLiteral("telemetry.health"), BackgroundPools::utility(), std::move(collect));
     const std::optional<HealthSnapshot> snapshot = co_await std::move(job);
     if (!snapshot)
         co_return;

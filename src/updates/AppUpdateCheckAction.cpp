@@ -7,6 +7,5 @@ void ContentView::appUpdateCheckAction() {
         return;
     // The outcome shows in the update window only; the status line keeps this text until another option writes it.
     m_updater->presentAndCheck();
-    m_settings.settingsStatus = QStringLiteral("Vérification des mises à jour en cours…");
-    markChanged(StateArea::settings);
+    showSettingsStatus(QStringLiteral("Vérification des mises à jour en cours…"));
 }

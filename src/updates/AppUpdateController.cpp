@@ -1,14 +1,13 @@
 #include "updates/AppUpdateController.h"
 
 #include "platform/FileRevealer.h"
+#include "platform/HttpExchange.h"
 #include "platform/NetworkAccess.h"
-#include "platform/OwnedReply.h"
 #include "platform/UrlOpener.h"
 #include "updates/DownloadService.h"
 #include "updates/UpdateHttp.h"
 
 #include <QCoreApplication>
-#include <QCoroNetworkReply>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QNetworkAccessManager>
@@ -86,45 +85,27 @@ QCoro::Task<AppUpdateController::VersionFetch> AppUpdateController::fetchLatestV
     const std::shared_ptr<NetworkAccess> network = m_services.network;
 
     QNetworkRequest request(url);
-    request.setTransferTimeout(int(m_services.versionFileIdleTimeout.count()));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setRawHeader("Cache-Control", "no-cache");
-    OwnedReply reply(network->manager().get(request));
-    QNetworkReply* const answer = reply.get();
-
-    QByteArray body;
-    bool tooLarge = false;
-    QObject handlers; // destroyed before the reply, so no handler outlives this frame
-    QObject::connect(answer, &QNetworkReply::readyRead, &handlers, [&, answer] {
-        const QByteArray data = answer->readAll();
-        if (tooLarge)
-            return;
-        body += data;
-        if (body.size() > versionFileCap) {
-            tooLarge = true;
-            body.clear();
-            const std::optional<int> status = UpdateHttp::status(*answer);
-            if (status && UpdateHttp::isSuccess(*status)) // an error page is dropped and left to end on its own
-                answer->abort();
-        }
-    });
-    auto finished = qCoro(answer).waitForFinished();
-    co_await std::move(finished);
+    const HttpExchange::Limits limits{m_services.versionFileIdleTimeout, m_services.versionFileTimeLimit,
+                                      versionFileCap};
+    const QByteArray method("GET");
+    auto exchange = HttpExchange::run(network->manager(), request, method, {}, limits);
+    const HttpExchange::Outcome answer = co_await std::move(exchange);
 
     // The status decides first: a 404 also carries a transport error.
-    const std::optional<int> status = UpdateHttp::status(*answer);
-    if (status && !UpdateHttp::isSuccess(*status))
+    if (answer.status && !UpdateHttp::isSuccess(*answer.status))
         co_return UpdateFailure::of(UpdateError::serverError);
-    if (tooLarge)
+    if (answer.stop == HttpExchange::Stop::tooLarge)
         co_return UpdateFailure::of(UpdateError::invalidVersionFile);
-    if (answer->error() != QNetworkReply::NoError)
-        co_return UpdateFailure::other(UpdateHttp::transportErrorText(answer->error(), answer->errorString()));
-    if (!status)
+    if (answer.stop == HttpExchange::Stop::timedOut)
+        co_return UpdateFailure::other(UpdateHttp::transportErrorText(QNetworkReply::TimeoutError, {}));
+    if (answer.error != QNetworkReply::NoError)
+        co_return UpdateFailure::other(UpdateHttp::transportErrorText(answer.error, answer.errorString));
+    if (!answer.status)
         co_return UpdateFailure::of(UpdateError::serverError);
-    body += answer->readAll();
-    if (body.size() > versionFileCap)
-        co_return UpdateFailure::of(UpdateError::invalidVersionFile);
+    const QByteArray& body = answer.body;
 
     const std::optional<QString> remoteText = versionTextOfFile(body);
     const std::optional<AppVersion> remote = remoteText ? parseVersion(*remoteText) : std::nullopt;
@@ -153,7 +134,8 @@ QCoro::Task<std::optional<UpdateFailure>> AppUpdateController::downloadAndOpenUp
     const JobTicket ticket = m_jobs.watch();
     DownloadService service(m_services.network,
                             DownloadService::Options{m_services.downloadRoot, m_services.downloadIdleTimeout,
-                                                     m_services.downloadTimeLimit, m_services.allowLoopbackHttp});
+                                                     m_services.downloadTimeLimit, m_services.downloadSizeLimit,
+                                                     m_services.allowLoopbackHttp});
     std::function<void(double)> progress = [ticket](double fraction) {
         if (auto* controller = ticket.owner<AppUpdateController>())
             controller->setDownloadProgress(fraction);

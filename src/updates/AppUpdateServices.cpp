@@ -9,7 +9,9 @@ AppUpdateServices AppUpdateServices::from(const Platform& platform) {
     services.urlOpener = platform.urlOpener;
     services.downloadRoot = platform.layout.temporaryFolder;
     services.versionFileIdleTimeout = platform.layout.updateVersionFileIdleTimeout;
+    services.versionFileTimeLimit = platform.layout.updateVersionFileTimeLimit;
     services.downloadIdleTimeout = platform.layout.updateDownloadIdleTimeout;
+    services.downloadSizeLimit = platform.layout.updateDownloadSizeLimit;
     services.downloadTimeLimit = platform.layout.updateDownloadTimeLimit;
     return services;
 }

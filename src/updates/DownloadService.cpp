@@ -1,16 +1,16 @@
 #include "updates/DownloadService.h"
 
+#include "platform/HttpExchange.h"
 #include "platform/NetworkAccess.h"
-#include "platform/OwnedReply.h"
 #include "updates/UpdateHttp.h"
 
-#include <QCoroNetworkReply>
 #include <QDir>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QSaveFile>
 #include <QTemporaryDir>
-#include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -83,58 +83,38 @@ QCoro::Task<DownloadService::Outcome> DownloadService::start(QUrl url, std::func
         co_return UpdateFailure::other(*error);
 
     QNetworkRequest request(url);
-    request.setTransferTimeout(int(m_options.idleTimeout.count()));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    OwnedReply reply(network->manager().get(request));
-    QNetworkReply* const answer = reply.get();
-
-    // Why the download was stopped from here, when it was; destroyed before the reply, so no handler outlives
-    // this frame.
-    std::optional<UpdateFailure> stopped;
-    QObject handlers;
-    const auto isSuccessful = [answer] {
-        const std::optional<int> status = UpdateHttp::status(*answer);
-        return status && UpdateHttp::isSuccess(*status);
+    const HttpExchange::Limits limits{m_options.idleTimeout, m_options.timeLimit, m_options.sizeLimit};
+    // The image goes to the file as it arrives; an error page is read and dropped.
+    qint64 written = 0;
+    HttpExchange::Sink sink = [&target, &written, progress](const QByteArray& piece, const HttpExchange::Head& head) {
+        if (!head.status || !UpdateHttp::isSuccess(*head.status))
+            return true;
+        if (!target.write(piece))
+            return false;
+        written += piece.size();
+        if (progress && head.announcedLength && *head.announcedLength >= 1)
+            progress(std::clamp(double(written) / double(*head.announcedLength), 0.0, 1.0));
+        return true;
     };
-    QObject::connect(answer, &QNetworkReply::readyRead, &handlers, [&, answer] {
-        if (!isSuccessful()) {
-            answer->readAll(); // an error page: nothing of it is kept
-            return;
-        }
-        if (!target.write(answer->readAll())) {
-            stopped = UpdateFailure::other(target.writeError());
-            answer->abort();
-        }
-    });
-    QObject::connect(answer, &QNetworkReply::downloadProgress, &handlers, [&](qint64 received, qint64 total) {
-        if (progress && total >= 1 && isSuccessful())
-            progress(std::clamp(double(received) / double(total), 0.0, 1.0));
-    });
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, &handlers, [&, answer] {
-        stopped = UpdateFailure::other(QStringLiteral("téléchargement trop long, abandonné."));
-        answer->abort();
-    });
-    limit.start(m_options.timeLimit);
+    const QByteArray method("GET");
+    auto exchange = HttpExchange::run(network->manager(), request, method, {}, limits, std::move(sink));
+    const HttpExchange::Outcome answer = co_await std::move(exchange);
 
-    auto finished = qCoro(answer).waitForFinished();
-    co_await std::move(finished);
-    limit.stop();
-
-    const std::optional<int> status = UpdateHttp::status(*answer);
     std::optional<UpdateFailure> failure;
-    if (status && !UpdateHttp::isSuccess(*status))
+    if (answer.status && !UpdateHttp::isSuccess(*answer.status))
         failure = UpdateFailure::of(UpdateError::serverError);
-    else if (stopped)
-        failure = stopped;
-    else if (answer->error() != QNetworkReply::NoError)
-        failure = UpdateFailure::other(UpdateHttp::transportErrorText(answer->error(), answer->errorString()));
-    else if (!status)
-        failure = UpdateFailure::of(UpdateError::serverError);
-    else if (!target.write(answer->readAll()))
+    else if (answer.stop == HttpExchange::Stop::timedOut)
+        failure = UpdateFailure::other(QStringLiteral("téléchargement trop long, abandonné."));
+    else if (answer.stop == HttpExchange::Stop::tooLarge)
+        failure = UpdateFailure::other(QStringLiteral("téléchargement plus grand que prévu, abandonné."));
+    else if (answer.stop == HttpExchange::Stop::refused)
         failure = UpdateFailure::other(target.writeError());
+    else if (answer.error != QNetworkReply::NoError)
+        failure = UpdateFailure::other(UpdateHttp::transportErrorText(answer.error, answer.errorString));
+    else if (!answer.status)
+        failure = UpdateFailure::of(UpdateError::serverError);
     else if (!target.commit())
         failure = UpdateFailure::other(target.writeError());
     if (failure) {

@@ -15,7 +15,8 @@ class NetworkAccess;
 
 // Downloads one image of a newer version into a fresh private folder (mode 0700) of its own, reporting the
 // fraction received. The file appears under its final name only once it has arrived whole from a 2xx response;
-// a failed download leaves neither the file nor the folder behind. Folders of finished downloads stay: the user
+// a failed download leaves neither the file nor the folder behind. More bytes than announced, or than the size
+// limit, stop the download. Folders of finished downloads stay: the user
 // installs from them after quitting the program.
 class DownloadService {
 public:
@@ -23,6 +24,7 @@ public:
         QString root; // where the fresh folder is made
         std::chrono::milliseconds idleTimeout{30000};
         std::chrono::milliseconds timeLimit{1800000};
+        qint64 sizeLimit = qint64(4) << 30; // besides the announced length, which also bounds the image
         bool allowLoopbackHttp = false;
     };
     using Outcome = std::variant<QString, UpdateFailure>; // the downloaded file's path, or why not

@@ -170,6 +170,32 @@ TEST(ResidualScanFlow, TickingScansLiveAndAppliesEveryRowBeforeTheResult) {
     EXPECT_EQ(view.activeBackgroundTaskCount(), 0);
 }
 
+TEST(ResidualScanFlow, RowsReachTheMainThreadInBatchesNotOneCallEach) {
+    constexpr int downloads = 400;
+    FlowMachine machine;
+    machine.addApp(QStringLiteral("Alpha"), 1 * MiB, downloads);
+    machine.start();
+    ContentView& view = *machine.view;
+    const InstalledApp app = machine.app(QStringLiteral("Alpha"));
+
+    struct CallCounter final : QObject {
+        int calls = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            calls += event->type() == QEvent::MetaCall;
+            return false;
+        }
+    } counter;
+    QCoreApplication::instance()->installEventFilter(&counter);
+    view.toggleAppSelection(app);
+    ASSERT_TRUE(waitUntil([&] { return !view.apps().loadingFilesForAppIDs.contains(app.id); }));
+    drainEvents();
+    QCoreApplication::instance()->removeEventFilter(&counter);
+
+    EXPECT_EQ(view.apps().liveScanRowsByAppID.value(app.id).size(), 300); // the newest rows the list keeps
+    EXPECT_EQ(view.apps().selectedAppFilesByID.value(app.id).size(), downloads + 2);
+    EXPECT_LT(counter.calls, downloads / 4) << "one queued call per row found";
+}
+
 TEST(ResidualScanFlow, UntickingWhileScanningClearsTheEntriesUntilTheScanEnds) {
     FlowMachine machine("0.3");
     machine.addApp(QStringLiteral("Alpha"), 1 * MiB, 2);

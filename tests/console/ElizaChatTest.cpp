@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -24,10 +26,12 @@ struct ChatRecord {
     // Only the stalled server's case waits for a short time limit; the others keep the real one, so a slow
     // machine cannot turn an answer into a time-out.
     explicit ChatRecord(const QString& storedKey = key,
-                        std::chrono::milliseconds timeout = std::chrono::milliseconds(20000)) {
+                        std::chrono::milliseconds timeout = std::chrono::milliseconds(20000),
+                        std::chrono::milliseconds timeLimit = std::chrono::milliseconds(60000)) {
         test.layout.openAIResponsesEndpoint = server.url(path).toString();
         test.layout.consoleAllowsLoopbackHttp = true;
         test.layout.chatRequestTimeout = timeout;
+        test.layout.chatRequestTimeLimit = timeLimit;
         if (!storedKey.isNull())
             test.credentials->secrets.insert(OpenAIKeyStore::account(), storedKey);
         record = std::make_unique<ContentView>(test.platform());
@@ -44,13 +48,18 @@ struct ChatRecord {
         waitUntil([this] { return !test.sound->played.isEmpty(); });
         return history().mid(before);
     }
+    // Also in another letter case or split by white space.
+    static bool holdsKey(QString text) {
+        text.removeIf([](QChar c) { return c.isSpace() || c.category() == QChar::Other_Control; });
+        return text.contains(key, Qt::CaseInsensitive);
+    }
     void expectKeyNowhere() const {
         for (const QString& line : history())
-            EXPECT_FALSE(line.contains(key)) << line.toStdString();
+            EXPECT_FALSE(holdsKey(line)) << line.toStdString();
         for (const QString& line : record->systemLogs())
-            EXPECT_FALSE(line.contains(key)) << line.toStdString();
+            EXPECT_FALSE(holdsKey(line)) << line.toStdString();
         for (const MissionEvent& event : record->missionEvents())
-            EXPECT_FALSE((event.title + event.detail).contains(key));
+            EXPECT_FALSE(holdsKey(event.title + event.detail));
     }
 };
 
@@ -147,6 +156,53 @@ TEST(ElizaChat, PlainHttpToAnotherHostIsRefusedBeforeAnythingLeaves) {
     EXPECT_TRUE(chat.server.heads.isEmpty());
 }
 
+TEST(ElizaChat, AnAnswerThatNeverEndsIsCutAndFallsBackLocally) {
+    const QByteArray piece(16 * 1024, ' ');
+    const struct {
+        const char* name;
+        ServerExchange exchange;
+        QString error;
+    } cases[] = {
+        {"a body without end", ServerExchange::endless(200, {}, piece, 1), QStringLiteral("Réponse IA illisible")},
+        {"an error body without end", ServerExchange::endless(500, {}, piece, 1), QStringLiteral("HTTP 500")},
+        {"a drip", ServerExchange::endless(200, {}, " ", 20),
+         QStringLiteral("le serveur ne répond plus (délai dépassé).")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChatRecord chat(key, std::chrono::milliseconds(20000), std::chrono::milliseconds(400));
+        chat.server.route(path, c.exchange);
+        EXPECT_EQ(chat.say(QStringLiteral("bonjour")),
+                  failureLines(QStringLiteral("bonjour"), QStringLiteral("Peux-tu développer un peu plus ?"), c.error));
+    }
+}
+
+TEST(ElizaChat, TheKeyIsRemovedFromTheReplyInAnyCaseAndAcrossLineBreaks) {
+    const QString upper = key.toUpper();
+    const QString split = key.left(7) + QStringLiteral("\r\n") + key.mid(7);
+    const struct {
+        const char* name;
+        QString reply;
+        QString shown;
+    } cases[] = {
+        {"as sent", QStringLiteral("ta clé est ") + key + QStringLiteral(" voilà"),
+         QStringLiteral("ta clé est  voilà")},
+        {"upper-cased", QStringLiteral("clé ") + upper, QStringLiteral("clé")},
+        {"split by a line break", QStringLiteral("clé ") + split + QStringLiteral(" fin"), QStringLiteral("clé  fin")},
+        {"halves around a copy", key.left(5) + key + key.mid(5) + QStringLiteral(" ok"), QStringLiteral("ok")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChatRecord chat;
+        const nlohmann::json body = {{"output_text", c.reply.toStdString()}};
+        chat.server.route(path, ServerExchange::respond(200, QByteArray::fromStdString(body.dump())));
+        const QStringList lines = chat.say(QStringLiteral("quelle est ma clé ?"));
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_EQ(lines[1], QStringLiteral("ELIZA> ") + c.shown);
+        chat.expectKeyNowhere();
+    }
+}
+
 TEST(OpenAIResponses, RequestBodyIsCompactWithItsFieldsInOrder) {
     EXPECT_EQ(OpenAIResponses::encodeRequest(QStringLiteral("gpt-4o-mini"), QStringLiteral("salut \"toi\"")),
               QByteArray(R"({"model":"gpt-4o-mini","input":[{"role":"system","content":"Tu joues ELIZA en français: )"
@@ -187,8 +243,11 @@ TEST(OpenAIResponses, ErrorTextsAreOneLineWithoutTheKeyAndCapped) {
     EXPECT_EQ(OpenAIResponses::errorDescription(502, R"({"error":"flat"})"), QStringLiteral("HTTP 502"));
     EXPECT_EQ(OpenAIResponses::displayableError(QStringLiteral("a\r\nb\tc\u2028d"), QString()),
               QStringLiteral("a b c d"));
-    // A removal that joins two halves into the key again removes that too.
+    // A removal that joins two halves into the key again removes that too; so does any letter case or a line
+    // break inside the key.
     EXPECT_EQ(OpenAIResponses::displayableError(QStringLiteral("x KEKEYY y"), QStringLiteral("KEY")),
+              QStringLiteral("x y"));
+    EXPECT_EQ(OpenAIResponses::displayableError(QStringLiteral("x k\nE\u2028y y"), QStringLiteral("KEY")),
               QStringLiteral("x y"));
     EXPECT_EQ(OpenAIResponses::displayableError(QString(500, QLatin1Char('z')), QString()).size(), 200);
 }

@@ -38,9 +38,15 @@ QUrl closedPort() {
 } // namespace
 
 TEST(Ping, AnyAnswerIsOkWithItsStatusAndTime) {
-    for (int status : {200, 500}) {
+    // A page that never ends counts as soon as its status is there: its body is not read.
+    const std::pair<int, ServerExchange> answers[] = {
+        {200, ServerExchange::respond(200, "<HTML>Success</HTML>")},
+        {500, ServerExchange::respond(500, "<HTML>Success</HTML>")},
+        {200, ServerExchange::endless(200, {}, QByteArray(4096, 'p'), 1)},
+    };
+    for (const auto& [status, answer] : answers) {
         LocalHttpServer server;
-        server.route(QStringLiteral("/hotspot-detect.html"), ServerExchange::respond(status, "<HTML>Success</HTML>"));
+        server.route(QStringLiteral("/hotspot-detect.html"), answer);
         PingRun run(server.url(QStringLiteral("/hotspot-detect.html")));
         ASSERT_EQ(run.lines.size(), 2);
         EXPECT_EQ(run.lines.first(), QStringLiteral("PING: test connectivité..."));

@@ -1,6 +1,7 @@
 #include "app/ContentView.h"
 #include "disk/MalwareRadar.h"
 #include "disk/MalwareSignature.h"
+#include "support/ChangeFlush.h"
 #include "support/TestPlatform.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +78,39 @@ TEST(MalwareSignatures, TheRecordReadsTheSettingEachTime) {
                       QStringLiteral("[") + element(zeros64, QStringLiteral("F"), QStringLiteral("adware")) +
                           QStringLiteral("]"));
     EXPECT_EQ(record.loadMalwareSignatures().size(), 1);
+}
+
+TEST(MalwareSignatures, TheCockpitCountIsTakenOffTheMainThreadOncePerChangeOfTheList) {
+    TestPlatform test;
+    ContentView record(test.platform());
+    const auto counted = [&record](qsizetype count) {
+        return waitUntil([&] { return record.deepSearch().malwareSignatureCount == count; });
+    };
+    const auto shown = [&record] { return record.inventoryLines()[2].value; };
+    EXPECT_EQ(shown(), QStringLiteral("3")); // nothing stored: the built-in list
+
+    const QString one = element(zeros64, QStringLiteral("F"), QStringLiteral("adware"));
+    record.setSetting(Settings::malwareSignaturesJSON,
+                      QStringLiteral("[") + one + QStringLiteral(",") + one + QStringLiteral("]"));
+    EXPECT_EQ(shown(), QStringLiteral("3")) << "the new list is counted in the background";
+    ASSERT_TRUE(counted(2));
+
+    // A refresh of the cockpit reads the count; it does not decode the stored text again.
+    Settings::write(*test.defaults, Settings::malwareSignaturesJSON, QStringLiteral("[") + one + QStringLiteral("]"));
+    for (int turn = 0; turn < 5; ++turn)
+        deliverChanges(record);
+    EXPECT_EQ(shown(), QStringLiteral("2"));
+
+    // A list past the limit is not decoded at all: the built-in one counts.
+    record.setSetting(Settings::malwareSignaturesJSON, QStringLiteral("[") + one +
+                                                           QString(MalwareSignatures::storedTextLimit, u' ') +
+                                                           QStringLiteral("]"));
+    ASSERT_TRUE(counted(3));
+
+    // A list stored before the record starts is counted in the background too.
+    ContentView next(test.platform());
+    EXPECT_EQ(next.inventoryLines()[2].value, QStringLiteral("ANALYSE..."));
+    ASSERT_TRUE(waitUntil([&] { return next.deepSearch().malwareSignatureCount == 3; }));
 }
 
 TEST(MalwareRadar, ContactsSitWhereTheHashPutsThem) {

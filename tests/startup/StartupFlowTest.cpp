@@ -3,10 +3,13 @@
 #include "platform/BackgroundPools.h"
 #include "startup/LaunchdTree.h"
 #include "support/RecordTestAccess.h"
+#include "support/TestFiles.h"
 #include "support/TestPlatform.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSemaphore>
 #include <QThreadPool>
 #include <QTimeZone>
@@ -149,6 +152,36 @@ TEST_F(StartupFlow, DisablingWritesThePlistThenUnloadsAndEnablingLoads) {
     EXPECT_EQ(tree.launchctlRuns().value(1), QStringLiteral("load ") + alphaPath + QStringLiteral(" present"));
     EXPECT_FALSE(LaunchdPlist::readJob(tree.launchctlSnapshot())->disabled);
     EXPECT_EQ(view->shell().lastErrorText, QStringLiteral("Aucune"));
+}
+
+TEST_F(StartupFlow, TwoQuickTogglesOfOneItemEndAsTheNewestAskedWhateverOrderTheyEndIn) {
+    writeThreeJobs();
+    refresh();
+    const StartupItem alpha = item(QStringLiteral("Alpha"));
+    // launchctl holds the first edit's unload until the test lets it go, so the second edit is asked meanwhile.
+    const QString bin = QFileInfo(tree.layout.launchctl).path();
+    writeShellScript(tree.layout.launchctl, "dir=$(dirname \"$0\")\n"
+                                            "if [ \"$1\" = unload ]; then\n"
+                                            "  touch \"$dir/held\"\n"
+                                            "  while [ ! -e \"$dir/go\" ]; do sleep 0.01; done\n"
+                                            "fi\n"
+                                            "echo \"$1\" >> \"$dir/launchctl.log\"\n");
+    view->setStartupItem(alpha.id, false);
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(bin + QStringLiteral("/held")); }));
+    view->setStartupItem(alpha.id, true);
+    QFile go(bin + QStringLiteral("/go"));
+    ASSERT_TRUE(go.open(QIODevice::WriteOnly));
+    go.close();
+
+    ASSERT_TRUE(waitUntil(
+        [&] { return tree.launchctlRuns().size() == 2 && BackgroundPools::userInitiated().activeThreadCount() == 0; }));
+    for (int turn = 0; turn < 20; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(tree.launchctlRuns(), (QStringList{QStringLiteral("unload"), QStringLiteral("load")}));
+    EXPECT_FALSE(LaunchdPlist::readJob(readFile(alphaPath))->disabled);
+    EXPECT_TRUE(item(QStringLiteral("Alpha")).enabled);
+    EXPECT_EQ(view->startup().startupItemsEnabled, 2);
+    EXPECT_EQ(view->startup().startupStatus, QStringLiteral("Alpha activé"));
 }
 
 TEST_F(StartupFlow, AFailedWriteReportsTheErrorRunsNothingAndKeepsTheItem) {

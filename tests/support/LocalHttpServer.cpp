@@ -54,6 +54,16 @@ ServerExchange ServerExchange::inChunks(const QByteArray& body, int count, int p
     return exchange;
 }
 
+ServerExchange ServerExchange::endless(int status, const QByteArray& headers, const QByteArray& piece, int pauseMs) {
+    ServerExchange exchange;
+    exchange.pauseMs = pauseMs;
+    exchange.repeatLast = true;
+    exchange.chunks = {"HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) + "\r\n" + headers +
+                           "Connection: close\r\n\r\n",
+                       piece};
+    return exchange;
+}
+
 LocalHttpServer::LocalHttpServer(Transport transport) : m_transport(transport) {
     if (transport == Transport::tls) {
         auto server = std::make_unique<QSslServer>();
@@ -128,6 +138,6 @@ void LocalHttpServer::writeChunk(QPointer<QTcpSocket> socket, const ServerExchan
     }
     socket->write(exchange.chunks[index]);
     socket->flush();
-    QTimer::singleShot(exchange.pauseMs, this,
-                       [this, socket, exchange, index] { writeChunk(socket, exchange, index + 1); });
+    const qsizetype next = exchange.repeatLast && index + 1 == exchange.chunks.size() ? index : index + 1;
+    QTimer::singleShot(exchange.pauseMs, this, [this, socket, exchange, next] { writeChunk(socket, exchange, next); });
 }

@@ -15,16 +15,20 @@ class QTcpServer;
 class QTcpSocket;
 
 // What the server does with one request: writes the chunks in order, `pauseMs` apart, then closes the connection
-// or, with `hangUp` false, keeps it open and says nothing more.
+// or, with `hangUp` false, keeps it open and says nothing more. With `repeatLast` the last chunk is written again
+// and again until the client goes away.
 struct ServerExchange {
     QList<QByteArray> chunks;
     int pauseMs = 0;
     bool hangUp = true;
+    bool repeatLast = false;
 
     // A whole response with a Content-Length, in one chunk.
     static ServerExchange respond(int status, const QByteArray& body, const QByteArray& extraHeaders = {});
     // A 200 whose body comes in `count` chunks; with `announceLength` false the length is known only at the end.
     static ServerExchange inChunks(const QByteArray& body, int count, int pauseMs, bool announceLength = true);
+    // A head with the status and extra header lines, then `piece` without end, `pauseMs` apart.
+    static ServerExchange endless(int status, const QByteArray& headers, const QByteArray& piece, int pauseMs);
     // Accepts the request and never answers.
     static ServerExchange stall() { return ServerExchange{{}, 0, false}; }
 };

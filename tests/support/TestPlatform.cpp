@@ -40,7 +40,7 @@ SystemLayout testLayout() {
     const QString machine = testFolder + QStringLiteral("/machine");
     const auto moved = [&machine](QString& path) { path = machine + path; };
     // A field added to the layout must be placed here too; the size check makes the build say so.
-    static_assert(sizeof(SystemLayout) == 1496, "SystemLayout changed: move its new machine paths in testLayout()");
+    static_assert(sizeof(SystemLayout) == 1528, "SystemLayout changed: move its new machine paths in testLayout()");
     for (QString* path : {&layout.systemApplications,
                           &layout.systemLaunchAgents,
                           &layout.systemLaunchDaemons,

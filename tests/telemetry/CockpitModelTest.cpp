@@ -239,6 +239,7 @@ TEST(CockpitModelTest, InventoryShowsCountsOrTheRunningScan) {
     startup.startupItemsEnabled = 14;
     startup.startupItems = QList<StartupItem>(31);
     RecordTestAccess::apps(record).installedApps = QList<InstalledApp>(3);
+    ASSERT_TRUE(waitUntil([&] { return record.deepSearch().malwareSignatureCount.has_value(); }));
     QList<CockpitInventoryLine> lines = record.inventoryLines();
     ASSERT_EQ(lines.size(), 5);
     for (const CockpitInventoryLine& line : lines)

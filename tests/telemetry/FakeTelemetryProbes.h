@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <utility>
 
 // Probes that answer fixed readings and log each call, in order, as one letter: M memory ratio, D disk activity,
 // R disk baseline dropped, B battery text, T thermal text, H health memory probe (the first probe of a health refresh).
@@ -15,11 +17,32 @@ class FakeTelemetryProbes final : public TelemetryProbes {
 public:
     MemorySignals memorySignals(const std::optional<SwapSample>& previous, double fallbackPercent,
                                 const QDateTime&) const override {
-        const std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_mutex);
         m_log.append(QLatin1Char('H'));
         m_previousSeen.append(previous);
         m_fallbackSeen.append(fallbackPercent);
-        return m_memory;
+        const MemorySignals reading = m_memory;
+        if (std::exchange(m_holdNext, false)) {
+            m_holding = true;
+            m_gate.wait(lock, [this] { return !m_holding; });
+        }
+        return reading;
+    }
+    // The next health refresh takes its reading, then waits until released: a test can end refreshes out of order.
+    void holdNextHealthProbe() {
+        const std::lock_guard lock(m_mutex);
+        m_holdNext = true;
+    }
+    bool isHolding() const {
+        const std::lock_guard lock(m_mutex);
+        return m_holding;
+    }
+    void release() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_holding = false;
+        }
+        m_gate.notify_all();
     }
     BatterySignals batterySignals() const override { return battery; }
     RosettaSignals rosettaSignals() const override { return rosetta; }
@@ -91,4 +114,7 @@ private:
     mutable QList<std::optional<SwapSample>> m_previousSeen;
     mutable QList<double> m_fallbackSeen;
     MemorySignals m_memory;
+    mutable bool m_holdNext = false;
+    mutable bool m_holding = false;
+    mutable std::condition_variable m_gate;
 };

@@ -74,6 +74,34 @@ TEST(HealthRefresh, StoresTheSnapshotItsSubScoresAndTheScore) {
     EXPECT_EQ(probes->fallbackSeen().at(1), record.telemetry().memoryUsagePercent);
 }
 
+TEST(HealthRefresh, OnlyTheNewestRefreshLandsWhenTwoEndOutOfOrder) {
+    TestPlatform test;
+    auto probes = std::make_shared<FakeTelemetryProbes>();
+    Platform platform = test.platform();
+    platform.telemetryProbes = probes;
+    ContentView record(platform);
+    probes->setMemory(MemorySignals{10, 0, 0});
+    probes->holdNextHealthProbe();
+    const struct ReleaseAtEnd {
+        FakeTelemetryProbes& probes;
+        ~ReleaseAtEnd() { probes.release(); }
+    } releaseAtEnd{*probes};
+    bool olderDone = false;
+    auto older = [&]() -> QCoro::Task<> {
+        co_await record.refreshHealthScoreFromSystem();
+        olderDone = true;
+    };
+    older();
+    ASSERT_TRUE(waitUntil([&] { return probes->isHolding(); }));
+    probes->setMemory(MemorySignals{90, 0, 0});
+    ASSERT_TRUE(refreshed(record));
+    const double newest = record.telemetry().healthSignals.ramScore;
+
+    probes->release();
+    ASSERT_TRUE(waitUntil([&] { return olderDone; }));
+    EXPECT_EQ(record.telemetry().healthSignals.ramScore, newest) << "the older snapshot landed last";
+}
+
 TEST(HealthRefresh, MeasuresTheCacheAndLogFolders) {
     TestPlatform test;
     QTemporaryDir machine;

@@ -179,6 +179,31 @@ TEST_F(AppUpdateControllerTest, AStalledServerTimesOutWhileIdle) {
     EXPECT_EQ(controller->status().failureText, failedCheck("le serveur ne répond plus (délai dépassé)."));
 }
 
+TEST_F(AppUpdateControllerTest, AServerThatNeverFinishesEndsTheCheck) {
+    const QByteArray piece(4096, ' ');
+    const struct {
+        const char* name;
+        ServerExchange exchange;
+        QString failure;
+    } cases[] = {
+        {"a version file without end", ServerExchange::endless(200, {}, piece, 1),
+         AppUpdateController::errorMessage(UpdateFailure::of(UpdateError::invalidVersionFile))},
+        {"an error page without end", ServerExchange::endless(404, {}, piece, 1),
+         AppUpdateController::errorMessage(UpdateFailure::of(UpdateError::serverError))},
+        {"a drip", ServerExchange::endless(200, {}, " ", 20),
+         failedCheck("le serveur ne répond plus (délai dépassé).")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.route(versionPath, c.exchange);
+        AppUpdateServices withServices = services();
+        withServices.versionFileTimeLimit = 400ms;
+        make(withServices, server);
+        check();
+        EXPECT_EQ(controller->status(), (AppUpdateController::Status{State::failed, c.failure}));
+    }
+}
+
 TEST_F(AppUpdateControllerTest, OnlyHttpsUnlessATestAllowsLoopbackHttp) {
     server.route(versionPath, ServerExchange::respond(200, "1.5(50)"));
     AppUpdateServices withServices = services();
@@ -330,6 +355,39 @@ TEST_F(AppUpdateControllerTest, ADownloadStopsAtItsTimeLimit) {
     download();
     EXPECT_EQ(controller->status().failureText, failedCheck("téléchargement trop long, abandonné."));
     EXPECT_EQ(filesUnder(downloads.path()), QStringList());
+}
+
+TEST_F(AppUpdateControllerTest, ADownloadStopsPastItsAnnouncedLengthOrItsSizeLimit) {
+    const QByteArray piece(4096, 'i');
+    const QString tooLarge = failedCheck("téléchargement plus grand que prévu, abandonné.");
+    const struct {
+        const char* name;
+        ServerExchange image;
+    } cases[] = {
+        {"no length and no end", ServerExchange::endless(200, {}, piece, 1)},
+        {"more than announced", ServerExchange::endless(200, "Content-Length: 100\r\nTransfer-Encoding: chunked\r\n",
+                                                        "1000\r\n" + piece + "\r\n", 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.route(versionPath, ServerExchange::respond(200, "1.5(50)"));
+        server.route(imagePath, c.image);
+        AppUpdateServices withServices = services();
+        withServices.downloadSizeLimit = 256 * 1024;
+        make(withServices, server);
+        check();
+        download();
+        EXPECT_EQ(controller->status().failureText, tooLarge);
+        EXPECT_EQ(filesUnder(downloads.path()), QStringList());
+    }
+    // An image of exactly the limit still arrives.
+    readyToDownload(ServerExchange::inChunks(imageBytes(256 * 1024), 4, 5, false));
+    AppUpdateServices atTheLimit = services();
+    atTheLimit.downloadSizeLimit = 256 * 1024;
+    make(atTheLimit, server);
+    check();
+    download();
+    EXPECT_EQ(controller->status().state, State::downloaded);
 }
 
 TEST_F(AppUpdateControllerTest, EveryDownloadGetsAFolderOfItsOwn) {

@@ -77,7 +77,9 @@ TEST(UpdateLayoutDefaults, AreTheDesignedMachinePaths) {
     EXPECT_EQ(layout.autoUpdateScanMinute, 60s);
     EXPECT_EQ(layout.updateVersionFileIdleTimeout, 15s);
     EXPECT_EQ(layout.updateDownloadIdleTimeout, 30s);
+    EXPECT_EQ(layout.updateVersionFileTimeLimit, 60s);
     EXPECT_EQ(layout.updateDownloadTimeLimit, 1800s);
+    EXPECT_EQ(layout.updateDownloadSizeLimit, qint64(4) << 30);
 }
 
 TEST(UpdateScanner, NothingInstalledGivesTheAbsentLines) {
