@@ -8,10 +8,10 @@
 #include "support/ChangeFlush.h"
 #include "support/RecordTestAccess.h"
 #include "support/RetroFont.h"
+#include "support/Screenshot.h"
 #include "support/TestPlatform.h"
 #include "updates/AppUpdateController.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QMouseEvent>
@@ -114,10 +114,8 @@ protected:
     }
 
     void saveScreens(const QString& name) {
-        const QString folder = QStringLiteral(TIDEWRIGHT_BUILD_DIR "/screenshots");
-        QDir().mkpath(folder);
-        EXPECT_TRUE(window.grab().save(folder + QStringLiteral("/") + name + QStringLiteral(".png")));
-        EXPECT_TRUE(frame()->grab().save(folder + QStringLiteral("/") + name + QStringLiteral("-section.png")));
+        EXPECT_TRUE(saveScreenshot(window, name));
+        EXPECT_TRUE(saveScreenshot(*frame(), name + QStringLiteral("-section")));
     }
 
     SectionFrame* frame() { return window.findChild<MainPanel*>()->sectionContainer()->frame(); }
