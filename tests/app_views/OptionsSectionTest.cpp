@@ -4,10 +4,10 @@
 #include "app/views/MainPanel.h"
 #include "app/views/MainWindow.h"
 #include "app/views/OptionsControls.h"
+#include "app/views/RetroButton.h"
 #include "app/views/RetroRule.h"
 #include "app/views/RetroText.h"
 #include "app/views/SectionFrame.h"
-#include "app/views/TextRowButton.h"
 #include "app/views/WrappedRetroText.h"
 #include "support/ChangeFlush.h"
 #include "support/RetroFont.h"
@@ -46,12 +46,12 @@ protected:
     SectionFrame* frame() { return window.findChild<MainPanel*>()->sectionContainer()->frame(); }
     QStringList rowTexts() {
         QStringList texts;
-        for (const TextRowButton* button : frame()->findChildren<TextRowButton*>())
+        for (const RetroButton* button : frame()->findChildren<RetroButton*>())
             texts.append(button->texts().join(QLatin1Char(' ')));
         return texts;
     }
-    TextRowButton* row(const QString& label) {
-        for (TextRowButton* button : frame()->findChildren<TextRowButton*>()) {
+    RetroButton* row(const QString& label) {
+        for (RetroButton* button : frame()->findChildren<RetroButton*>()) {
             if (button->texts().last() == label)
                 return button;
         }

@@ -103,11 +103,11 @@ TEST_F(DeepSearchSectionView, BeforeAnySearch) {
     EXPECT_EQ(text(QStringLiteral("deepSearchBar")),
               QStringLiteral("BAR...........: [") + QString(28, QLatin1Char('-')) + QStringLiteral(" ]"));
     EXPECT_EQ(text(QStringLiteral("deepSearchMode")), QStringLiteral("MODE: IDLE"));
-    auto* start = item<StorageButton>(QStringLiteral("deepSearchStartButton"));
+    auto* start = item<RetroButton>(QStringLiteral("deepSearchStartButton"));
     EXPECT_EQ(start->text(), QStringLiteral("▶ LANCER RECHERCHE"));
     EXPECT_EQ(start->isEnabled(), record.selectedMalwareDisk().has_value());
     // "Effacer" is off for an empty field and on for blanks.
-    auto* clear = item<StorageButton>(QStringLiteral("deepSearchClearButton"));
+    auto* clear = item<RetroButton>(QStringLiteral("deepSearchClearButton"));
     EXPECT_FALSE(clear->isEnabled());
     record.setDeepFileSearchQuery(QStringLiteral("  "));
     flush();
@@ -135,7 +135,7 @@ TEST_F(DeepSearchSectionView, ShowsFindingsAsPlainTextAndRevealsThem) {
     EXPECT_TRUE(rows[1]->headline().startsWith(QStringLiteral("[FIAB 90%]")));
     EXPECT_TRUE(rows[2]->headline().startsWith(QStringLiteral("[FIAB 74%]")));
     EXPECT_EQ(rows[2]->pathText(), QStringLiteral("  /home/ada/Invoices/<b>a</b> & co.txt"));
-    rows[3]->findChild<StorageButton*>(QStringLiteral("deepSearchOpenButton"))->click();
+    rows[3]->findChild<RetroButton*>(QStringLiteral("deepSearchOpenButton"))->click();
     ASSERT_EQ(test.fileRevealer->revealed.size(), 1);
     EXPECT_EQ(test.fileRevealer->revealed[0], QStringList{QStringLiteral("/home/ada/line\nfeed invoice")});
 
@@ -158,10 +158,10 @@ TEST_F(DeepSearchSectionView, WhileSearching) {
                                QString(14, QLatin1Char('-'))))
         << bar.toStdString();
     EXPECT_EQ(text(QStringLiteral("deepSearchMode")), QStringLiteral("MODE: ANALYSE TEMPS RÉEL"));
-    auto* start = item<StorageButton>(QStringLiteral("deepSearchStartButton"));
+    auto* start = item<RetroButton>(QStringLiteral("deepSearchStartButton"));
     EXPECT_EQ(start->text(), QStringLiteral("SCAN EN COURS..."));
     EXPECT_FALSE(start->isEnabled());
-    EXPECT_TRUE(item<StorageButton>(QStringLiteral("deepSearchStopButton"))->isEnabled());
+    EXPECT_TRUE(item<RetroButton>(QStringLiteral("deepSearchStopButton"))->isEnabled());
     EXPECT_FALSE(item<QLineEdit>(QStringLiteral("deepSearchQueryField"))->isEnabled());
 
     RecordTestAccess::deepSearch(record).malwareFindings.clear();
