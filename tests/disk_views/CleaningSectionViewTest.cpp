@@ -111,7 +111,7 @@ TEST_F(CleaningSectionViewTest, ShowsTheZonesTheQueueAndTheLogAndDisablesEveryth
     EXPECT_EQ(view->queue()->lines().size(), 7); // the archives are not selected
     EXPECT_EQ(view->queue()->lines()[1], "  > Logs utilisateur [En cours]");
     EXPECT_EQ(view->logTail()->lines().size(), 18);
-    for (CleaningButton* button :
+    for (RetroButton* button :
          {view->analyseButton(), view->cleanAllButton(), view->selectAllButton(), view->recommendedButton()})
         EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
     for (CleaningZoneCard* card : view->cards()) {
