@@ -13,11 +13,11 @@
 #include "support/ChangeFlush.h"
 #include "support/RecordTestAccess.h"
 #include "support/RetroFont.h"
+#include "support/Screenshot.h"
 #include "support/TestPlatform.h"
 #include "updates/AppUpdateController.h"
 
 #include <QAction>
-#include <QDir>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,8 +50,6 @@ protected:
 };
 
 TEST_F(FrameViewTest, RendersEverySectionInItsFrame) {
-    const QString folder = QStringLiteral(TIDEWRIGHT_BUILD_DIR "/screenshots");
-    QDir().mkpath(folder);
     for (SidebarSection section : SidebarSections::all) {
         record.selectSection(section);
         flush();
@@ -74,8 +72,7 @@ TEST_F(FrameViewTest, RendersEverySectionInItsFrame) {
         if (frame->mapTo(&window, QPoint(0, frame->height())).y() < below.y()) {
             EXPECT_LT(image.pixelColor(below).red(), 60);
         }
-        EXPECT_TRUE(
-            image.save(folder + QLatin1Char('/') + SidebarSections::rawValue(section) + QStringLiteral(".png")));
+        EXPECT_TRUE(saveScreenshot(image, SidebarSections::rawValue(section)));
     }
 }
 

@@ -4,19 +4,19 @@
 #include "app/views/MainPanel.h"
 #include "app/views/MainWindow.h"
 #include "app/views/OptionsControls.h"
+#include "app/views/RetroButton.h"
 #include "app/views/RetroRule.h"
 #include "app/views/RetroText.h"
 #include "app/views/SectionFrame.h"
-#include "app/views/TextRowButton.h"
 #include "app/views/WrappedRetroText.h"
 #include "support/ChangeFlush.h"
 #include "support/RetroFont.h"
+#include "support/Screenshot.h"
 #include "support/TestPlatform.h"
 #include "updates/AppUpdateController.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDir>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -46,12 +46,12 @@ protected:
     SectionFrame* frame() { return window.findChild<MainPanel*>()->sectionContainer()->frame(); }
     QStringList rowTexts() {
         QStringList texts;
-        for (const TextRowButton* button : frame()->findChildren<TextRowButton*>())
+        for (const RetroButton* button : frame()->findChildren<RetroButton*>())
             texts.append(button->texts().join(QLatin1Char(' ')));
         return texts;
     }
-    TextRowButton* row(const QString& label) {
-        for (TextRowButton* button : frame()->findChildren<TextRowButton*>()) {
+    RetroButton* row(const QString& label) {
+        for (RetroButton* button : frame()->findChildren<RetroButton*>()) {
             if (button->texts().last() == label)
                 return button;
         }
@@ -64,11 +64,6 @@ protected:
                 return text->text();
         }
         return {};
-    }
-    static QString folder() {
-        const QString path = QStringLiteral(TIDEWRIGHT_BUILD_DIR "/screenshots");
-        QDir().mkpath(path);
-        return path;
     }
 
     TestPlatform platform = [] {
@@ -100,7 +95,7 @@ TEST_F(OptionsSectionTest, ShowsEveryRowWithItsMarkAndRendersTheWholeColumn) {
     // The whole column, scrolled parts included.
     const QImage column = frame()->grab().toImage();
     EXPECT_GT(column.height(), 900);
-    EXPECT_TRUE(column.save(folder() + QStringLiteral("/options-column.png")));
+    EXPECT_TRUE(saveScreenshot(column, QStringLiteral("options-column")));
     // The frame's border is drawn in the theme's green.
     EXPECT_GT(column.pixelColor(0, column.height() / 2).green(), 100);
 
@@ -198,7 +193,7 @@ TEST_F(OptionsSectionTest, FloppyButtonsFollowTheEditorsAndRoundTrip) {
     EXPECT_FALSE(record.setting(Settings::hideDockIcon));
     EXPECT_EQ(statusLine(), QStringLiteral("STATUT..............: Configuration restaurée depuis dump"));
     EXPECT_EQ(imported->toPlainText(), QGuiApplication::clipboard()->text());
-    frame()->grab().toImage().save(folder() + QStringLiteral("/options-column-after-export.png"));
+    saveScreenshot(*frame(), QStringLiteral("options-column-after-export"));
 }
 
 TEST_F(OptionsSectionTest, DonationPanelOpensThePageAndClosesBackIntoTheRecord) {
@@ -218,7 +213,7 @@ TEST_F(OptionsSectionTest, DonationPanelOpensThePageAndClosesBackIntoTheRecord) 
     EXPECT_EQ(texts.mid(3, 5), (QStringList{"• LA MAINTENANCE ET LES CORRECTIFS",
                                             "• DE NOUVELLES FONCTIONS DE NETTOYAGE", "• LES CONTRÔLES DE SÉCURITÉ",
                                             "• LA SIGNATURE ET LA DISTRIBUTION DE L'APP", "• LE CAFÉ DU DÉVELOPPEUR"}));
-    EXPECT_TRUE(panel->grab().toImage().save(folder() + QStringLiteral("/donation-panel.png")));
+    EXPECT_TRUE(saveScreenshot(*panel, QStringLiteral("donation-panel")));
 
     panel->openButton()->click();
     EXPECT_EQ(panel->noteText(),

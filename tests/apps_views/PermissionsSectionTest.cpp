@@ -62,9 +62,9 @@ TEST_F(PermissionsSection, ShowsTheSessionThenTheThreeChecks) {
 TEST_F(PermissionsSection, TheAdministratorButtonFollowsTheSession) {
     PendingCallSpy activate(PendingRecordCalls::activateAdminMode);
     PendingCallSpy deactivate(PendingRecordCalls::deactivateAdminMode);
-    TextModeButton* on = section.button(QStringLiteral("Activer mode admin"));
+    RetroButton* on = section.button(QStringLiteral("Activer mode admin"));
     ASSERT_NE(on, nullptr);
-    EXPECT_EQ(on->style(), TextModeButton::Style::prominent);
+    EXPECT_EQ(on->style(), RetroButton::Style::prominent);
     EXPECT_EQ(section.button(QStringLiteral("Désactiver mode admin")), nullptr);
     on->click();
     EXPECT_EQ(activate.calls, 1);
@@ -77,9 +77,9 @@ TEST_F(PermissionsSection, TheAdministratorButtonFollowsTheSession) {
     EXPECT_TRUE(
         section.shownLines().contains(QStringLiteral("STATUT ADMIN........: Mode admin actif pour cette session")));
     EXPECT_EQ(section.button(QStringLiteral("Activer mode admin")), nullptr);
-    TextModeButton* off = section.button(QStringLiteral("Désactiver mode admin"));
+    RetroButton* off = section.button(QStringLiteral("Désactiver mode admin"));
     ASSERT_NE(off, nullptr);
-    EXPECT_EQ(off->style(), TextModeButton::Style::bordered);
+    EXPECT_EQ(off->style(), RetroButton::Style::bordered);
     off->click();
     EXPECT_EQ(deactivate.calls, 1);
     EXPECT_EQ(activate.calls, 1);

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/ContentView.h"
+#include "app/views/RetroButton.h"
 #include "app/views/SectionFrame.h"
 #include "apps/views/PendingRecordCalls.h"
-#include "apps/views/TextModeButton.h"
 #include "apps/views/TextModeLine.h"
 #include "support/ChangeFlush.h"
 #include "support/RecordTestAccess.h"
@@ -97,17 +97,17 @@ struct SectionFixture {
     }
 
     // The shown buttons under `root` with this label.
-    QList<TextModeButton*> buttons(const QString& label, QWidget* root = nullptr) const {
+    QList<RetroButton*> buttons(const QString& label, QWidget* root = nullptr) const {
         root = root ? root : frame.get();
-        QList<TextModeButton*> found;
-        for (TextModeButton* button : root->findChildren<TextModeButton*>()) {
+        QList<RetroButton*> found;
+        for (RetroButton* button : root->findChildren<RetroButton*>()) {
             if (button->label() == label && button->isVisibleTo(frame.get()))
                 found.append(button);
         }
         return found;
     }
-    TextModeButton* button(const QString& label, QWidget* root = nullptr) const {
-        const QList<TextModeButton*> found = buttons(label, root);
+    RetroButton* button(const QString& label, QWidget* root = nullptr) const {
+        const QList<RetroButton*> found = buttons(label, root);
         return found.size() == 1 ? found.first() : nullptr;
     }
 };

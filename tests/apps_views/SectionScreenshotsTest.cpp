@@ -2,11 +2,11 @@
 #include "SectionFixture.h"
 
 #include "app/views/MainWindow.h"
+#include "support/Screenshot.h"
 #include "updates/AppUpdateController.h"
 
 #include "support/RetroFont.h"
 
-#include <QDir>
 #include <QFontDatabase>
 
 #include <gtest/gtest.h>
@@ -71,8 +71,6 @@ TEST(AppsSectionScreenshots, RenderTheThreeSectionsWithFixtureData) {
     seed(record);
     deliverChanges(record);
 
-    const QString folder = QStringLiteral(TIDEWRIGHT_BUILD_DIR "/screenshots");
-    QDir().mkpath(folder);
     for (const auto& [section, name] : {std::pair{SidebarSection::uninstaller, "apps-uninstaller"},
                                         std::pair{SidebarSection::startup, "apps-startup"},
                                         std::pair{SidebarSection::permissions, "apps-permissions"}}) {
@@ -80,7 +78,7 @@ TEST(AppsSectionScreenshots, RenderTheThreeSectionsWithFixtureData) {
         deliverChanges(record);
         const QImage image = window.grab().toImage();
         EXPECT_EQ(image.size(), QSize(1280, 900));
-        EXPECT_TRUE(image.save(folder + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png")));
+        EXPECT_TRUE(saveScreenshot(image, QString::fromLatin1(name)));
     }
 }
 

@@ -7,10 +7,10 @@
 #include "support/ChangeFlush.h"
 #include "support/RecordTestAccess.h"
 #include "support/RetroFont.h"
+#include "support/Screenshot.h"
 #include "support/TestPlatform.h"
 #include "updates/AppUpdateController.h"
 
-#include <QDir>
 #include <QFontDatabase>
 #include <QLineEdit>
 #include <QTest>
@@ -38,10 +38,8 @@ protected:
     void flush() { deliverChanges(*record); }
 
     QImage shoot(const QString& name) {
-        const QString folder = QStringLiteral(TIDEWRIGHT_BUILD_DIR "/screenshots");
-        QDir().mkpath(folder);
         const QImage image = window->grab().toImage();
-        image.save(folder + QLatin1Char('/') + name);
+        saveScreenshot(image, name);
         return image;
     }
 
@@ -82,7 +80,7 @@ TEST_F(ConsoleViewsTest, MatrixCoversTheWindowAndTheFieldKeepsTheKeyboard) {
 
     overlay->panel()->setFrozenTime(QDateTime(QDate(2026, 12, 17), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch());
     flush();
-    const QImage image = shoot(QStringLiteral("console-matrix.png"));
+    const QImage image = shoot(QStringLiteral("console-matrix"));
     EXPECT_GT(greenPixels(image, QRect(300, 200, 600, 400)), 200); // rain where the sections were
 
     // Typed again in the field, the command closes it.
@@ -102,7 +100,7 @@ TEST_F(ConsoleViewsTest, PrankShowsTheCountdownThenTheReveal) {
     RecordTestAccess::console(*record).formatPanicFlashOn = true; // the bright phase of the flash
     RecordTestAccess::markChanged(*record, StateArea::console);
     flush();
-    const QImage countdown = shoot(QStringLiteral("console-format-countdown.png"));
+    const QImage countdown = shoot(QStringLiteral("console-format-countdown"));
     const QPoint panel = overlay->mapTo(window.get(), QPoint(overlay->width() - 40, 40));
     const QColor bright = countdown.pixelColor(panel);
     EXPECT_GT(bright.red(), 150);
@@ -112,7 +110,7 @@ TEST_F(ConsoleViewsTest, PrankShowsTheCountdownThenTheReveal) {
     RecordTestAccess::console(*record).formatPanicFlashOn = false;
     RecordTestAccess::markChanged(*record, StateArea::console);
     flush();
-    const QImage revealed = shoot(QStringLiteral("console-format-reveal.png"));
+    const QImage revealed = shoot(QStringLiteral("console-format-reveal"));
     EXPECT_LT(revealed.pixelColor(panel).red(), bright.red() - 60); // the dim phase
 }
 
@@ -151,5 +149,5 @@ TEST_F(ConsoleViewsTest, LeftColumnRainsOnlyWhileWorkRuns) {
     EXPECT_EQ(rain->telemetryLines().first(), QStringLiteral("UPDATE_SCAN: Analyse des plateformes en cours..."));
     rain->setFrozenTime(QDateTime(QDate(2026, 12, 17), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch());
     flush();
-    shoot(QStringLiteral("console-left-rain.png"));
+    shoot(QStringLiteral("console-left-rain"));
 }

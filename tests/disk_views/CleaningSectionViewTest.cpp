@@ -7,10 +7,10 @@
 #include "support/ChangeFlush.h"
 #include "support/RecordTestAccess.h"
 #include "support/RetroFont.h"
+#include "support/Screenshot.h"
 #include "support/TestPlatform.h"
 #include "updates/AppUpdateController.h"
 
-#include <QDir>
 #include <QFontDatabase>
 
 #include <gtest/gtest.h>
@@ -111,7 +111,7 @@ TEST_F(CleaningSectionViewTest, ShowsTheZonesTheQueueAndTheLogAndDisablesEveryth
     EXPECT_EQ(view->queue()->lines().size(), 7); // the archives are not selected
     EXPECT_EQ(view->queue()->lines()[1], "  > Logs utilisateur [En cours]");
     EXPECT_EQ(view->logTail()->lines().size(), 18);
-    for (CleaningButton* button :
+    for (RetroButton* button :
          {view->analyseButton(), view->cleanAllButton(), view->selectAllButton(), view->recommendedButton()})
         EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
     for (CleaningZoneCard* card : view->cards()) {
@@ -120,9 +120,7 @@ TEST_F(CleaningSectionViewTest, ShowsTheZonesTheQueueAndTheLogAndDisablesEveryth
     }
     EXPECT_EQ(view->cards()[6]->toggleButton()->text(), "Cocher");
 
-    const QString folder = QStringLiteral(TIDEWRIGHT_BUILD_DIR "/screenshots");
-    QDir().mkpath(folder);
-    EXPECT_TRUE(window.grab().toImage().save(folder + QStringLiteral("/cleaning-zones.png")));
+    EXPECT_TRUE(saveScreenshot(window, QStringLiteral("cleaning-zones")));
 }
 
 TEST_F(CleaningSectionViewTest, ButtonsChangeTheSelectionWhenIdle) {
@@ -147,9 +145,7 @@ TEST_F(CleaningSectionViewTest, ButtonsChangeTheSelectionWhenIdle) {
 
     window.resize(1280, 2400);
     flush();
-    const QString folder = QStringLiteral(TIDEWRIGHT_BUILD_DIR "/screenshots");
-    QDir().mkpath(folder);
-    EXPECT_TRUE(window.grab().toImage().save(folder + QStringLiteral("/cleaning-idle.png")));
+    EXPECT_TRUE(saveScreenshot(window, QStringLiteral("cleaning-idle")));
 }
 
 } // namespace

@@ -9,10 +9,10 @@
 #include "support/ChangeFlush.h"
 #include "support/RecordTestAccess.h"
 #include "support/RetroFont.h"
+#include "support/Screenshot.h"
 #include "support/TestPlatform.h"
 #include "updates/AppUpdateController.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QLineEdit>
@@ -84,10 +84,8 @@ protected:
     }
 
     void saveScreens(const QString& name) {
-        const QString folder = QStringLiteral(TIDEWRIGHT_BUILD_DIR "/screenshots");
-        QDir().mkpath(folder);
-        EXPECT_TRUE(window.grab().save(folder + QStringLiteral("/") + name + QStringLiteral(".png")));
-        EXPECT_TRUE(frame()->grab().save(folder + QStringLiteral("/") + name + QStringLiteral("-section.png")));
+        EXPECT_TRUE(saveScreenshot(window, name));
+        EXPECT_TRUE(saveScreenshot(*frame(), name + QStringLiteral("-section")));
     }
 
     SectionFrame* frame() { return window.findChild<MainPanel*>()->sectionContainer()->frame(); }
@@ -108,11 +106,11 @@ TEST_F(DeepSearchSectionView, BeforeAnySearch) {
     EXPECT_EQ(text(QStringLiteral("deepSearchBar")),
               QStringLiteral("BAR...........: [") + QString(28, QLatin1Char('-')) + QStringLiteral(" ]"));
     EXPECT_EQ(text(QStringLiteral("deepSearchMode")), QStringLiteral("MODE: IDLE"));
-    auto* start = item<StorageButton>(QStringLiteral("deepSearchStartButton"));
+    auto* start = item<RetroButton>(QStringLiteral("deepSearchStartButton"));
     EXPECT_EQ(start->text(), QStringLiteral("▶ LANCER RECHERCHE"));
     EXPECT_EQ(start->isEnabled(), record.selectedMalwareDisk().has_value());
     // "Effacer" is off for an empty field and on for blanks.
-    auto* clear = item<StorageButton>(QStringLiteral("deepSearchClearButton"));
+    auto* clear = item<RetroButton>(QStringLiteral("deepSearchClearButton"));
     EXPECT_FALSE(clear->isEnabled());
     record.setDeepFileSearchQuery(QStringLiteral("  "));
     flush();
@@ -140,7 +138,7 @@ TEST_F(DeepSearchSectionView, ShowsFindingsAsPlainTextAndRevealsThem) {
     EXPECT_TRUE(rows[1]->headline().startsWith(QStringLiteral("[FIAB 90%]")));
     EXPECT_TRUE(rows[2]->headline().startsWith(QStringLiteral("[FIAB 74%]")));
     EXPECT_EQ(rows[2]->pathText(), QStringLiteral("  /home/ada/Invoices/<b>a</b> & co.txt"));
-    rows[3]->findChild<StorageButton*>(QStringLiteral("deepSearchOpenButton"))->click();
+    rows[3]->findChild<RetroButton*>(QStringLiteral("deepSearchOpenButton"))->click();
     ASSERT_EQ(test.fileRevealer->revealed.size(), 1);
     EXPECT_EQ(test.fileRevealer->revealed[0], QStringList{QStringLiteral("/home/ada/line\nfeed invoice")});
 
@@ -178,10 +176,10 @@ TEST_F(DeepSearchSectionView, WhileSearching) {
                                QString(14, QLatin1Char('-'))))
         << bar.toStdString();
     EXPECT_EQ(text(QStringLiteral("deepSearchMode")), QStringLiteral("MODE: ANALYSE TEMPS RÉEL"));
-    auto* start = item<StorageButton>(QStringLiteral("deepSearchStartButton"));
+    auto* start = item<RetroButton>(QStringLiteral("deepSearchStartButton"));
     EXPECT_EQ(start->text(), QStringLiteral("SCAN EN COURS..."));
     EXPECT_FALSE(start->isEnabled());
-    EXPECT_TRUE(item<StorageButton>(QStringLiteral("deepSearchStopButton"))->isEnabled());
+    EXPECT_TRUE(item<RetroButton>(QStringLiteral("deepSearchStopButton"))->isEnabled());
     EXPECT_FALSE(item<QLineEdit>(QStringLiteral("deepSearchQueryField"))->isEnabled());
 
     RecordTestAccess::deepSearch(record).malwareFindings.clear();

@@ -8,10 +8,10 @@
 #include "support/ChangeFlush.h"
 #include "support/RecordTestAccess.h"
 #include "support/RetroFont.h"
+#include "support/Screenshot.h"
 #include "support/TestPlatform.h"
 #include "updates/AppUpdateController.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QMouseEvent>
@@ -114,10 +114,8 @@ protected:
     }
 
     void saveScreens(const QString& name) {
-        const QString folder = QStringLiteral(TIDEWRIGHT_BUILD_DIR "/screenshots");
-        QDir().mkpath(folder);
-        EXPECT_TRUE(window.grab().save(folder + QStringLiteral("/") + name + QStringLiteral(".png")));
-        EXPECT_TRUE(frame()->grab().save(folder + QStringLiteral("/") + name + QStringLiteral("-section.png")));
+        EXPECT_TRUE(saveScreenshot(window, name));
+        EXPECT_TRUE(saveScreenshot(*frame(), name + QStringLiteral("-section")));
     }
 
     SectionFrame* frame() { return window.findChild<MainPanel*>()->sectionContainer()->frame(); }
@@ -150,7 +148,7 @@ TEST_F(StorageSectionView, ShowsAFinishedScan) {
     EXPECT_EQ(text(QStringLiteral("storageProgressLine")), QStringLiteral("PROGRESSION.........: 100%"));
     EXPECT_EQ(text(QStringLiteral("storagePathLine")), QStringLiteral("CHEMIN LU...........: Terminé"));
     EXPECT_TRUE(text(QStringLiteral("storageBarLine")).endsWith(QStringLiteral("# ]")));
-    auto* scan = item<StorageButton>(QStringLiteral("storageScanButton"));
+    auto* scan = item<RetroButton>(QStringLiteral("storageScanButton"));
     EXPECT_EQ(scan->text(), QStringLiteral("Scanner disque"));
     EXPECT_TRUE(scan->isEnabled());
     auto* picker = item<StoragePicker>(QStringLiteral("storageDiskPicker"));
@@ -174,7 +172,7 @@ TEST_F(StorageSectionView, ShowsAFinishedScan) {
     ASSERT_EQ(firstGroupLines.size(), 5);
     EXPECT_TRUE(firstGroupLines[0]->text().startsWith(QStringLiteral("- 6x ")));
     EXPECT_EQ(firstGroupLines[1]->text(), QStringLiteral("  • /home/ada/copies/lot 0/copie 0.jpg"));
-    const QList<StorageButton*> open = groups[0]->findChildren<StorageButton*>(QStringLiteral("duplicateOpen"));
+    const QList<RetroButton*> open = groups[0]->findChildren<RetroButton*>(QStringLiteral("duplicateOpen"));
     ASSERT_EQ(open.size(), 4);
     open[2]->click();
     ASSERT_EQ(test.fileRevealer->revealed.size(), 1);
@@ -188,18 +186,18 @@ TEST_F(StorageSectionView, ShowsAScanInProgress) {
     EXPECT_EQ(text(QStringLiteral("storageProgressLine")), QStringLiteral("PROGRESSION.........: 42%"));
     const QString bar = text(QStringLiteral("storageBarLine"));
     EXPECT_TRUE(QStringList({"|]", "/]", "-]", "\\]"}).contains(bar.right(2))) << bar.toStdString();
-    auto* scan = item<StorageButton>(QStringLiteral("storageScanButton"));
+    auto* scan = item<RetroButton>(QStringLiteral("storageScanButton"));
     EXPECT_EQ(scan->text(), QStringLiteral("Scan..."));
     EXPECT_FALSE(scan->isEnabled());
     EXPECT_FALSE(item<StoragePicker>(QStringLiteral("storageDiskPicker"))->isEnabled());
-    EXPECT_FALSE(item<StorageButton>(QStringLiteral("storageRefreshDisks"))->isEnabled());
+    EXPECT_FALSE(item<RetroButton>(QStringLiteral("storageRefreshDisks"))->isEnabled());
     EXPECT_TRUE(frame()->findChild<DefragClusterMapView*>()->isAnimating());
     EXPECT_EQ(text(QStringLiteral("storageFilesPlaceholder")), QStringLiteral("- SCAN DU DISQUE EN COURS..."));
     EXPECT_FALSE(treemap()->isVisible());
     EXPECT_EQ(text(QStringLiteral("duplicatesPlaceholder")), QStringLiteral("- RECHERCHE DES DOUBLONS EN COURS..."));
 
     // The duplicates toggle still works mid-scan; with the option off, its hint shows even now.
-    item<StorageButton>(QStringLiteral("storageDuplicatesToggle"))->click();
+    item<RetroButton>(QStringLiteral("storageDuplicatesToggle"))->click();
     flush();
     EXPECT_FALSE(record.storage().storageFindDuplicates);
     EXPECT_TRUE(text(QStringLiteral("duplicatesPlaceholder")).startsWith(QStringLiteral("- OPTION DÉSACTIVÉE")));
@@ -218,7 +216,7 @@ TEST_F(StorageSectionView, SortPickerAndDirectionReorderTheTreemapWithoutANewSca
     EXPECT_EQ(record.storage().storageSortMode, StorageSortMode::name);
     EXPECT_EQ(treemap()->files().first().path, QStringLiteral("/var/lib/machines/debian.raw")); // descending
 
-    auto* direction = item<StorageButton>(QStringLiteral("storageSortDirection"));
+    auto* direction = item<RetroButton>(QStringLiteral("storageSortDirection"));
     EXPECT_EQ(direction->text(), QStringLiteral("Desc"));
     direction->click();
     flush();
@@ -268,7 +266,7 @@ TEST_F(StorageSectionView, WithoutVolumesNothingCanBeScanned) {
     EXPECT_EQ(shown->findChild<StorageTextLine*>(QStringLiteral("storageDiskLine"))->text(),
               QStringLiteral("DISQUE CIBLÉ........: Aucun"));
     EXPECT_EQ(shown->findChild<StoragePicker*>(QStringLiteral("storageDiskPicker"))->count(), 0);
-    EXPECT_FALSE(shown->findChild<StorageButton*>(QStringLiteral("storageScanButton"))->isEnabled());
+    EXPECT_FALSE(shown->findChild<RetroButton*>(QStringLiteral("storageScanButton"))->isEnabled());
     EXPECT_TRUE(shown->findChild<StorageTextLine*>(QStringLiteral("storageNoClusters"))->isVisible());
     EXPECT_FALSE(shown->findChild<DefragClusterMapView*>()->isVisible());
     EXPECT_EQ(shown->findChild<StorageTextLine*>(QStringLiteral("storageFilesPlaceholder"))->text(),

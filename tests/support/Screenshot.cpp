@@ -4,8 +4,12 @@
 #include <QImage>
 #include <QWidget>
 
-bool saveScreenshot(QWidget& widget, const QString& name) {
+bool saveScreenshot(const QImage& image, const QString& name) {
     const QString folder = QStringLiteral(TIDEWRIGHT_BUILD_DIR "/screenshots");
     QDir().mkpath(folder);
-    return widget.grab().toImage().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    return image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+bool saveScreenshot(QWidget& widget, const QString& name) {
+    return saveScreenshot(widget.grab().toImage(), name);
 }

@@ -5,6 +5,7 @@
 #include "support/ChangeFlush.h"
 #include "support/RecordTestAccess.h"
 #include "support/RetroFont.h"
+#include "support/Screenshot.h"
 #include "support/TestPlatform.h"
 #include "telemetry/views/CockpitColours.h"
 #include "telemetry/views/CockpitLines.h"
@@ -15,7 +16,6 @@
 #include "telemetry/views/TelemetryPanelContent.h"
 #include "updates/AppUpdateController.h"
 
-#include <QDir>
 #include <QFontDatabase>
 #include <QTest>
 
@@ -92,10 +92,8 @@ TEST_F(CockpitViewTest, RendersFixtureReadingsToAScreenshot) {
     flush(record);
     cockpit.resize(1000, cockpit.heightForWidth(1000) > 0 ? cockpit.heightForWidth(1000) : cockpit.sizeHint().height());
     flush(record);
-    const QString folder = QStringLiteral(TIDEWRIGHT_BUILD_DIR "/screenshots");
-    QDir().mkpath(folder);
     const QImage image = cockpit.grab().toImage();
-    EXPECT_TRUE(image.save(folder + QStringLiteral("/cockpit-fixture.png")));
+    EXPECT_TRUE(saveScreenshot(image, QStringLiteral("cockpit-fixture")));
 
     QStringList titles;
     for (CockpitPanel* panel : cockpit.panels())
@@ -274,9 +272,7 @@ TEST(CockpitStartTest, TheFirstScreenIsTheCockpit) {
     window.show();
     flush(record);
     EXPECT_NE(window.findChild<CockpitSection*>(), nullptr);
-    const QString folder = QStringLiteral(TIDEWRIGHT_BUILD_DIR "/screenshots");
-    QDir().mkpath(folder);
-    EXPECT_TRUE(window.grab().toImage().save(folder + QStringLiteral("/cockpit-at-start.png")));
+    EXPECT_TRUE(saveScreenshot(window, QStringLiteral("cockpit-at-start")));
 }
 
 } // namespace

@@ -3,10 +3,10 @@
 #include "app/views/RetroStyle.h"
 #include "support/ChangeFlush.h"
 #include "support/RetroFont.h"
+#include "support/Screenshot.h"
 #include "support/TestPlatform.h"
 #include "updates/AppUpdateController.h"
 
-#include <QDir>
 #include <QFontDatabase>
 #include <QVBoxLayout>
 
@@ -49,9 +49,7 @@ TEST_F(AppUpdateOptionsBlockTest, ShowsTheVersionChannelAndStatusAndItsButtonSta
                                        QStringLiteral("CANAL...............: STABLE (Developer ID)"),
                                        QStringLiteral("ÉTAT................: Prêt."),
                                    }));
-    const QString folder = QStringLiteral(TIDEWRIGHT_BUILD_DIR "/screenshots");
-    QDir().mkpath(folder);
-    EXPECT_TRUE(host.grab().save(folder + QStringLiteral("/options-app-update-block.png")));
+    EXPECT_TRUE(saveScreenshot(host, QStringLiteral("options-app-update-block")));
 
     block->checkButton()->click();
     flush();

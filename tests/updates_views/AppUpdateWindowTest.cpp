@@ -1,11 +1,11 @@
 #include "support/LocalHttpServer.h"
+#include "support/Screenshot.h"
 #include "support/TestPlatform.h"
 #include "updates/AppUpdateController.h"
 #include "updates/views/AppUpdateView.h"
 #include "updates/views/AppUpdaterSheet.h"
 
 #include <QCoroTask>
-#include <QDir>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -53,11 +53,7 @@ protected:
         flush();
         return reached;
     }
-    void saveScreenshot(const QString& state) {
-        const QString folder = QStringLiteral(TIDEWRIGHT_BUILD_DIR "/screenshots");
-        QDir().mkpath(folder);
-        EXPECT_TRUE(sheet->grab().save(folder + QStringLiteral("/update-window-") + state + QStringLiteral(".png")));
-    }
+    void shoot(const QString& state) { EXPECT_TRUE(saveScreenshot(*sheet, QStringLiteral("update-window-") + state)); }
     void pressReturn() {
         QTest::keyClick(sheet, Qt::Key_Return);
         flush();
@@ -84,7 +80,7 @@ TEST_F(AppUpdateWindowTest, OpensWithThePresentedFlagAndLaterOnlyHidesIt) {
         view().statusTexts(),
         QStringList{QStringLiteral("Cliquez sur Rechercher pour vérifier si une nouvelle version est disponible.")});
     EXPECT_EQ(view().mainButton()->text(), QStringLiteral("Rechercher"));
-    saveScreenshot(QStringLiteral("idle"));
+    shoot(QStringLiteral("idle"));
 
     view().laterButton()->click();
     flush();
@@ -106,7 +102,7 @@ TEST_F(AppUpdateWindowTest, CheckingShowsNoMainButtonAndReturnDoesNothing) {
     flush();
     EXPECT_EQ(view().statusTexts(), QStringList{QStringLiteral("Recherche d’une mise à jour…")});
     EXPECT_FALSE(view().mainButton()->isVisible());
-    saveScreenshot(QStringLiteral("checking"));
+    shoot(QStringLiteral("checking"));
     pressReturn();
     EXPECT_EQ(updater->status().state, State::checking);
     EXPECT_FALSE(waitUntil([&] { return server->heads.size() > 1; }, 300)); // no second check
@@ -126,7 +122,7 @@ TEST_F(AppUpdateWindowTest, FromAnAvailableUpdateReturnDownloadsAndTheWindowStay
     EXPECT_EQ(view().statusTexts(), (QStringList{QStringLiteral("Une nouvelle version est disponible."),
                                                  QStringLiteral("Version disponible : 1.5(50)")}));
     EXPECT_EQ(view().mainButton()->text(), QStringLiteral("Télécharger la mise à jour"));
-    saveScreenshot(QStringLiteral("available"));
+    shoot(QStringLiteral("available"));
 
     pressReturn();
     EXPECT_EQ(updater->status().state, State::downloading);
@@ -139,7 +135,7 @@ TEST_F(AppUpdateWindowTest, FromAnAvailableUpdateReturnDownloadsAndTheWindowStay
     ASSERT_NE(view().progressBar(), nullptr);
     EXPECT_EQ(view().progressBar()->value(), int(std::lround(progress * 1000)));
     EXPECT_FALSE(view().mainButton()->isVisible());
-    saveScreenshot(QStringLiteral("downloading"));
+    shoot(QStringLiteral("downloading"));
 
     // No dismissing while the image comes in.
     QTest::keyClick(sheet, Qt::Key_Escape);
@@ -152,7 +148,7 @@ TEST_F(AppUpdateWindowTest, FromAnAvailableUpdateReturnDownloadsAndTheWindowStay
     ASSERT_TRUE(waitFor(State::failed));
     EXPECT_TRUE(view().statusTexts().first().startsWith(QStringLiteral("La vérification a échoué : ")));
     EXPECT_EQ(view().mainButton()->text(), QStringLiteral("Rechercher"));
-    saveScreenshot(QStringLiteral("failed"));
+    shoot(QStringLiteral("failed"));
 }
 
 TEST_F(AppUpdateWindowTest, UpToDateThenDownloadedThenQuit) {
@@ -161,7 +157,7 @@ TEST_F(AppUpdateWindowTest, UpToDateThenDownloadedThenQuit) {
     updater->presentAndCheck();
     ASSERT_TRUE(waitFor(State::upToDate));
     EXPECT_EQ(view().statusTexts(), QStringList{QStringLiteral("Vous utilisez déjà la dernière version disponible.")});
-    saveScreenshot(QStringLiteral("up-to-date"));
+    shoot(QStringLiteral("up-to-date"));
 
     server->route(versionPath, ServerExchange::respond(200, "1.5(50)"));
     pressReturn(); // "Rechercher"
@@ -171,7 +167,7 @@ TEST_F(AppUpdateWindowTest, UpToDateThenDownloadedThenQuit) {
     EXPECT_EQ(view().statusTexts(),
               QStringList{QStringLiteral("Le DMG a été ouvert. Quittez Tidewright avant de remplacer l’application.")});
     EXPECT_EQ(view().mainButton()->text(), QStringLiteral("Quitter Tidewright"));
-    saveScreenshot(QStringLiteral("downloaded"));
+    shoot(QStringLiteral("downloaded"));
 
     // Reopened from the menu, it checks again and the download's outcome is gone.
     updater->presentAndCheck();

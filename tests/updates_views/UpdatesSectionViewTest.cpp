@@ -4,11 +4,11 @@
 #include "support/ChangeFlush.h"
 #include "support/RecordTestAccess.h"
 #include "support/RetroFont.h"
+#include "support/Screenshot.h"
 #include "support/TestPlatform.h"
 #include "updates/AppUpdateController.h"
 #include "updates/views/UpdatesSection.h"
 
-#include <QDir>
 #include <QFontDatabase>
 #include <QPushButton>
 #include <QTimeZone>
@@ -16,12 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString screenshotFolder() {
-    const QString folder = QStringLiteral(TIDEWRIGHT_BUILD_DIR "/screenshots");
-    QDir().mkpath(folder);
-    return folder;
-}
 
 class UpdatesSectionViewTest : public ::testing::Test {
 protected:
@@ -48,9 +42,7 @@ protected:
         flush();
     }
 
-    void saveScreenshot(const char* name) {
-        EXPECT_TRUE(window.grab().save(screenshotFolder() + QLatin1Char('/') + QLatin1String(name)));
-    }
+    void shoot(const char* name) { EXPECT_TRUE(saveScreenshot(window, QLatin1String(name))); }
 
     TestPlatform platform;
     ContentView record{platform.platform()};
@@ -129,7 +121,7 @@ TEST_F(UpdatesSectionViewTest, DuringAScanTheBarTurnsAndTheButtonWaits) {
     EXPECT_EQ(section().scanButton()->text(), QStringLiteral("Analyse..."));
     EXPECT_FALSE(section().scanButton()->isEnabled());
     EXPECT_TRUE(section().isSpinning());
-    saveScreenshot("updates-scanning.png");
+    shoot("updates-scanning");
 
     seed([](UpdatesState& state) {
         state.isCheckingUpdates = false;
@@ -168,7 +160,7 @@ TEST_F(UpdatesSectionViewTest, AFixtureCatalogListsSourcesAndOnlyThePendingAppli
     EXPECT_EQ(lines.mid(lines.size() - 2),
               (QStringList{QStringLiteral("- EXAMPLE APP"), QStringLiteral("- <B>OUTIL & CO</B>")}));
     EXPECT_FALSE(lines.contains(QStringLiteral("- ALREADY CURRENT")));
-    saveScreenshot("updates.png");
+    shoot("updates");
 
     // The next scan's lines replace these.
     seed([](UpdatesState& state) {

@@ -2,9 +2,9 @@
 
 #include "app/ContentView.h"
 #include "app/views/RecordWatch.h"
+#include "app/views/RetroButton.h"
 #include "app/views/RetroRule.h"
 #include "app/views/RetroStyle.h"
-#include "app/views/TextRowButton.h"
 #include "app/views/WrappedRetroText.h"
 #include "platform/Localized.h"
 
@@ -68,7 +68,7 @@ DonationPanel::DonationPanel(ContentView& record, QWidget* parent) : QDialog(par
         [] { return green(0.95); }, this));
     column->addWidget(new BenefitBox(this));
 
-    m_openButton = new TextRowButton(
+    m_openButton = new RetroButton(
         [] {
             return QStringList{QStringLiteral("[>]"), QStringLiteral("OUVRIR LA PAGE DE DON")};
         },
@@ -84,8 +84,8 @@ DonationPanel::DonationPanel(ContentView& record, QWidget* parent) : QDialog(par
         this);
     column->addWidget(m_note);
 
-    m_closeButton = new TextRowButton([] { return QStringList{QStringLiteral("[X] FERMER")}; }, 16,
-                                      [] { return green(0.95); }, this);
+    m_closeButton =
+        new RetroButton([] { return QStringList{QStringLiteral("[X] FERMER")}; }, 16, [] { return green(0.95); }, this);
     m_closeButton->setPadding(10, 6);
     m_closeButton->setBorder([] { return green(0.6); }, 1);
     m_closeButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -4,7 +4,7 @@
 #include <QPointer>
 
 class ContentView;
-class TextRowButton;
+class RetroButton;
 class WrappedRetroText;
 
 // The donation panel: what a donation pays for, and the button that opens the donation page in the browser.
@@ -16,8 +16,8 @@ public:
 
     static QColor green(double opacity = 1.0);
     QString noteText() const;
-    TextRowButton* openButton() const { return m_openButton; }
-    TextRowButton* closeButton() const { return m_closeButton; }
+    RetroButton* openButton() const { return m_openButton; }
+    RetroButton* closeButton() const { return m_closeButton; }
 
     void openDonationPage();
 
@@ -30,8 +30,8 @@ private:
     ContentView& m_record;
     bool m_didOpenDonationPage = false;
     bool m_addressRefused = false;
-    TextRowButton* m_openButton = nullptr;
-    TextRowButton* m_closeButton = nullptr;
+    RetroButton* m_openButton = nullptr;
+    RetroButton* m_closeButton = nullptr;
     WrappedRetroText* m_note = nullptr;
 };
 

@@ -2,9 +2,9 @@
 
 #include "app/ContentView.h"
 #include "app/views/RecordWatch.h"
+#include "app/views/RetroButton.h"
 #include "app/views/RetroCss.h"
 #include "app/views/RetroStyle.h"
-#include "app/views/TextRowButton.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -51,9 +51,9 @@ void OptionsBlockFrame::paintEvent(QPaintEvent*) {
     paintOptionsFrame(*this, RetroStyle::withOpacity(Qt::black, 0.4), optionsTheme(m_record, 0.55));
 }
 
-TextRowButton* optionsRowButton(ContentView& record, std::function<QString()> mark, const QString& label,
-                                std::function<void()> action, QWidget* parent) {
-    auto* button = new TextRowButton(
+RetroButton* optionsRowButton(ContentView& record, std::function<QString()> mark, const QString& label,
+                              std::function<void()> action, QWidget* parent) {
+    auto* button = new RetroButton(
         [mark = std::move(mark), label] {
             return QStringList{mark(), label};
         },
@@ -63,9 +63,9 @@ TextRowButton* optionsRowButton(ContentView& record, std::function<QString()> ma
     return button;
 }
 
-TextRowButton* optionsActionButton(ContentView& record, const QString& first, const QString& second,
-                                   std::function<void()> action, QWidget* parent) {
-    auto* button = new TextRowButton(
+RetroButton* optionsActionButton(ContentView& record, const QString& first, const QString& second,
+                                 std::function<void()> action, QWidget* parent) {
+    auto* button = new RetroButton(
         [first, second] {
             return QStringList{first, second};
         },

@@ -8,7 +8,7 @@ class ContentView;
 class QLineEdit;
 class QPlainTextEdit;
 class QVBoxLayout;
-class TextRowButton;
+class RetroButton;
 
 // The building blocks of the options section, shared by every block it stacks (self-update, donation, settings,
 // floppy dump). Colours follow the theme: each block re-reads it when the settings change.
@@ -29,11 +29,11 @@ private:
 };
 
 // A setting row: the mark (or the interval) and the label, at 16.8, in the section's text colour.
-TextRowButton* optionsRowButton(ContentView& record, std::function<QString()> mark, const QString& label,
-                                std::function<void()> action, QWidget* parent = nullptr);
+RetroButton* optionsRowButton(ContentView& record, std::function<QString()> mark, const QString& label,
+                              std::function<void()> action, QWidget* parent = nullptr);
 // A framed action button ("[>]" and its text): 16.8, padding 6 above and below and 10 at the sides, border theme 0.7.
-TextRowButton* optionsActionButton(ContentView& record, const QString& first, const QString& second,
-                                   std::function<void()> action, QWidget* parent = nullptr);
+RetroButton* optionsActionButton(ContentView& record, const QString& first, const QString& second,
+                                 std::function<void()> action, QWidget* parent = nullptr);
 
 // A single-line field in its frame (padding 8 at the sides and 6 above and below, black, border theme 0.45).
 class OptionsField final : public QWidget {

@@ -5,12 +5,12 @@
 #include "app/views/FloppyDiskIcon.h"
 #include "app/views/OptionsControls.h"
 #include "app/views/RecordWatch.h"
+#include "app/views/RetroButton.h"
 #include "app/views/RetroCss.h"
 #include "app/views/RetroRule.h"
 #include "app/views/RetroStyle.h"
 #include "app/views/RetroText.h"
 #include "app/views/SectionFrame.h"
-#include "app/views/TextRowButton.h"
 #include "app/views/WrappedRetroText.h"
 #include "updates/views/AppUpdateOptionsBlock.h"
 

@@ -22,6 +22,10 @@ inline QPen outline(const QColor& colour, double width) {
     pen.setJoinStyle(Qt::MiterJoin);
     return pen;
 }
+// The red of warnings, of destructive buttons and of names being shredded.
+inline QColor alert() {
+    return QColor(255, 69, 58);
+}
 // Text, placeholder and selection of a Qt-drawn text control in the theme colours, on black.
 void tintTextControl(QWidget& control, const QColor& accent);
 } // namespace RetroStyle

@@ -1,8 +1,8 @@
 #include "apps/views/InstalledAppRow.h"
 
 #include "app/ContentView.h"
+#include "app/views/RetroButton.h"
 #include "app/views/RetroStyle.h"
-#include "apps/views/TextModeButton.h"
 #include "apps/views/TextModeLine.h"
 #include "platform/ByteCountFormat.h"
 
@@ -42,8 +42,8 @@ InstalledAppRow::InstalledAppRow(ContentView& record, InstalledApp app, QWidget*
     : SeparatedRow(record, parent), m_app(std::move(app)) {
     auto* header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
-    m_selectionBox = new TextModeButton(
-        record, [this] { return appSelectionMark(isSelected()); }, TextModeButton::Style::plain, this);
+    m_selectionBox = new RetroButton(
+        record, [this] { return appSelectionMark(isSelected()); }, RetroButton::Style::plain, this);
     m_selectionBox->setFontSize(16.8);
     connect(m_selectionBox, &QAbstractButton::clicked, this, [this] { m_record.toggleAppSelection(m_app); });
     m_name = new TextModeLine(

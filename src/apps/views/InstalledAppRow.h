@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/views/Refreshable.h"
 #include "apps/InstalledApp.h"
-#include "apps/views/Refreshable.h"
 #include "apps/views/SeparatedRow.h"
 
 #include <QElapsedTimer>
@@ -10,7 +10,7 @@
 #include <optional>
 
 struct AppsState;
-class TextModeButton;
+class RetroButton;
 class TextModeLine;
 
 // One application of the uninstaller: its tick box, its name (shredded while it is being uninstalled), its size
@@ -21,7 +21,7 @@ public:
     InstalledAppRow(ContentView& record, InstalledApp app, QWidget* parent = nullptr);
 
     const InstalledApp& app() const { return m_app; }
-    TextModeButton* selectionBox() const { return m_selectionBox; }
+    RetroButton* selectionBox() const { return m_selectionBox; }
     TextModeLine* nameLine() const { return m_name; }
     TextModeLine* residualLine() const { return m_residuals; }
     TextModeLine* scanLine() const { return m_scan; }
@@ -44,7 +44,7 @@ private:
     QString scanLineText() const;
 
     InstalledApp m_app;
-    TextModeButton* m_selectionBox;
+    RetroButton* m_selectionBox;
     TextModeLine* m_name;
     TextModeLine* m_residuals;
     TextModeLine* m_scan;

@@ -1,7 +1,7 @@
 #include "apps/views/PermissionRow.h"
 
 #include "app/ContentView.h"
-#include "apps/views/TextModeButton.h"
+#include "app/views/RetroButton.h"
 #include "apps/views/TextModeLine.h"
 
 #include <QHBoxLayout>
@@ -21,14 +21,14 @@ PermissionRow::PermissionRow(ContentView& record, const PermissionCheck& check, 
 
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 0, 0, 0);
-    m_settings = new TextModeButton(
-        record, [] { return QStringLiteral("Ouvrir Réglages"); }, TextModeButton::Style::bordered, this);
+    m_settings = new RetroButton(
+        record, [] { return QStringLiteral("Ouvrir Réglages"); }, RetroButton::Style::bordered, this);
     connect(m_settings, &QAbstractButton::clicked, this,
             [this] { m_record.openFirstURL(PermissionCheck::privacyPaneAddresses()); });
     buttons->addWidget(m_settings, 0, Qt::AlignVCenter);
     if (check.kind == PermissionKind::fullDiskAccess) {
-        m_fullDiskAccess = new TextModeButton(
-            record, [] { return QStringLiteral("Ouvrir Accès complet au disque"); }, TextModeButton::Style::bordered,
+        m_fullDiskAccess = new RetroButton(
+            record, [] { return QStringLiteral("Ouvrir Accès complet au disque"); }, RetroButton::Style::bordered,
             this);
         connect(m_fullDiskAccess, &QAbstractButton::clicked, this,
                 [this] { m_record.openFirstURL(PermissionCheck::fullDiskAccessPaneAddresses()); });

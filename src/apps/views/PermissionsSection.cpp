@@ -1,13 +1,13 @@
 #include "app/views/SectionViews.h"
 
 #include "app/ContentView.h"
+#include "app/views/RetroButton.h"
 #include "app/views/RetroRule.h"
 #include "app/views/RetroStyle.h"
 #include "app/views/SectionFrame.h"
 #include "apps/views/PendingRecordCalls.h"
 #include "apps/views/PermissionRow.h"
 #include "apps/views/RowStack.h"
-#include "apps/views/TextModeButton.h"
 #include "apps/views/TextModeLine.h"
 
 #include <QHBoxLayout>
@@ -21,24 +21,24 @@ QWidget* permissionsButtonRow(ContentView& record, QWidget* parent) {
     bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
-    auto* recheck = new TextModeButton(
-        record, [] { return QStringLiteral("Vérifier à nouveau"); }, TextModeButton::Style::prominent, bar);
+    auto* recheck = new RetroButton(
+        record, [] { return QStringLiteral("Vérifier à nouveau"); }, RetroButton::Style::prominent, bar);
     QObject::connect(recheck, &QAbstractButton::clicked, bar, [&record] { record.recheckAndRequestPermissions(); });
 
     // One of the two administrator buttons shows, after the session's state.
     const StartupState& session = record.startup();
-    auto* activate = new TextModeButton(
-        record, [] { return QStringLiteral("Activer mode admin"); }, TextModeButton::Style::prominent, bar);
+    auto* activate = new RetroButton(
+        record, [] { return QStringLiteral("Activer mode admin"); }, RetroButton::Style::prominent, bar);
     activate->setShownWhen([&session] { return !session.adminSessionEnabled; });
     QObject::connect(activate, &QAbstractButton::clicked, bar,
                      [&record] { PendingRecordCalls::activateAdminMode(record); });
-    auto* deactivate = new TextModeButton(
-        record, [] { return QStringLiteral("Désactiver mode admin"); }, TextModeButton::Style::bordered, bar);
+    auto* deactivate = new RetroButton(
+        record, [] { return QStringLiteral("Désactiver mode admin"); }, RetroButton::Style::bordered, bar);
     deactivate->setShownWhen([&session] { return session.adminSessionEnabled; });
     QObject::connect(deactivate, &QAbstractButton::clicked, bar,
                      [&record] { PendingRecordCalls::deactivateAdminMode(record); });
 
-    for (TextModeButton* button : {recheck, activate, deactivate})
+    for (RetroButton* button : {recheck, activate, deactivate})
         row->addWidget(button, 0, Qt::AlignVCenter);
     row->addStretch(1);
     return bar;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/views/Refreshable.h"
+#include "app/views/Refreshable.h"
 
 #include <QHash>
 #include <QList>

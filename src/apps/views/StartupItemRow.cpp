@@ -1,7 +1,7 @@
 #include "apps/views/StartupItemRow.h"
 
 #include "app/ContentView.h"
-#include "apps/views/TextModeButton.h"
+#include "app/views/RetroButton.h"
 #include "apps/views/TextModeLine.h"
 
 #include <QHBoxLayout>
@@ -21,12 +21,12 @@ StartupItemRow::StartupItemRow(ContentView& record, const QUuid& id, QWidget* pa
                           record, [this] { return item().name.toUpper(); }, 16.8, 0.9, this),
                       0, Qt::AlignVCenter);
     header->addStretch(1);
-    m_toggle = new TextModeButton(
+    m_toggle = new RetroButton(
         record, [this] { return item().enabled ? QStringLiteral("DÉSACTIVER") : QStringLiteral("ACTIVER"); },
-        TextModeButton::Style::bordered, this);
+        RetroButton::Style::bordered, this);
     connect(m_toggle, &QAbstractButton::clicked, this, [this] { m_record.setStartupItem(m_id, !item().enabled); });
-    m_remove = new TextModeButton(
-        record, [] { return QStringLiteral("SUPPRIMER"); }, TextModeButton::Style::bordered, this);
+    m_remove = new RetroButton(
+        record, [] { return QStringLiteral("SUPPRIMER"); }, RetroButton::Style::bordered, this);
     m_remove->setDestructive(true);
     connect(m_remove, &QAbstractButton::clicked, this, [this] { m_record.removeStartupItem(m_id); });
     header->addWidget(m_toggle, 0, Qt::AlignVCenter);

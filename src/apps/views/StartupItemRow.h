@@ -5,7 +5,7 @@
 
 #include <optional>
 
-class TextModeButton;
+class RetroButton;
 
 // One startup item: its state, name and buttons, then the application it belongs to, its kind and its path. The
 // item is looked up by its identifier at each refresh, so a toggle shows at once.
@@ -15,8 +15,8 @@ public:
     StartupItemRow(ContentView& record, const QUuid& id, QWidget* parent = nullptr);
 
     QUuid itemID() const { return m_id; }
-    TextModeButton* toggleButton() const { return m_toggle; }
-    TextModeButton* removeButton() const { return m_remove; }
+    RetroButton* toggleButton() const { return m_toggle; }
+    RetroButton* removeButton() const { return m_remove; }
 
 private:
     // The item as the record holds it now; the last one seen when it is already gone.
@@ -25,6 +25,6 @@ private:
     QUuid m_id;
     mutable StartupItem m_lastSeen;
     mutable qsizetype m_lastIndex = 0;
-    TextModeButton* m_toggle;
-    TextModeButton* m_remove;
+    RetroButton* m_toggle;
+    RetroButton* m_remove;
 };

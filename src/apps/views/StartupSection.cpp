@@ -1,12 +1,12 @@
 #include "app/views/SectionViews.h"
 
 #include "app/ContentView.h"
+#include "app/views/RetroButton.h"
 #include "app/views/RetroRule.h"
 #include "app/views/RetroStyle.h"
 #include "app/views/SectionFrame.h"
 #include "apps/views/RowStack.h"
 #include "apps/views/StartupItemRow.h"
-#include "apps/views/TextModeButton.h"
 #include "apps/views/TextModeLine.h"
 
 #include <QHBoxLayout>
@@ -22,8 +22,8 @@ QWidget* startupRefreshBar(ContentView& record, QWidget* parent) {
     bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
-    auto* refresh = new TextModeButton(
-        record, [] { return QStringLiteral("Rafraîchir"); }, TextModeButton::Style::prominent, bar);
+    auto* refresh = new RetroButton(
+        record, [] { return QStringLiteral("Rafraîchir"); }, RetroButton::Style::prominent, bar);
     const StartupState& startup = record.startup();
     refresh->setEnabledWhen([&startup] { return !startup.isLoadingStartupItems; });
     QObject::connect(refresh, &QAbstractButton::clicked, bar, [&record] { record.refreshStartupItemsAction(); });

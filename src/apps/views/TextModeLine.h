@@ -1,6 +1,7 @@
 #pragma once
 
-#include "apps/views/Refreshable.h"
+#include "app/views/Refreshable.h"
+#include "app/views/RetroStyle.h"
 
 #include <QColor>
 #include <QWidget>
@@ -54,6 +55,6 @@ private:
 namespace TextModeColours {
 // The red of warnings and of names being shredded.
 inline QColor alert() {
-    return QColor(255, 69, 58);
+    return RetroStyle::alert();
 }
 } // namespace TextModeColours

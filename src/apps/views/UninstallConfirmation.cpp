@@ -2,9 +2,9 @@
 
 #include "app/ContentView.h"
 #include "app/views/RecordWatch.h"
+#include "app/views/RetroButton.h"
 #include "app/views/RetroStyle.h"
 #include "apps/views/PendingRecordCalls.h"
-#include "apps/views/TextModeButton.h"
 #include "apps/views/TextModeLine.h"
 
 #include <QHBoxLayout>
@@ -84,10 +84,10 @@ UninstallConfirmation::UninstallConfirmation(ContentView& record, QWidget* windo
     stack->addWidget(m_message);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    m_cancel = new TextModeButton(
-        record, [] { return QStringLiteral("Annuler"); }, TextModeButton::Style::bordered, this);
-    m_confirm = new TextModeButton(
-        record, [] { return QStringLiteral("Désinstaller"); }, TextModeButton::Style::prominent, this);
+    m_cancel = new RetroButton(
+        record, [] { return QStringLiteral("Annuler"); }, RetroButton::Style::bordered, this);
+    m_confirm = new RetroButton(
+        record, [] { return QStringLiteral("Désinstaller"); }, RetroButton::Style::prominent, this);
     m_confirm->setDestructive(true);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_confirm);

@@ -3,7 +3,7 @@
 #include <QDialog>
 
 class ContentView;
-class TextModeButton;
+class RetroButton;
 class TextModeLine;
 
 // The question asked before an uninstall, over the window: how many applications go to the Trash, "Annuler" and
@@ -13,8 +13,8 @@ class UninstallConfirmation final : public QDialog {
 public:
     UninstallConfirmation(ContentView& record, QWidget* window);
 
-    TextModeButton* cancelButton() const { return m_cancel; }
-    TextModeButton* confirmButton() const { return m_confirm; }
+    RetroButton* cancelButton() const { return m_cancel; }
+    RetroButton* confirmButton() const { return m_confirm; }
     QString messageText() const;
 
     static QString message(qsizetype count);
@@ -28,6 +28,6 @@ protected:
 private:
     ContentView& m_record;
     TextModeLine* m_message;
-    TextModeButton* m_cancel;
-    TextModeButton* m_confirm;
+    RetroButton* m_cancel;
+    RetroButton* m_confirm;
 };

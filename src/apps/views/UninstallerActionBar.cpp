@@ -1,31 +1,31 @@
 #include "apps/views/UninstallerActionBar.h"
 
 #include "app/ContentView.h"
+#include "app/views/RetroButton.h"
 #include "apps/views/PendingRecordCalls.h"
-#include "apps/views/TextModeButton.h"
 
 #include <QHBoxLayout>
 
 UninstallerActionBar::UninstallerActionBar(ContentView& record, QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     const AppsState& apps = record.apps();
-    m_refresh = new TextModeButton(
-        record, [] { return QStringLiteral("Rafraîchir"); }, TextModeButton::Style::prominent, this);
+    m_refresh = new RetroButton(
+        record, [] { return QStringLiteral("Rafraîchir"); }, RetroButton::Style::prominent, this);
     m_refresh->setEnabledWhen([&apps] { return !apps.isLoadingInstalledApps; });
     connect(m_refresh, &QAbstractButton::clicked, this, [&record] { record.refreshInstalledAppsAction(); });
 
-    m_batchScan = new TextModeButton(
+    m_batchScan = new RetroButton(
         record,
         [&apps] {
             return apps.isBatchResidualScanRunning ? QStringLiteral("Scan lot...")
                                                    : QStringLiteral("Scanner les résiduels (lot)");
         },
-        TextModeButton::Style::bordered, this);
+        RetroButton::Style::bordered, this);
     m_batchScan->setEnabledWhen([&apps] { return !apps.selectedAppIDs.isEmpty() && !apps.isBatchResidualScanRunning; });
     connect(m_batchScan, &QAbstractButton::clicked, this, [&record] { record.batchResidualScanAction(); });
 
-    m_uninstall = new TextModeButton(
-        record, [&record] { return uninstallButtonLabel(record); }, TextModeButton::Style::prominent, this);
+    m_uninstall = new RetroButton(
+        record, [&record] { return uninstallButtonLabel(record); }, RetroButton::Style::prominent, this);
     m_uninstall->setDestructive(true);
     m_uninstall->setEnabledWhen([&apps] {
         return !apps.selectedAppIDs.isEmpty() && !apps.isLoadingInstalledApps && !apps.isUninstallingSelection;
@@ -35,7 +35,7 @@ UninstallerActionBar::UninstallerActionBar(ContentView& record, QWidget* parent)
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    for (TextModeButton* button : {m_refresh, m_batchScan, m_uninstall})
+    for (RetroButton* button : {m_refresh, m_batchScan, m_uninstall})
         row->addWidget(button, 0, Qt::AlignVCenter);
     row->addStretch(1);
 }

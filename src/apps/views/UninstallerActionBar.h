@@ -3,7 +3,7 @@
 #include <QWidget>
 
 class ContentView;
-class TextModeButton;
+class RetroButton;
 
 // The uninstaller's three buttons: refresh the inventory, scan the residuals of the ticked applications, and
 // uninstall them.
@@ -12,14 +12,14 @@ class UninstallerActionBar final : public QWidget {
 public:
     explicit UninstallerActionBar(ContentView& record, QWidget* parent = nullptr);
 
-    TextModeButton* refreshButton() const { return m_refresh; }
-    TextModeButton* batchScanButton() const { return m_batchScan; }
-    TextModeButton* uninstallButton() const { return m_uninstall; }
+    RetroButton* refreshButton() const { return m_refresh; }
+    RetroButton* batchScanButton() const { return m_batchScan; }
+    RetroButton* uninstallButton() const { return m_uninstall; }
 
     static QString uninstallButtonLabel(const ContentView& record);
 
 private:
-    TextModeButton* m_refresh;
-    TextModeButton* m_batchScan;
-    TextModeButton* m_uninstall;
+    RetroButton* m_refresh;
+    RetroButton* m_batchScan;
+    RetroButton* m_uninstall;
 };

@@ -50,12 +50,12 @@ CleaningSection::CleaningSection(ContentView& record, SectionFrame& frame) : QOb
     m_progress = new CleaningProgressPanel(record, &frame);
     items->addWidget(m_progress);
 
-    m_analyse = new CleaningButton(record, QStringLiteral("Analyser les zones"), true, &frame);
-    m_cleanAll = new CleaningButton(record, QStringLiteral("Nettoyer tout"), false, &frame);
+    m_analyse = cleaningButton(record, QStringLiteral("Analyser les zones"), RetroButton::Style::prominent, &frame);
+    m_cleanAll = cleaningButton(record, QStringLiteral("Nettoyer tout"), RetroButton::Style::bordered, &frame);
     items->addLayout(buttonRow({m_analyse, m_cleanAll}));
     items->addWidget(line(&CleaningTexts::note, 14, 0.72, &frame));
-    m_selectAll = new CleaningButton(record, QStringLiteral("Tout cocher"), false, &frame);
-    m_recommended = new CleaningButton(record, QStringLiteral("Recommandé"), false, &frame);
+    m_selectAll = cleaningButton(record, QStringLiteral("Tout cocher"), RetroButton::Style::bordered, &frame);
+    m_recommended = cleaningButton(record, QStringLiteral("Recommandé"), RetroButton::Style::bordered, &frame);
     items->addLayout(buttonRow({m_selectAll, m_recommended}));
     items->addWidget(new RetroRule(record, 0.6, &frame));
 

@@ -5,7 +5,7 @@
 #include <QList>
 #include <QObject>
 
-class CleaningButton;
+class RetroButton;
 class CleaningLogTail;
 class CleaningProgressPanel;
 class CleaningQueueView;
@@ -22,10 +22,10 @@ class CleaningSection final : public QObject {
 public:
     CleaningSection(ContentView& record, SectionFrame& frame);
 
-    CleaningButton* analyseButton() const { return m_analyse; }
-    CleaningButton* cleanAllButton() const { return m_cleanAll; }
-    CleaningButton* selectAllButton() const { return m_selectAll; }
-    CleaningButton* recommendedButton() const { return m_recommended; }
+    RetroButton* analyseButton() const { return m_analyse; }
+    RetroButton* cleanAllButton() const { return m_cleanAll; }
+    RetroButton* selectAllButton() const { return m_selectAll; }
+    RetroButton* recommendedButton() const { return m_recommended; }
     CleaningProgressPanel* progressPanel() const { return m_progress; }
     QWidget* runBlock() const { return m_runBlock; }
     CleaningQueueView* queue() const { return m_queue; }
@@ -40,10 +40,10 @@ private:
     ContentView& m_record;
     QList<QWidget*> m_lines;
     CleaningProgressPanel* m_progress;
-    CleaningButton* m_analyse;
-    CleaningButton* m_cleanAll;
-    CleaningButton* m_selectAll;
-    CleaningButton* m_recommended;
+    RetroButton* m_analyse;
+    RetroButton* m_cleanAll;
+    RetroButton* m_selectAll;
+    RetroButton* m_recommended;
     QWidget* m_runBlock;
     CleaningQueueView* m_queue;
     CleaningLogTail* m_logTail;

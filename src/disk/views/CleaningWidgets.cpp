@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr int buttonPaddingX = 10;
-constexpr int buttonPaddingY = 3;
-constexpr double disabledOpacity = 0.35;
 constexpr int queueLineSpacing = 10;
 constexpr int logLineSpacing = 2;
 constexpr int logTailHeight = 140;
@@ -91,43 +88,10 @@ void CleaningTextLine::paintEvent(QPaintEvent*) {
     }
 }
 
-CleaningButton::CleaningButton(ContentView& record, const QString& text, bool prominent, QWidget* parent)
-    : QAbstractButton(parent), m_record(record), m_prominent(prominent) {
-    setText(text);
-    setFont(RetroStyle::font());
-    setFocusPolicy(Qt::NoFocus);
-    setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-QSize CleaningButton::sizeHint() const {
-    const QFontMetrics metrics(font());
-    return {2 * buttonPaddingX + metrics.horizontalAdvance(text()), 2 * buttonPaddingY + metrics.height()};
-}
-
-void CleaningButton::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::EnabledChange)
-        update();
-    QAbstractButton::changeEvent(event);
-}
-
-void CleaningButton::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    const double dim = isEnabled() ? 1.0 : disabledOpacity;
-    const QColor accent = m_record.themeColor();
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    if (m_prominent)
-        painter.fillRect(rect(), RetroStyle::withOpacity(accent, 0.85 * dim));
-    else if (isDown())
-        painter.fillRect(rect(), RetroStyle::withOpacity(accent, 0.2));
-    QPen border(RetroStyle::withOpacity(accent, 0.7 * dim));
-    border.setWidthF(1);
-    border.setJoinStyle(Qt::MiterJoin);
-    painter.setPen(border);
-    painter.drawRect(box);
-    painter.setPen(m_prominent ? QColor(0, 0, 0, isEnabled() ? 255 : 160)
-                               : RetroStyle::withOpacity(accent, 0.95 * dim));
-    painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+RetroButton* cleaningButton(ContentView& record, const QString& text, RetroButton::Style style, QWidget* parent) {
+    auto* button = new RetroButton(record, style, RetroStyle::windowFontSize, parent);
+    button->setText(text);
+    return button;
 }
 
 CleaningProgressPanel::CleaningProgressPanel(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
@@ -319,9 +283,9 @@ CleaningZoneCard::CleaningZoneCard(ContentView& record, CleaningTargetKind kind,
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    m_toggle = new CleaningButton(record, QString(), false, this);
+    m_toggle = cleaningButton(record, QString(), RetroButton::Style::bordered, this);
     m_toggle->setObjectName(QStringLiteral("toggle"));
-    m_clean = new CleaningButton(record, QStringLiteral("Nettoyer"), false, this);
+    m_clean = cleaningButton(record, QStringLiteral("Nettoyer"), RetroButton::Style::bordered, this);
     m_clean->setObjectName(QStringLiteral("clean"));
     buttons->addWidget(m_toggle);
     buttons->addWidget(m_clean);

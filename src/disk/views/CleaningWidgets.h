@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/views/RetroButton.h"
 #include "disk/CleaningRecords.h"
 
-#include <QAbstractButton>
 #include <QColor>
 #include <QTimer>
 #include <QWidget>
@@ -39,22 +39,8 @@ private:
     int m_maximumLines = 1;
 };
 
-// A bordered button in the theme colour; the prominent one is filled. Dimmed while disabled.
-class CleaningButton final : public QAbstractButton {
-    Q_OBJECT
-public:
-    CleaningButton(ContentView& record, const QString& text, bool prominent, QWidget* parent = nullptr);
-
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
-private:
-    ContentView& m_record;
-    bool m_prominent;
-};
+// A button of the cleaning section with its label.
+RetroButton* cleaningButton(ContentView& record, const QString& text, RetroButton::Style style, QWidget* parent);
 
 // The two live lines of a run, redrawn about eight times a second while shown: spinners, bar, percent and the
 // scrolling path.
@@ -121,8 +107,8 @@ public:
     CleaningZoneCard(ContentView& record, CleaningTargetKind kind, QWidget* parent = nullptr);
 
     CleaningTargetKind kind() const { return m_kind; }
-    CleaningButton* toggleButton() const { return m_toggle; }
-    CleaningButton* cleanButton() const { return m_clean; }
+    RetroButton* toggleButton() const { return m_toggle; }
+    RetroButton* cleanButton() const { return m_clean; }
     void refresh();
 
 protected:
@@ -133,6 +119,6 @@ private:
 
     ContentView& m_record;
     CleaningTargetKind m_kind;
-    CleaningButton* m_toggle;
-    CleaningButton* m_clean;
+    RetroButton* m_toggle;
+    RetroButton* m_clean;
 };

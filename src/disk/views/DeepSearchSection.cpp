@@ -120,7 +120,7 @@ private:
         connect(m_picker, &QComboBox::activated, this,
                 [this](int index) { m_record.selectMalwareDisk(m_picker->itemData(index).toString()); });
         layout->addWidget(m_picker, 1, Qt::AlignVCenter);
-        m_refreshDisks = new StorageButton(m_record, StorageButton::Look::bordered, RetroStyle::windowFontSize, row);
+        m_refreshDisks = storageButton(m_record, RetroButton::Style::bordered, RetroStyle::windowFontSize, row);
         m_refreshDisks->setObjectName(QStringLiteral("deepSearchRefreshDisks"));
         m_refreshDisks->setText(QStringLiteral("Rafraîchir disques"));
         connect(m_refreshDisks, &QAbstractButton::clicked, this, [this] { m_record.refreshStorageDisks(); });
@@ -133,11 +133,11 @@ private:
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(8);
-        m_start = new StorageButton(m_record, StorageButton::Look::prominent, RetroStyle::windowFontSize, row);
+        m_start = storageButton(m_record, RetroButton::Style::prominent, RetroStyle::windowFontSize, row);
         m_start->setObjectName(QStringLiteral("deepSearchStartButton"));
         connect(m_start, &QAbstractButton::clicked, this, [this] { m_record.refreshMalwareDataAction(); });
         layout->addWidget(m_start, 0, Qt::AlignVCenter);
-        m_stop = new StorageButton(m_record, StorageButton::Look::bordered, RetroStyle::windowFontSize, row);
+        m_stop = storageButton(m_record, RetroButton::Style::bordered, RetroStyle::windowFontSize, row);
         m_stop->setObjectName(QStringLiteral("deepSearchStopButton"));
         m_stop->setText(QStringLiteral("■ ARRÊTER"));
         connect(m_stop, &QAbstractButton::clicked, this, [this] { m_record.stopMalwareScan(); });
@@ -246,10 +246,10 @@ private:
     StorageTextLine* m_count = nullptr;
     StorageTextLine* m_bar = nullptr;
     StoragePicker* m_picker = nullptr;
-    StorageButton* m_refreshDisks = nullptr;
+    RetroButton* m_refreshDisks = nullptr;
     DeepSearchTextRow* m_textRow = nullptr;
-    StorageButton* m_start = nullptr;
-    StorageButton* m_stop = nullptr;
+    RetroButton* m_start = nullptr;
+    RetroButton* m_stop = nullptr;
     StorageTextLine* m_mode = nullptr;
     MalwareRadarView* m_radar = nullptr;
     StorageTextLine* m_placeholder = nullptr;

@@ -83,7 +83,7 @@ DeepSearchTextRow::DeepSearchTextRow(ContentView& record, QWidget* parent) : QWi
     boxLayout->addWidget(m_field);
     row->addWidget(m_box, 1, Qt::AlignVCenter);
 
-    m_clear = new StorageButton(record, StorageButton::Look::bordered, RetroStyle::windowFontSize, this);
+    m_clear = storageButton(record, RetroButton::Style::bordered, RetroStyle::windowFontSize, this);
     m_clear->setObjectName(QStringLiteral("deepSearchClearButton"));
     m_clear->setText(QStringLiteral("Effacer"));
     row->addWidget(m_clear, 0, Qt::AlignVCenter);
@@ -186,7 +186,7 @@ DeepSearchFindingRow::DeepSearchFindingRow(ContentView& record, const MalwareFin
     m_path = new StorageTextLine(record, pathSize, Qt::ElideMiddle, this);
     m_path->setText(QStringLiteral("  ") + m_finding.path);
     second->addWidget(m_path, 1, Qt::AlignVCenter);
-    auto* open = new StorageButton(record, StorageButton::Look::bordered, RetroStyle::windowFontSize, this);
+    auto* open = storageButton(record, RetroButton::Style::bordered, RetroStyle::windowFontSize, this);
     open->setText(QStringLiteral("Ouvrir"));
     open->setObjectName(QStringLiteral("deepSearchOpenButton"));
     connect(open, &QAbstractButton::clicked, this, [this] { m_record.revealInFinder(m_finding.path); });

@@ -6,7 +6,7 @@
 
 class ContentView;
 class QLineEdit;
-class StorageButton;
+class RetroButton;
 class StorageTextLine;
 
 // The pieces of the deep search section, drawn in the theme colour on black.
@@ -34,7 +34,7 @@ public:
     explicit DeepSearchTextRow(ContentView& record, QWidget* parent = nullptr);
     void refresh();
     QLineEdit* field() const { return m_field; }
-    StorageButton* clearButton() const { return m_clear; }
+    RetroButton* clearButton() const { return m_clear; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -45,7 +45,7 @@ private:
     ContentView& m_record;
     QWidget* m_box = nullptr;
     QLineEdit* m_field = nullptr;
-    StorageButton* m_clear = nullptr;
+    RetroButton* m_clear = nullptr;
     QColor m_themed;
 };
 

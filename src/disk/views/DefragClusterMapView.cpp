@@ -17,7 +17,7 @@ constexpr int minimumBlocks = 3;
 constexpr double legendFontSize = 14;
 constexpr int legendSquare = 10;
 constexpr int legendSpacing = 6;
-constexpr int stackSpacing = 8;
+constexpr int clusterStackSpacing = 8;
 
 qint64 positiveModulo(qint64 value, qint64 modulus) {
     const qint64 rest = value % modulus;
@@ -141,7 +141,7 @@ QRectF DefragClusterMapView::cellRect(int index) const {
 }
 
 QSize DefragClusterMapView::sizeHint() const {
-    const int legend = int(m_clusters.size()) * (stackSpacing + legendRowHeight());
+    const int legend = int(m_clusters.size()) * (clusterStackSpacing + legendRowHeight());
     return {2 * gridPadding + columnCount * (minimumColumnWidth + spacing), gridHeight() + legend};
 }
 
@@ -185,7 +185,7 @@ void DefragClusterMapView::paintLegend(QPainter& painter, const QColor& base) {
     const int rowHeight = legendRowHeight();
     int top = gridHeight();
     for (const ClusterBlocks& entry : clusterBlocks(m_clusters, base)) {
-        top += stackSpacing;
+        top += clusterStackSpacing;
         const QRectF square(0.25, top + (rowHeight - legendSquare) / 2.0, legendSquare, legendSquare);
         painter.fillRect(square, entry.color);
         painter.setPen(RetroStyle::outline(QColor::fromRgbF(0, 0, 0, 0.35f), 0.5));

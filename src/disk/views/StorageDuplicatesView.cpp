@@ -72,7 +72,7 @@ QWidget* StorageDuplicatesView::groupBlock(const StorageDuplicateGroup& group) {
         auto* line = new StorageTextLine(m_record, pathFontSize, Qt::ElideMiddle, block);
         line->setObjectName(QStringLiteral("duplicatePath"));
         line->setText(StorageSectionTexts::duplicatePathRow(path));
-        auto* open = new StorageButton(m_record, StorageButton::Look::bordered, buttonFontSize, block);
+        auto* open = storageButton(m_record, RetroButton::Style::bordered, buttonFontSize, block);
         open->setObjectName(QStringLiteral("duplicateOpen"));
         open->setText(QStringLiteral("Ouvrir"));
         connect(open, &QAbstractButton::clicked, this, [this, path] { m_record.revealInFinder(path); });

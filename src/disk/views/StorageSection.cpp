@@ -95,8 +95,8 @@ private:
         return made;
     }
 
-    StorageButton* button(QWidget& parent, const QString& name, StorageButton::Look look, double size) {
-        auto* made = new StorageButton(m_record, look, size, &parent);
+    RetroButton* button(QWidget& parent, const QString& name, RetroButton::Style look, double size) {
+        auto* made = storageButton(m_record, look, size, &parent);
         made->setObjectName(name);
         return made;
     }
@@ -115,16 +115,16 @@ private:
                 [this](int index) { m_record.selectStorageDisk(m_diskPicker->itemData(index).toString()); });
         layout->addWidget(m_diskPicker, 0, Qt::AlignVCenter);
         m_refreshDisks =
-            button(*row, QStringLiteral("storageRefreshDisks"), StorageButton::Look::bordered, lineFontSize);
+            button(*row, QStringLiteral("storageRefreshDisks"), RetroButton::Style::bordered, lineFontSize);
         m_refreshDisks->setText(QStringLiteral("Actualiser disques"));
         connect(m_refreshDisks, &QAbstractButton::clicked, this, [this] { m_record.refreshStorageDisks(); });
         layout->addWidget(m_refreshDisks, 0, Qt::AlignVCenter);
         m_duplicatesToggle =
-            button(*row, QStringLiteral("storageDuplicatesToggle"), StorageButton::Look::plain, toggleFontSize);
+            button(*row, QStringLiteral("storageDuplicatesToggle"), RetroButton::Style::plain, toggleFontSize);
         connect(m_duplicatesToggle, &QAbstractButton::clicked, this,
                 [this] { m_record.setStorageFindDuplicates(!m_record.storage().storageFindDuplicates); });
         layout->addWidget(m_duplicatesToggle, 0, Qt::AlignVCenter);
-        m_scanButton = button(*row, QStringLiteral("storageScanButton"), StorageButton::Look::prominent, lineFontSize);
+        m_scanButton = button(*row, QStringLiteral("storageScanButton"), RetroButton::Style::prominent, lineFontSize);
         connect(m_scanButton, &QAbstractButton::clicked, this, [this] { m_record.refreshStorageDataAction(); });
         layout->addWidget(m_scanButton, 0, Qt::AlignVCenter);
         layout->addStretch(1);
@@ -154,7 +154,7 @@ private:
         });
         layout->addWidget(m_sortPicker, 0, Qt::AlignVCenter);
         m_sortDirection =
-            button(*row, QStringLiteral("storageSortDirection"), StorageButton::Look::bordered, lineFontSize);
+            button(*row, QStringLiteral("storageSortDirection"), RetroButton::Style::bordered, lineFontSize);
         connect(m_sortDirection, &QAbstractButton::clicked, this, [this] {
             const StorageState& state = m_record.storage();
             m_record.setStorageSort(state.storageSortMode, !state.storageSortAscending);
@@ -222,13 +222,13 @@ private:
     StorageTextLine* m_pathLine = nullptr;
     StorageTextLine* m_barLine = nullptr;
     StoragePicker* m_diskPicker = nullptr;
-    StorageButton* m_refreshDisks = nullptr;
-    StorageButton* m_duplicatesToggle = nullptr;
-    StorageButton* m_scanButton = nullptr;
+    RetroButton* m_refreshDisks = nullptr;
+    RetroButton* m_duplicatesToggle = nullptr;
+    RetroButton* m_scanButton = nullptr;
     StorageTextLine* m_noClusters = nullptr;
     DefragClusterMapView* m_clusterMap = nullptr;
     StoragePicker* m_sortPicker = nullptr;
-    StorageButton* m_sortDirection = nullptr;
+    RetroButton* m_sortDirection = nullptr;
     StorageTextLine* m_filesPlaceholder = nullptr;
     EightiesFileTreemapView* m_treemap = nullptr;
     StorageDuplicatesView* m_duplicates = nullptr;

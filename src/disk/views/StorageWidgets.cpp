@@ -12,8 +12,6 @@
 #include <cmath>
 
 namespace {
-constexpr double textOpacity = 0.9;
-constexpr double disabledOpacity = 0.35;
 constexpr int buttonPaddingX = 8;
 constexpr int buttonPaddingY = 3;
 
@@ -88,37 +86,10 @@ void StorageTextLine::mouseReleaseEvent(QMouseEvent* event) {
     QWidget::mouseReleaseEvent(event);
 }
 
-StorageButton::StorageButton(ContentView& record, Look look, double fontSize, QWidget* parent)
-    : QAbstractButton(parent), m_record(record), m_look(look) {
-    setFont(RetroStyle::font(fontSize));
-    setFocusPolicy(Qt::NoFocus);
-    setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-QSize StorageButton::sizeHint() const {
-    const QFontMetrics metrics(font());
-    const int padX = m_look == Look::plain ? 0 : buttonPaddingX;
-    return {metrics.horizontalAdvance(text()) + 2 * padX, metrics.height() + 2 * buttonPaddingY};
-}
-
-void StorageButton::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    const QColor accent = m_record.themeColor();
-    const double fade = isEnabled() ? 1.0 : disabledOpacity;
-    const double pressed = isDown() ? 0.75 : 1.0;
-    QColor textColour = RetroStyle::withOpacity(accent, textOpacity * fade);
-    if (m_look == Look::prominent) {
-        painter.fillRect(rect(), RetroStyle::withOpacity(accent, 0.9 * fade * pressed));
-        textColour = RetroStyle::withOpacity(Qt::black, isEnabled() ? 1.0 : 0.7);
-    } else if (m_look == Look::bordered) {
-        painter.fillRect(rect(), RetroStyle::withOpacity(accent, isDown() ? 0.2 : 0.08));
-        painter.setPen(RetroStyle::outline(RetroStyle::withOpacity(accent, 0.65 * fade), 1));
-        painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-    }
-    painter.setPen(textColour);
-    const int padX = m_look == Look::plain ? 0 : buttonPaddingX;
-    painter.drawText(rect().adjusted(padX, 0, -padX, 0), Qt::AlignCenter | Qt::TextSingleLine, text());
+RetroButton* storageButton(ContentView& record, RetroButton::Style style, double fontSize, QWidget* parent) {
+    auto* button = new RetroButton(record, style, fontSize, parent);
+    button->setPadding(style == RetroButton::Style::plain ? 0 : buttonPaddingX, buttonPaddingY);
+    return button;
 }
 
 StoragePicker::StoragePicker(ContentView& record, int width, QWidget* parent) : QComboBox(parent), m_record(record) {

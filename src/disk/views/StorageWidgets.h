@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "app/views/RetroButton.h"
+
 #include <QComboBox>
 #include <QWidget>
 
@@ -48,24 +49,8 @@ private:
 StorageTextLine* namedStorageLine(ContentView& record, QWidget& parent, const QString& name, double fontSize,
                                   Qt::TextElideMode elide, const QString& text = QString());
 
-// A one-point divider in the theme colour at 0.6.
-// A button in three looks: plain (its text only), bordered (outlined) and prominent (filled with the theme
-// colour, black text). A disabled button is drawn faded.
-class StorageButton final : public QAbstractButton {
-    Q_OBJECT
-public:
-    enum class Look { plain, bordered, prominent };
-    StorageButton(ContentView& record, Look look, double fontSize, QWidget* parent = nullptr);
-
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    ContentView& m_record;
-    Look m_look;
-};
+// A button of the storage sections: its label is its text(), with a margin of three points above and below.
+RetroButton* storageButton(ContentView& record, RetroButton::Style style, double fontSize, QWidget* parent);
 
 // A menu picker in the look of the theme picker: black, outlined, fixed width. Rows carry their tag as data.
 class StoragePicker final : public QComboBox {

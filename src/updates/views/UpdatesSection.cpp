@@ -22,19 +22,19 @@ namespace {
 constexpr int barCells = 44;
 
 // Lines take the whole width of their stack: a line exactly as wide as its text would be drawn elided.
-QVBoxLayout* stack(QWidget* owner, int spacing) {
+QVBoxLayout* lineStack(QWidget* owner, int spacing) {
     auto* layout = new QVBoxLayout(owner);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
     return layout;
 }
 
-void clear(QLayout* layout) {
+void clearLayout(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* widget = item->widget())
             delete widget;
         else if (QLayout* inner = item->layout())
-            clear(inner);
+            clearLayout(inner);
         delete item;
     }
 }
@@ -66,7 +66,7 @@ void buildUpdatesSection(ContentView& record, SectionFrame& frame) {
 
 UpdatesSection::UpdatesSection(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    m_layout = stack(this, 10);
+    m_layout = lineStack(this, 10);
     const UpdatesState& state = record.updates();
     addLine(
         m_layout, [] { return QStringLiteral("=== MISES A JOUR / MODE TEXTE ==="); }, 19.6);
@@ -96,12 +96,12 @@ UpdatesSection::UpdatesSection(ContentView& record, QWidget* parent) : QWidget(p
     m_layout->addWidget(new RetroRule(record, 0.6, this));
     addLine(m_layout, [] { return QStringLiteral("PLATEFORMES:"); });
     m_sources = new QWidget(this);
-    stack(m_sources, 10);
+    lineStack(m_sources, 10);
     m_layout->addWidget(m_sources);
     m_layout->addWidget(new RetroRule(record, 0.6, this));
     addLine(m_layout, [] { return QStringLiteral("APPLICATIONS A METTRE A JOUR:"); });
     m_candidates = new QWidget(this);
-    stack(m_candidates, 10);
+    lineStack(m_candidates, 10);
     m_layout->addWidget(m_candidates);
 
     // The spinner turns ten times a second while a scan runs, even when the progress does not move.
@@ -146,10 +146,10 @@ void UpdatesSection::rebuildSources() {
         return;
     m_shownSourceIDs = idsOf(sources);
     auto* layout = static_cast<QVBoxLayout*>(m_sources->layout());
-    clear(layout);
+    clearLayout(layout);
     for (const UpdateSource& source : sources) {
         auto* row = new QWidget(m_sources);
-        QVBoxLayout* lines = stack(row, 2);
+        QVBoxLayout* lines = lineStack(row, 2);
         lines->addWidget(new RetroText(
             m_record, [source] { return sourceHeadline(source); }, 18.2, 0.9, row));
         lines->addWidget(new RetroText(
@@ -164,7 +164,7 @@ void UpdatesSection::rebuildCandidates() {
         return;
     m_shownCandidateIDs = idsOf(pending);
     auto* layout = static_cast<QVBoxLayout*>(m_candidates->layout());
-    clear(layout);
+    clearLayout(layout);
     if (pending.isEmpty())
         addLine(layout, [] { return QStringLiteral("- AUCUNE MISE A JOUR DETECTEE"); });
     for (const UpdateCandidate& candidate : pending)

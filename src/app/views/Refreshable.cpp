@@ -1,4 +1,4 @@
-#include "apps/views/Refreshable.h"
+#include "app/views/Refreshable.h"
 
 #include "app/views/RecordWatch.h"
 

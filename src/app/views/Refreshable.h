@@ -6,7 +6,7 @@ class ContentView;
 class QObject;
 class QWidget;
 
-// A widget of the apps sections that re-reads the record when told to.
+// A widget of the sections that re-reads the record when told to.
 class Refreshable {
 public:
     virtual ~Refreshable() = default;
