@@ -29,7 +29,7 @@ TEST(ProcessWait, ReportsAnEndedChildAtOnceAndARunningOneAtTheDeadline) {
     timer.restart();
     EXPECT_FALSE(waitForExit(slow, 200ms));
     EXPECT_GE(timer.elapsed(), 190);
-    EXPECT_LT(timer.elapsed(), 5000);   // far below the child's 30 s
+    EXPECT_LT(timer.elapsed(), 5000);           // far below the child's 30 s
     EXPECT_EQ(slow.state(), QProcess::Running); // the wait never ends the child itself
     slow.kill();
     slow.waitForFinished();
