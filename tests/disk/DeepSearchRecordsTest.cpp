@@ -2,6 +2,7 @@
 #include "disk/MalwareRadar.h"
 #include "disk/MalwareSignature.h"
 #include "support/ChangeFlush.h"
+#include "support/RecordTestAccess.h"
 #include "support/TestPlatform.h"
 
 #include <gtest/gtest.h>
@@ -101,16 +102,20 @@ TEST(MalwareSignatures, TheCockpitCountIsTakenOffTheMainThreadOncePerChangeOfThe
         deliverChanges(record);
     EXPECT_EQ(shown(), QStringLiteral("2"));
 
-    // A list past the limit is not decoded at all: the built-in one counts.
-    record.setSetting(Settings::malwareSignaturesJSON, QStringLiteral("[") + one +
-                                                           QString(MalwareSignatures::storedTextLimit, u' ') +
-                                                           QStringLiteral("]"));
+    // A list past the limit is refused when set, and one found stored is not decoded at all: the built-in one
+    // counts.
+    const QString tooLong =
+        QStringLiteral("[") + one + QString(MalwareSignatures::storedTextLimit, u' ') + QStringLiteral("]");
+    EXPECT_FALSE(record.setSetting(Settings::malwareSignaturesJSON, tooLong));
+    test.defaults->setValue(QString::fromLatin1(Settings::malwareSignaturesJSON.key), tooLong);
+    RecordTestAccess::markChanged(record, StateArea::settings);
     ASSERT_TRUE(counted(3));
 
     // A list stored before the record starts is counted in the background too.
+    Settings::write(*test.defaults, Settings::malwareSignaturesJSON, QStringLiteral("[") + one + QStringLiteral("]"));
     ContentView next(test.platform());
     EXPECT_EQ(next.inventoryLines()[2].value, QStringLiteral("ANALYSE..."));
-    ASSERT_TRUE(waitUntil([&] { return next.deepSearch().malwareSignatureCount == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return next.deepSearch().malwareSignatureCount == 1; }));
 }
 
 TEST(MalwareRadar, ContactsSitWhereTheHashPutsThem) {
