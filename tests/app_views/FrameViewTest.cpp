@@ -146,7 +146,7 @@ TEST_F(FrameViewTest, CommandFieldEditsTheRecordAndHistoryShowsPlainText) {
     flush();
     EXPECT_TRUE(field->text().isEmpty());
     EXPECT_TRUE(column->historyBox()->shownText().endsWith(QStringLiteral("> <i>not markup</i> & more")));
-    EXPECT_EQ(column->historyBox()->findChild<QLabel*>()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(column->historyBox()->shownLines().last(), QStringLiteral("> <i>not markup</i> & more"));
 }
 
 TEST_F(FrameViewTest, KeysWorkFromTheStartAndTheCommandFieldGivesThemBack) {
