@@ -130,7 +130,7 @@ void CommandHistoryBox::refresh() {
     m_lines->setEntries(history);
     if (history.size() != m_lineCount) {
         m_lineCount = history.size();
-        // After the label has taken its new height.
+        // After the lines have taken their new height.
         QTimer::singleShot(0, m_scroll, [scroll = m_scroll] {
             scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         });
