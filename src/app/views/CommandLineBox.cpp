@@ -39,7 +39,7 @@ public:
         update();
     }
 
-    const QStringList& linesAt(int width) const {
+    QStringList linesAt(int width) const {
         width = std::max(width, 1);
         if (width != m_wrappedWidth) {
             m_wrapped.clear();
@@ -66,7 +66,8 @@ protected:
         painter.setPen(m_colour);
         const int lineSpacing = QFontMetrics(font()).lineSpacing();
         int top = 0;
-        for (const QString& line : linesAt(width())) {
+        const QStringList lines = linesAt(width());
+        for (const QString& line : lines) {
             painter.drawText(QRect(0, top, width(), lineSpacing), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                              line);
             top += lineSpacing;
