@@ -10,6 +10,7 @@
 #include "app/views/SectionFrame.h"
 #include "app/views/SectionHeader.h"
 #include "app/views/SidebarRow.h"
+#include "console/GlyphRain.h"
 #include "support/ChangeFlush.h"
 #include "support/RecordTestAccess.h"
 #include "support/RetroFont.h"
@@ -143,7 +144,35 @@ TEST_F(FrameViewTest, CommandFieldEditsTheRecordAndHistoryShowsPlainText) {
     flush();
     EXPECT_TRUE(field->text().isEmpty());
     EXPECT_TRUE(column->historyBox()->shownText().endsWith(QStringLiteral("> <i>not markup</i> & more")));
-    EXPECT_EQ(column->historyBox()->findChild<QLabel*>()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(column->historyBox()->shownLines().last(), QStringLiteral("> <i>not markup</i> & more"));
+}
+
+TEST_F(FrameViewTest, TheSmallestWindowKeepsEveryLeftColumnItemAtItsMinimumHeight) {
+    EXPECT_EQ(window.minimumWidth(), 1100);
+    EXPECT_GE(window.minimumHeight(), 720);
+    window.resize(window.minimumSize()); // as small as the user can make it
+    flush();
+    auto* column = find<LeftColumn>();
+    ASSERT_LE(column->geometry().bottom(), window.height());
+    QWidget* previous = nullptr;
+    for (QObject* child : column->children()) {
+        auto* item = qobject_cast<QWidget*>(child);
+        if (!item)
+            continue;
+        const char* name = item->metaObject()->className();
+        EXPECT_GE(item->height(), std::max(item->minimumHeight(), item->minimumSizeHint().height())) << name;
+        if (previous) {
+            EXPECT_GE(item->y() - (previous->y() + previous->height()), 8) << name << " touches the item above";
+        }
+        previous = item;
+    }
+    ASSERT_NE(previous, nullptr);
+    EXPECT_LE(previous->y() + previous->height(), column->height() - 12) << "the last item inside the padding";
+    QWidget* rain = column->findChild<QWidget*>(QStringLiteral("liveGlyphRain"));
+    ASSERT_NE(rain, nullptr);
+    EXPECT_GE(rain->height() - 2 * 8, 2 * GlyphRain::rowHeight) << "rows of glyphs inside the padding";
+    EXPECT_EQ(column->historyBox()->height(), 92);
+    saveScreenshot(window, QStringLiteral("frame-smallest-window"));
 }
 
 TEST_F(FrameViewTest, KeysWorkFromTheStartAndTheCommandFieldGivesThemBack) {

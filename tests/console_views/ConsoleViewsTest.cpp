@@ -13,6 +13,8 @@
 
 #include <QFontDatabase>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -58,6 +60,13 @@ int greenPixels(const QImage& image, const QRect& area) {
         for (int x = area.left(); x <= area.right(); x += 2)
             count += image.pixelColor(x, y).green() > 120;
     return count;
+}
+
+// The line without the blanks it ends with, which take no room at the wrap.
+QString withoutTrailingBlanks(QString line) {
+    while (!line.isEmpty() && line.back().isSpace())
+        line.chop(1);
+    return line;
 }
 
 } // namespace
@@ -150,4 +159,54 @@ TEST_F(ConsoleViewsTest, LeftColumnRainsOnlyWhileWorkRuns) {
     rain->setFrozenTime(QDateTime(QDate(2026, 12, 17), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch());
     flush();
     shoot(QStringLiteral("console-left-rain"));
+}
+
+TEST_F(ConsoleViewsTest, HistoryWrapsEveryEntryAtTheBoxWidth) {
+    const QString help = QStringLiteral("CMD: help | clean | ping | matrix | eliza");
+    QStringList many;
+    for (int i = 0; i < 30; ++i)
+        many.append(QStringLiteral("> commande numéro %1 un peu longue pour la boîte").arg(i));
+    const struct {
+        const char* name;
+        QStringList entries;
+    } cases[] = {
+        {"help and a reply",
+         {help, QStringLiteral("ELIZA: Pourquoi dis-tu que tu te sens fatigué aujourd'hui, au juste ?")}},
+        {"a word wider than the box among short lines",
+         {QStringLiteral("> ping"),
+          QStringLiteral("ELIZA: Tu dis /home/quelquun/un_chemin_sans_aucun_blanc_qui_ne_finit_plus_jamais.txt ?"),
+          help}},
+        {"a reply on two lines", {QStringLiteral("ELIZA: première ligne\nseconde ligne")}},
+        {"more lines than the box shows", many},
+    };
+    auto* box = find<CommandHistoryBox>();
+    ASSERT_NE(box, nullptr);
+    QScrollArea* scroll = box->scrollArea();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordTestAccess::console(*record).cliHistory = c.entries;
+        RecordTestAccess::markChanged(*record, StateArea::console);
+        flush();
+        QScrollBar* bar = scroll->verticalScrollBar();
+        ASSERT_TRUE(waitUntil([bar] { return bar->value() == bar->maximum(); })) << "the last line is in view";
+
+        const int width = scroll->viewport()->width();
+        const QFontMetrics metrics(scroll->widget()->font());
+        const QStringList lines = box->shownLines();
+        EXPECT_LE(scroll->widget()->width(), width);
+        EXPECT_GE(scroll->widget()->height(), lines.size() * metrics.lineSpacing()) << "no line hidden below";
+        qsizetype entry = 0;
+        QString pending;
+        for (const QString& line : lines) {
+            EXPECT_LE(metrics.horizontalAdvance(withoutTrailingBlanks(line)), width) << line.toStdString();
+            pending += line;
+            if (entry < c.entries.size() && pending == QString(c.entries[entry]).remove(QLatin1Char('\n'))) {
+                ++entry;
+                pending.clear();
+            }
+        }
+        EXPECT_EQ(entry, c.entries.size()) << "every entry whole, each from the start of a line";
+        EXPECT_TRUE(pending.isEmpty());
+        saveScreenshot(*box, QStringLiteral("console-history-%1").arg(QString::fromUtf8(c.name).replace(' ', '-')));
+    }
 }

@@ -1,5 +1,6 @@
 #include "app/ContentView.h"
 #include "disk/views/EightiesFileTreemapView.h"
+#include "support/Screenshot.h"
 #include "support/TestPlatform.h"
 
 #include <QImage>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <numeric>
 
 namespace {
 
@@ -93,4 +95,52 @@ TEST(FileTreemap, DrawsTilesInThePaletteAndAClickOpensThatTileOnce) {
     EXPECT_EQ(opened, QStringList{QStringLiteral("/data/f1.bin")});
     click(treemap, QPointF(treemap.tileRect(0).right() + 3, second.center().y())); // the gap opens nothing
     EXPECT_EQ(opened.size(), 1);
+}
+
+TEST(FileTreemap, EveryTileShowsInsideTheFrameAndTheLastOneOpens) {
+    QList<quint64> ascending(19, 1000);
+    ascending.append(50'000'000);
+    const struct {
+        const char* name;
+        QList<quint64> sizes;
+        int viewWidth;
+    } cases[] = {
+        {"nineteen small files before the largest", ascending, 600},
+        {"twenty empty files", QList<quint64>(20, 0), 300},
+        {"a view narrower than the smallest area", {3000, 1000}, 200},
+        {"a row that fits keeps its widths", {3000, 1000}, 416},
+    };
+    TestPlatform test;
+    ContentView record(test.platform());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EightiesFileTreemapView treemap(record);
+        const QList<StorageFileHit> shown = files(c.sizes);
+        treemap.setFiles(shown);
+        QStringList opened;
+        treemap.setOnOpen([&](const QString& path) { opened.append(path); });
+        treemap.resize(c.viewWidth, treemap.sizeHint().height());
+
+        const double right = c.viewWidth - EightiesFileTreemapView::padding;
+        const QList<double> widths =
+            EightiesFileTreemapView::tileWidths(shown, right - EightiesFileTreemapView::padding);
+        const bool fits = std::accumulate(widths.cbegin(), widths.cend(), 0.0) +
+                              EightiesFileTreemapView::tileSpacing * double(widths.size() - 1) <=
+                          right - EightiesFileTreemapView::padding;
+        double left = EightiesFileTreemapView::padding;
+        for (int i = 0; i < shown.size(); ++i) {
+            const QRectF tile = treemap.tileRect(i);
+            EXPECT_GT(tile.width(), 0) << i;
+            EXPECT_GE(tile.left(), left - 1e-6) << i << " after the tile before it";
+            EXPECT_LE(tile.right(), right + 1e-6) << i << " inside the frame";
+            if (fits) {
+                EXPECT_NEAR(tile.width(), widths[i], 1e-9) << i;
+            }
+            left = tile.right() + EightiesFileTreemapView::tileSpacing;
+        }
+        const QRectF last = treemap.tileRect(int(shown.size()) - 1);
+        click(treemap, last.center());
+        EXPECT_EQ(opened, QStringList{shown.last().path});
+        saveScreenshot(treemap, QStringLiteral("treemap-%1").arg(QString::fromUtf8(c.name).replace(' ', '-')));
+    }
 }

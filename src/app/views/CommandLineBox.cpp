@@ -5,12 +5,94 @@
 #include "app/views/RetroCss.h"
 
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+
+// The history's entries, each from the start of a line and wrapped at the widget's width: between words where it
+// can, inside a word wider than the line (a path, an address), so no text runs past the right edge. Drawn with
+// QPainter, so typed and fetched text is never read as markup.
+class CommandHistoryLines final : public QWidget {
+public:
+    explicit CommandHistoryLines(QWidget* parent) : QWidget(parent) {
+        setFont(RetroStyle::font(12.6));
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    const QStringList& entries() const { return m_entries; }
+    void setEntries(const QStringList& entries) {
+        if (entries == m_entries)
+            return;
+        m_entries = entries;
+        m_wrappedWidth = -1;
+        updateGeometry();
+        update();
+    }
+    void setColour(const QColor& colour) {
+        m_colour = colour;
+        update();
+    }
+
+    QStringList linesAt(int width) const {
+        width = std::max(width, 1);
+        if (width != m_wrappedWidth) {
+            m_wrapped.clear();
+            for (const QString& entry : m_entries) {
+                for (const QString& paragraph : entry.split(QLatin1Char('\n')))
+                    appendWrapped(paragraph, width);
+            }
+            m_wrappedWidth = width;
+        }
+        return m_wrapped;
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        return int(linesAt(width).size()) * QFontMetrics(font()).lineSpacing();
+    }
+    QSize sizeHint() const override { return {width(), heightForWidth(width())}; }
+    QSize minimumSizeHint() const override { return {0, 0}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::black);
+        painter.setPen(m_colour);
+        const int lineSpacing = QFontMetrics(font()).lineSpacing();
+        int top = 0;
+        const QStringList lines = linesAt(width());
+        for (const QString& line : lines) {
+            painter.drawText(QRect(0, top, width(), lineSpacing), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                             line);
+            top += lineSpacing;
+        }
+    }
+
+private:
+    void appendWrapped(const QString& paragraph, int width) const {
+        QTextLayout layout(paragraph, font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            m_wrapped.append(paragraph.mid(line.textStart(), line.textLength()));
+        }
+        layout.endLayout();
+    }
+
+    QStringList m_entries;
+    QColor m_colour;
+    mutable int m_wrappedWidth = -1;
+    mutable QStringList m_wrapped;
+};
 
 CommandHistoryBox::CommandHistoryBox(ContentView& record, QWidget* parent) : FramedBox(record, 0.45, 1, parent) {
     setFixedHeight(92);
@@ -21,11 +103,7 @@ CommandHistoryBox::CommandHistoryBox(ContentView& record, QWidget* parent) : Fra
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setFocusPolicy(Qt::NoFocus);
-    m_lines = new QLabel(m_scroll);
-    m_lines->setTextFormat(Qt::PlainText); // commands and replies are typed or fetched text
-    m_lines->setWordWrap(true);
-    m_lines->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_lines->setFont(RetroStyle::font(12.6));
+    m_lines = new CommandHistoryLines(m_scroll);
     m_scroll->setWidget(m_lines);
     layout->addWidget(m_scroll);
     onAreasChanged(record, this, StateArea::console | StateArea::settings, [this] { refresh(); });
@@ -33,7 +111,11 @@ CommandHistoryBox::CommandHistoryBox(ContentView& record, QWidget* parent) : Fra
 }
 
 QString CommandHistoryBox::shownText() const {
-    return m_lines->text();
+    return m_lines->entries().join(QLatin1Char('\n'));
+}
+
+QStringList CommandHistoryBox::shownLines() const {
+    return m_lines->linesAt(m_lines->width());
 }
 
 void CommandHistoryBox::refresh() {
@@ -43,15 +125,13 @@ void CommandHistoryBox::refresh() {
         const QColor accent = m_record.themeColor();
         m_scroll->setStyleSheet(QStringLiteral("QScrollArea,QScrollArea>QWidget>QWidget{background:black;}") +
                                 RetroCss::scrollBar(accent));
-        m_lines->setStyleSheet(QStringLiteral("QLabel{background:black;color:%1;}").arg(RetroCss::rgba(accent, 0.86)));
+        m_lines->setColour(RetroStyle::withOpacity(accent, 0.86));
     }
     const QStringList& history = m_record.console().cliHistory;
-    const QString text = history.join(QLatin1Char('\n'));
-    if (text != m_lines->text())
-        m_lines->setText(text);
+    m_lines->setEntries(history);
     if (history.size() != m_lineCount) {
         m_lineCount = history.size();
-        // After the label has taken its new height.
+        // After the lines have taken their new height.
         QTimer::singleShot(0, m_scroll, [scroll = m_scroll] {
             scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         });

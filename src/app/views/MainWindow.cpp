@@ -18,7 +18,6 @@
 MainWindow::MainWindow(ContentView& record, AppUpdateController& updater, QWidget* parent)
     : QWidget(parent), m_record(record) {
     setWindowTitle(QStringLiteral("Tidewright"));
-    setMinimumSize(1100, 720);
     resize(1280, 820);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -36,6 +35,9 @@ MainWindow::MainWindow(ContentView& record, AppUpdateController& updater, QWidge
     appMenu->addAction(QStringLiteral("Quitter Tidewright"), QKeySequence::Quit, qApp, &TidewrightApp::quit);
     layout->setMenuBar(menuBar);
     layout->addWidget(new RootView(record, this));
+    // Never so small that the frame's items give up their minimum heights: the left column does not shrink below
+    // its content, so the window stays at least as tall as that.
+    setMinimumSize(QSize(1100, 720).expandedTo(minimumSizeHint()));
     AppUpdaterSheet::attach(this, updater); // shows itself while the updater is presented
 
     auto restyleMenuBar = [menuBar, &record, styled = QColor()]() mutable {

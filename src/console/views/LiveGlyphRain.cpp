@@ -2,13 +2,15 @@
 
 #include "app/ContentView.h"
 #include "app/views/RecordWatch.h"
+#include "console/GlyphRain.h"
 #include "console/views/MatrixGlyphRainPanel.h"
 
 MatrixGlyphRainPanel* makeLiveGlyphRainPanel(ContentView& record, QWidget* parent) {
     auto* panel = new MatrixGlyphRainPanel(parent);
     panel->setObjectName(QStringLiteral("liveGlyphRain"));
     panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    panel->setMinimumHeight(16);
+    // The inner padding and two rows of glyphs: a shorter panel reads as an empty strip.
+    panel->setMinimumHeight(2 * 8 + int(2 * GlyphRain::rowHeight));
     panel->setGlyphs(MatrixGlyphRainPanel::drawableGlyphs());
     const auto refresh = [&record, panel] {
         panel->setPhosphor(record.themeColor());

@@ -10,6 +10,7 @@
 #include <QTextLayout>
 
 #include <limits>
+#include <numeric>
 
 namespace {
 
@@ -95,10 +96,20 @@ void EightiesFileTreemapView::setFiles(const QList<StorageFileHit>& files) {
 
 QList<QRectF> EightiesFileTreemapView::tileRects() const {
     const double areaHeight = std::max<double>(tileAreaHeight, minimumAreaHeight);
+    const double available = width() - 2 * padding;
+    QList<double> widths = tileWidths(m_files, available);
+    // Tiles widened to their minimum (or sized for the smallest area) can carry the row past the frame, which would
+    // cut off the last tiles: the row is then narrowed as a whole, the gaps kept, so every tile shows.
+    const double gaps = tileSpacing * double(std::max<qsizetype>(widths.size() - 1, 0));
+    const double row = std::accumulate(widths.cbegin(), widths.cend(), 0.0) + gaps;
+    if (row > available && row > gaps) {
+        const double scale = std::max(available - gaps, 0.0) / (row - gaps);
+        for (double& tileWidth : widths)
+            tileWidth *= scale;
+    }
     QList<QRectF> rects;
     double left = padding;
-    // The row starts at the leading edge; widened tiles may carry it past the trailing one.
-    for (double tileWidth : tileWidths(m_files, width() - 2 * padding)) {
+    for (double tileWidth : widths) {
         rects.append(QRectF(left, padding, tileWidth, areaHeight));
         left += tileWidth + tileSpacing;
     }

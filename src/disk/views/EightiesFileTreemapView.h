@@ -25,7 +25,8 @@ public:
     static QList<QColor> palette(const QColor& accent);
     // The divisor of the tile widths: the sum of the sizes, 1 when that is 0. Saturates instead of wrapping.
     static quint64 totalBytes(const QList<StorageFileHit>& files);
-    // The tile widths for a tile area `availableWidth` points wide (sized for at least 240).
+    // The tile widths for a tile area `availableWidth` points wide (sized for at least 240); tiles widened to their
+    // minimum may make the row wider than the area.
     static QList<double> tileWidths(const QList<StorageFileHit>& files, double availableWidth);
     static QString caption() { return QStringLiteral("Cliquer un bloc pour ouvrir dans Finder"); }
 
@@ -34,7 +35,8 @@ public:
     void setFiles(const QList<StorageFileHit>& files);
     const QList<StorageFileHit>& files() const { return m_files; }
     void setOnOpen(OpenAction action) { m_onOpen = std::move(action); }
-    // Where the tile of file `index` is drawn, in this view's coordinates.
+    // Where the tile of file `index` is drawn, in this view's coordinates: the row of tileWidths(), narrowed to the
+    // frame when it would run past it.
     QRectF tileRect(int index) const;
 
     QSize sizeHint() const override;
