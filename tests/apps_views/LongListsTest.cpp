@@ -67,7 +67,7 @@ template <typename Row> QList<QWidget*> rowsOf(QWidget& panel) {
 QList<QWidget*> startupRowParts(QWidget& row) {
     auto& startup = static_cast<StartupItemRow&>(row);
     QList<QWidget*> parts = {startup.toggleButton(), startup.removeButton()};
-    for (TextModeLine* line : row.findChildren<TextModeLine*>())
+    for (RetroText* line : row.findChildren<RetroText*>())
         parts.append(line);
     return parts;
 }
@@ -75,7 +75,7 @@ QList<QWidget*> startupRowParts(QWidget& row) {
 QList<QWidget*> applicationRowParts(QWidget& row) {
     auto& application = static_cast<InstalledAppRow&>(row);
     QList<QWidget*> parts = {application.selectionBox()};
-    for (TextModeLine* line : row.findChildren<TextModeLine*>()) {
+    for (RetroText* line : row.findChildren<RetroText*>()) {
         if (line->isVisibleTo(&row))
             parts.append(line);
     }

@@ -19,7 +19,7 @@ protected:
         return shown;
     }
 
-    SectionFixture section{SidebarSection::permissions, &buildPermissionsSection};
+    SectionFixture section{SidebarSection::permissions};
 };
 
 TEST_F(PermissionsSection, ShowsTheSessionThenTheThreeChecks) {

@@ -2,9 +2,9 @@
 
 #include "app/ContentView.h"
 #include "app/views/RetroButton.h"
+#include "app/views/RetroText.h"
 #include "app/views/SectionFrame.h"
 #include "apps/views/PendingRecordCalls.h"
-#include "apps/views/TextModeLine.h"
 #include "support/ChangeFlush.h"
 #include "support/RecordTestAccess.h"
 #include "support/TestPlatform.h"
@@ -33,14 +33,12 @@ inline InstalledApp app(const char* name, double sizeGB, bool canRemove = true) 
 
 // One section built alone in its frame over a record of test fakes, shown offscreen.
 struct SectionFixture {
-    using Builder = void (*)(ContentView&, SectionFrame&);
-
     QTemporaryDir root;
     TestPlatform test;
     std::unique_ptr<ContentView> record;
     std::unique_ptr<SectionFrame> frame;
 
-    SectionFixture(SidebarSection section, Builder build) {
+    explicit SectionFixture(SidebarSection section) {
         // Flows started by a button work on an empty machine of their own.
         test.layout.home = root.path() + QStringLiteral("/home");
         test.layout.systemApplications = root.path() + QStringLiteral("/Applications");
@@ -50,7 +48,7 @@ struct SectionFixture {
         test.layout.mdfind = root.path() + QStringLiteral("/no-mdfind");
         record = std::make_unique<ContentView>(test.platform());
         frame = std::make_unique<SectionFrame>(*record, section);
-        build(*record, *frame);
+        frame->build();
         frame->resize(1000, 900);
         frame->show();
         flush();
@@ -68,8 +66,8 @@ struct SectionFixture {
     // The lines that show under `root`, top to bottom, left to right.
     QStringList shownLines(QWidget* root = nullptr) const {
         root = root ? root : frame.get();
-        QList<TextModeLine*> lines;
-        for (TextModeLine* line : root->findChildren<TextModeLine*>()) {
+        QList<RetroText*> lines;
+        for (RetroText* line : root->findChildren<RetroText*>()) {
             if (line->isVisibleTo(frame.get()))
                 lines.append(line);
         }
@@ -77,19 +75,19 @@ struct SectionFixture {
         const auto centre = [this](const QWidget* widget) {
             return widget->mapTo(frame.get(), QPoint(0, widget->height() / 2));
         };
-        std::sort(lines.begin(), lines.end(), [&](TextModeLine* a, TextModeLine* b) {
+        std::sort(lines.begin(), lines.end(), [&](RetroText* a, RetroText* b) {
             const QPoint ca = centre(a), cb = centre(b);
             return std::abs(ca.y() - cb.y()) > 3 ? ca.y() < cb.y() : ca.x() < cb.x();
         });
         QStringList texts;
-        for (TextModeLine* line : lines)
+        for (RetroText* line : lines)
             texts.append(line->text());
         return texts;
     }
 
-    TextModeLine* lineStartingWith(const QString& start, QWidget* root = nullptr) const {
+    RetroText* lineStartingWith(const QString& start, QWidget* root = nullptr) const {
         root = root ? root : frame.get();
-        for (TextModeLine* line : root->findChildren<TextModeLine*>()) {
+        for (RetroText* line : root->findChildren<RetroText*>()) {
             if (line->text().startsWith(start))
                 return line;
         }

@@ -45,7 +45,7 @@ protected:
         section.changed(StateArea::startup);
     }
 
-    SectionFixture section{SidebarSection::startup, &buildStartupSection};
+    SectionFixture section{SidebarSection::startup};
 };
 
 TEST_F(StartupSection, ShowsCountsThenOneBlockPerItem) {
@@ -145,7 +145,7 @@ TEST_F(StartupSection, ALongPathKeepsItsBeginningAndEnd) {
         QStringLiteral("/Library/LaunchAgents/") + QString(300, QLatin1Char('x')) + QStringLiteral(".end.plist");
     section.startup().startupItems = {startupItem("Long", path.toUtf8().constData(), true)};
     section.changed(StateArea::startup);
-    TextModeLine* line = section.lineStartingWith(QStringLiteral("  CHEMIN.: "));
+    RetroText* line = section.lineStartingWith(QStringLiteral("  CHEMIN.: "));
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->text(), QStringLiteral("  CHEMIN.: ") + path);
     EXPECT_LT(line->width(), line->sizeHint().width()); // it does not widen the page

@@ -1,5 +1,6 @@
 #include "SectionFixture.h"
 
+#include "app/views/RetroStyle.h"
 #include "app/views/SectionViews.h"
 #include "apps/views/InstalledAppList.h"
 #include "apps/views/InstalledAppRow.h"
@@ -60,7 +61,7 @@ protected:
     }
     UninstallerActionBar* bar() { return section.frame->findChild<UninstallerActionBar*>(); }
 
-    SectionFixture section{SidebarSection::uninstaller, &buildUninstallerSection};
+    SectionFixture section{SidebarSection::uninstaller};
 };
 
 TEST_F(UninstallerSection, ShowsCountersThenTheTickedApplicationsThenTheOthers) {
@@ -266,7 +267,7 @@ TEST_F(UninstallerSection, ANameBeingShreddedIsEatenFromItsEndInRed) {
     EXPECT_TRUE(first.endsWith(QLatin1Char('_')) && first.size() >= 4 &&
                 QStringLiteral("ABCDE").startsWith(first.chopped(1)))
         << first.toStdString();
-    EXPECT_EQ(row->nameLine()->colour(), TextModeColours::alert());
+    EXPECT_EQ(row->nameLine()->colour(), RetroStyle::alert());
     ASSERT_TRUE(waitUntil([&] { return row->nameLine()->text() == QStringLiteral("AB_"); }));
     waitUntil([] { return false; }, 100);
     EXPECT_EQ(row->nameLine()->text(), QStringLiteral("AB_")); // it stops at the record's value
@@ -278,7 +279,7 @@ TEST_F(UninstallerSection, ANameBeingShreddedIsEatenFromItsEndInRed) {
     section.apps().shreddingAppIDs.clear();
     section.changed(StateArea::apps);
     EXPECT_EQ(row->nameLine()->text(), QStringLiteral("ABCDE"));
-    EXPECT_NE(row->nameLine()->colour(), TextModeColours::alert());
+    EXPECT_NE(row->nameLine()->colour(), RetroStyle::alert());
 }
 
 TEST(InstalledAppRowTexts, ShreddedNames) {

@@ -3,13 +3,15 @@
 #include "app/ContentView.h"
 #include "app/views/RecordWatch.h"
 #include "app/views/RetroStyle.h"
+#include "app/views/SectionView.h"
 #include "app/views/SectionViews.h"
+#include "apps/views/PermissionsSection.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
 
 SectionFrame::SectionFrame(ContentView& record, SidebarSection section, QWidget* parent)
-    : FramedBox(record, 0.65, 1, parent), m_section(section) {
+    : FramedBox(record, 0.65, 1, parent), m_section(section), m_record(record) {
     setObjectName(SidebarSections::rawValue(section));
     m_items = new QVBoxLayout(this);
     m_items->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -22,6 +24,42 @@ SectionFrame::SectionFrame(ContentView& record, SidebarSection section, QWidget*
 void SectionFrame::paintEvent(QPaintEvent* event) {
     if (!isBare())
         FramedBox::paintEvent(event);
+}
+
+namespace {
+
+SectionView* makeView(ContentView& record, SidebarSection section, SectionFrame& frame) {
+    switch (section) {
+    case SidebarSection::permissions:
+        return new PermissionsSection(record, &frame);
+    default:
+        return nullptr;
+    }
+}
+
+void buildSection(ContentView& record, SidebarSection section, SectionFrame& frame) {
+    using Builder = void (*)(ContentView&, SectionFrame&);
+    static constexpr std::pair<SidebarSection, Builder> builders[] = {
+        {SidebarSection::dashboard, &buildCockpitSection},       {SidebarSection::updates, &buildUpdatesSection},
+        {SidebarSection::uninstaller, &buildUninstallerSection}, {SidebarSection::startup, &buildStartupSection},
+        {SidebarSection::storage, &buildStorageSection},         {SidebarSection::malware, &buildDeepSearchSection},
+        {SidebarSection::cleaning, &buildCleaningSection},       {SidebarSection::options, &buildOptionsSection},
+    };
+    for (const auto& [shown, build] : builders) {
+        if (shown == section)
+            build(record, frame);
+    }
+}
+
+} // namespace
+
+void SectionFrame::build() {
+    if ((m_view = makeView(m_record, m_section, *this))) {
+        m_items->addWidget(m_view);
+        m_view->refreshNow();
+    } else {
+        buildSection(m_record, m_section, *this);
+    }
 }
 
 SectionContainer::SectionContainer(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
@@ -62,29 +100,10 @@ void SectionContainer::showSection(SidebarSection section) {
         shown = new SectionFrame(m_record, section, this);
         m_frames.append(shown);
         layout()->addWidget(shown);
-        buildSection(section, *shown);
+        shown->build();
     }
     m_frame = shown;
     m_frame->show();
-}
-
-void SectionContainer::buildSection(SidebarSection section, SectionFrame& frame) {
-    using Builder = void (*)(ContentView&, SectionFrame&);
-    static constexpr std::pair<SidebarSection, Builder> builders[] = {
-        {SidebarSection::dashboard, &buildCockpitSection},
-        {SidebarSection::updates, &buildUpdatesSection},
-        {SidebarSection::uninstaller, &buildUninstallerSection},
-        {SidebarSection::startup, &buildStartupSection},
-        {SidebarSection::storage, &buildStorageSection},
-        {SidebarSection::malware, &buildDeepSearchSection},
-        {SidebarSection::cleaning, &buildCleaningSection},
-        {SidebarSection::permissions, &buildPermissionsSection},
-        {SidebarSection::options, &buildOptionsSection},
-    };
-    for (const auto& [shown, build] : builders) {
-        if (shown == section)
-            build(m_record, frame);
-    }
 }
 
 void SectionContainer::paintEvent(QPaintEvent*) {

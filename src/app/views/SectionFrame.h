@@ -4,6 +4,7 @@
 #include "app/views/FramedBox.h"
 
 class QVBoxLayout;
+class SectionView;
 
 // What a section is drawn in: a black box (border 0.65, padding 12) whose items stack leading-aligned, 10 apart
 // (12 for the deep search). The cleaning section's items stack bare, with no box of their own.
@@ -16,6 +17,10 @@ public:
     bool isBare() const { return m_section == SidebarSection::cleaning; }
     // Where the section view puts its items.
     QVBoxLayout* items() const { return m_items; }
+    // The section's view, once built; null for a section still built by a builder function.
+    SectionView* view() const { return m_view; }
+    // Builds the section's items and reads the record for them.
+    void build();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -23,6 +28,8 @@ protected:
 private:
     SidebarSection m_section;
     QVBoxLayout* m_items;
+    ContentView& m_record;
+    SectionView* m_view = nullptr;
 };
 
 // The section container around the frame: padding 10 and a border at 0.65, over the scanlines. The section
@@ -40,7 +47,6 @@ protected:
 
 private:
     void applyTheme();
-    void buildSection(SidebarSection section, SectionFrame& frame);
 
     ContentView& m_record;
     SectionFrame* m_frame = nullptr;

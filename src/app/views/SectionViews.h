@@ -12,5 +12,4 @@ void buildStartupSection(ContentView& record, SectionFrame& frame);     // apps/
 void buildStorageSection(ContentView& record, SectionFrame& frame);     // disk/views/StorageSection.cpp
 void buildDeepSearchSection(ContentView& record, SectionFrame& frame);  // disk/views/DeepSearchSection.cpp
 void buildCleaningSection(ContentView& record, SectionFrame& frame);    // disk/views/CleaningSection.cpp
-void buildPermissionsSection(ContentView& record, SectionFrame& frame); // apps/views/PermissionsSection.cpp
 void buildOptionsSection(ContentView& record, SectionFrame& frame);     // app/views/OptionsSection.cpp

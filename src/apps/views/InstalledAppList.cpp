@@ -3,10 +3,10 @@
 #include "app/ContentView.h"
 #include "app/views/RetroRule.h"
 #include "app/views/RetroStyle.h"
+#include "app/views/RetroText.h"
 #include "apps/UninstallSearch.h"
 #include "apps/views/InstalledAppRow.h"
 #include "apps/views/RowStack.h"
-#include "apps/views/TextModeLine.h"
 
 #include <QVBoxLayout>
 
@@ -60,10 +60,10 @@ InstalledAppList::InstalledAppList(ContentView& record, Part part, QWidget* pare
         return ids;
     };
     if (selectedPart)
-        stack->addWidget(new TextModeLine(
+        stack->addWidget(new RetroText(
             record, [] { return QStringLiteral("APPS SÉLECTIONNÉES:"); }, RetroStyle::windowFontSize, 0.9, this));
     else
-        stack->addWidget(m_emptyLine = new TextModeLine(
+        stack->addWidget(m_emptyLine = new RetroText(
                              record, [&record] { return emptyText(record, UninstallerLists::of(record.apps())); },
                              RetroStyle::windowFontSize, 0.9, this));
     if (m_emptyLine)

@@ -9,7 +9,7 @@
 class ContentView;
 class InstalledAppRow;
 class RowStack;
-class TextModeLine;
+class RetroText;
 
 // One of the uninstaller's two lists of the applications the search lets through: the ticked ones, under their
 // title and over a rule, shown only when there are any; or the others, with a line saying why the list is empty.
@@ -30,6 +30,6 @@ private:
     ContentView& m_record;
     Part m_part;
     RowStack* m_rows;
-    TextModeLine* m_emptyLine = nullptr;
+    RetroText* m_emptyLine = nullptr;
     QHash<QUuid, qsizetype> m_inventoryIndex; // where each application is in the inventory
 };

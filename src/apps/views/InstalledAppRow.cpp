@@ -3,7 +3,7 @@
 #include "app/ContentView.h"
 #include "app/views/RetroButton.h"
 #include "app/views/RetroStyle.h"
-#include "apps/views/TextModeLine.h"
+#include "app/views/RetroText.h"
 #include "platform/ByteCountFormat.h"
 
 #include <QHBoxLayout>
@@ -46,14 +46,13 @@ InstalledAppRow::InstalledAppRow(ContentView& record, InstalledApp app, QWidget*
         record, [this] { return appSelectionMark(isSelected()); }, RetroButton::Style::plain, this);
     m_selectionBox->setFontSize(16.8);
     connect(m_selectionBox, &QAbstractButton::clicked, this, [this] { m_record.toggleAppSelection(m_app); });
-    m_name = new TextModeLine(
+    m_name = new RetroText(
         record, [this] { return shreddedAppName(m_app.name, isShredding(), m_shownSweep); }, 16.8, 0.9, this);
-    m_name->setColourSource([this] {
-        return isShredding() ? TextModeColours::alert() : RetroStyle::withOpacity(m_record.themeColor(), 0.9);
-    });
+    m_name->setColourSource(
+        [this] { return isShredding() ? RetroStyle::alert() : RetroStyle::withOpacity(m_record.themeColor(), 0.9); });
     const bool canRemove = m_app.canRemove;
     QString removableText = canRemove ? QStringLiteral("SÉLECTIONNABLE") : QStringLiteral("PROTEGEE");
-    auto* removable = new TextModeLine(
+    auto* removable = new RetroText(
         record, [removableText] { return removableText; }, 14, 0.9, this);
     removable->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); // a long name gives way, not this
     header->addWidget(m_selectionBox, 0, Qt::AlignVCenter);
@@ -65,14 +64,14 @@ InstalledAppRow::InstalledAppRow(ContentView& record, InstalledApp app, QWidget*
     // The row's application does not change: its size and place are spelled once.
     QString sizeAndPlace = QStringLiteral("  TAILLE: ") + formatAppSize(m_app.sizeGB) +
                            QStringLiteral(" | EMPLACEMENT: ") + m_app.locationHint;
-    lines()->addWidget(new TextModeLine(
+    lines()->addWidget(new RetroText(
         record, [sizeAndPlace] { return sizeAndPlace; }, 15.4, 0.75, this));
-    m_residuals = new TextModeLine(
+    m_residuals = new RetroText(
         record, [this] { return QStringLiteral("  RESIDUELS: ") + residualText(m_record.apps(), m_app.id); }, 15.4, 0.9,
         this);
     m_residuals->setShownWhen([this] { return isSelected(); });
     lines()->addWidget(m_residuals);
-    m_scan = new TextModeLine(
+    m_scan = new RetroText(
         record, [this] { return scanLineText(); }, 15.4, 0.9, this);
     m_scan->setShownWhen([this] { return isSelected(); });
     lines()->addWidget(m_scan);
@@ -81,7 +80,7 @@ InstalledAppRow::InstalledAppRow(ContentView& record, InstalledApp app, QWidget*
     connect(&m_sweepTimer, &QTimer::timeout, this, [this] { followShreddingSweep(); });
     // The live scan line turns its spinner ten times a second while the scan runs.
     m_scanTimer.setInterval(100);
-    connect(&m_scanTimer, &QTimer::timeout, m_scan, &TextModeLine::refresh);
+    connect(&m_scanTimer, &QTimer::timeout, m_scan, &RetroText::refresh);
 }
 
 bool InstalledAppRow::isSelected() const {

@@ -11,7 +11,7 @@
 
 struct AppsState;
 class RetroButton;
-class TextModeLine;
+class RetroText;
 
 // One application of the uninstaller: its tick box, its name (shredded while it is being uninstalled), its size
 // and place, and once ticked its residual count and the bar of its residual scan.
@@ -22,9 +22,9 @@ public:
 
     const InstalledApp& app() const { return m_app; }
     RetroButton* selectionBox() const { return m_selectionBox; }
-    TextModeLine* nameLine() const { return m_name; }
-    TextModeLine* residualLine() const { return m_residuals; }
-    TextModeLine* scanLine() const { return m_scan; }
+    RetroText* nameLine() const { return m_name; }
+    RetroText* residualLine() const { return m_residuals; }
+    RetroText* scanLine() const { return m_scan; }
 
     void refresh() override;
 
@@ -45,9 +45,9 @@ private:
 
     InstalledApp m_app;
     RetroButton* m_selectionBox;
-    TextModeLine* m_name;
-    TextModeLine* m_residuals;
-    TextModeLine* m_scan;
+    RetroText* m_name;
+    RetroText* m_residuals;
+    RetroText* m_scan;
     // The sweep as drawn: it runs down to the record's value at the pace of a whole sweep in 0.85 s.
     double m_shownSweep = 1.0;
     double m_targetSweep = 1.0;

@@ -2,7 +2,7 @@
 
 #include "app/ContentView.h"
 #include "app/views/RetroButton.h"
-#include "apps/views/TextModeLine.h"
+#include "app/views/RetroText.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -10,13 +10,13 @@
 PermissionRow::PermissionRow(ContentView& record, const PermissionCheck& check, QWidget* parent)
     : SeparatedRow(record, parent), m_check(check) {
     QString title = QStringLiteral("- ") + check.title.toUpper();
-    lines()->addWidget(new TextModeLine(
+    lines()->addWidget(new RetroText(
         record, [title] { return title; }, 16.8, 0.9, this));
-    lines()->addWidget(new TextModeLine(
+    lines()->addWidget(new RetroText(
         record, [this] { return QStringLiteral("  ETAT.: ") + ContentView::permissionStateLabel(state()).toUpper(); },
         15.4, 0.9, this));
     QString note = QStringLiteral("  NOTE.: ") + check.description;
-    lines()->addWidget(new TextModeLine(
+    lines()->addWidget(new RetroText(
         record, [note] { return note; }, 15.4, 0.78, this));
 
     auto* buttons = new QHBoxLayout;

@@ -1,56 +1,22 @@
-#include "app/views/SectionViews.h"
+#include "apps/views/PermissionsSection.h"
 
 #include "app/ContentView.h"
 #include "app/views/RetroButton.h"
 #include "app/views/RetroRule.h"
 #include "app/views/RetroStyle.h"
-#include "app/views/SectionFrame.h"
+#include "app/views/RetroText.h"
 #include "apps/views/PendingRecordCalls.h"
 #include "apps/views/PermissionRow.h"
 #include "apps/views/RowStack.h"
-#include "apps/views/TextModeLine.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-namespace {
-
-QWidget* permissionsButtonRow(ContentView& record, QWidget* parent) {
-    auto* bar = new QWidget(parent);
-    bar->setObjectName(QStringLiteral("permissionsButtonRow"));
-    bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto* recheck = new RetroButton(
-        record, [] { return QStringLiteral("Vérifier à nouveau"); }, RetroButton::Style::prominent, bar);
-    QObject::connect(recheck, &QAbstractButton::clicked, bar, [&record] { record.recheckAndRequestPermissions(); });
-
-    // One of the two administrator buttons shows, after the session's state.
-    const StartupState& session = record.startup();
-    auto* activate = new RetroButton(
-        record, [] { return QStringLiteral("Activer mode admin"); }, RetroButton::Style::prominent, bar);
-    activate->setShownWhen([&session] { return !session.adminSessionEnabled; });
-    QObject::connect(activate, &QAbstractButton::clicked, bar,
-                     [&record] { PendingRecordCalls::activateAdminMode(record); });
-    auto* deactivate = new RetroButton(
-        record, [] { return QStringLiteral("Désactiver mode admin"); }, RetroButton::Style::bordered, bar);
-    deactivate->setShownWhen([&session] { return session.adminSessionEnabled; });
-    QObject::connect(deactivate, &QAbstractButton::clicked, bar,
-                     [&record] { PendingRecordCalls::deactivateAdminMode(record); });
-
-    for (RetroButton* button : {recheck, activate, deactivate})
-        row->addWidget(button, 0, Qt::AlignVCenter);
-    row->addStretch(1);
-    return bar;
-}
-
-} // namespace
-
-void buildPermissionsSection(ContentView& record, SectionFrame& frame) {
-    QVBoxLayout* items = frame.items();
+PermissionsSection::PermissionsSection(ContentView& record, QWidget* parent)
+    : SectionView(record, StateArea::startup, parent) {
     const StartupState& startup = record.startup();
-    const auto line = [&](TextModeLine::TextSource text, double size = RetroStyle::windowFontSize) {
-        items->addWidget(new TextModeLine(record, std::move(text), size, 0.9, &frame));
+    const auto line = [&](RetroText::TextSource text, double size = RetroStyle::windowFontSize) {
+        items()->addWidget(new RetroText(record, std::move(text), size, 0.9, this));
     };
     line([] { return QStringLiteral("=== AUTORISATIONS / MODE TEXTE ==="); }, 19.6);
     line([&startup] {
@@ -58,8 +24,8 @@ void buildPermissionsSection(ContentView& record, SectionFrame& frame) {
                (startup.adminSessionEnabled ? QStringLiteral("ACTIF") : QStringLiteral("INACTIF"));
     });
     line([&startup] { return QStringLiteral("STATUT ADMIN........: ") + startup.adminSessionStatus; });
-    items->addWidget(permissionsButtonRow(record, &frame));
-    items->addWidget(new RetroRule(record, 0.6, &frame));
+    items()->addWidget(buttonRow());
+    items()->addWidget(new RetroRule(record, 0.6, this));
     line([] { return QStringLiteral("CONTRÔLES:"); });
     auto identifiers = [&startup] {
         QList<QUuid> ids;
@@ -74,7 +40,33 @@ void buildPermissionsSection(ContentView& record, SectionFrame& frame) {
         }
         return new QWidget(parent); // not reached: the identifiers come from the same list
     };
-    items->addWidget(new RowStack(identifiers, makeRow, &frame));
+    items()->addWidget(new RowStack(identifiers, makeRow, this));
+}
 
-    refreshOnAreasChanged(record, &frame, StateArea::startup | StateArea::settings);
+QWidget* PermissionsSection::buttonRow() {
+    ContentView& record = this->record();
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("permissionsButtonRow"));
+    bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* recheck = new RetroButton(
+        record, [] { return QStringLiteral("Vérifier à nouveau"); }, RetroButton::Style::prominent, bar);
+    connect(recheck, &QAbstractButton::clicked, bar, [&record] { record.recheckAndRequestPermissions(); });
+
+    // One of the two administrator buttons shows, after the session's state.
+    const StartupState& session = record.startup();
+    auto* activate = new RetroButton(
+        record, [] { return QStringLiteral("Activer mode admin"); }, RetroButton::Style::prominent, bar);
+    activate->setShownWhen([&session] { return !session.adminSessionEnabled; });
+    connect(activate, &QAbstractButton::clicked, bar, [&record] { PendingRecordCalls::activateAdminMode(record); });
+    auto* deactivate = new RetroButton(
+        record, [] { return QStringLiteral("Désactiver mode admin"); }, RetroButton::Style::bordered, bar);
+    deactivate->setShownWhen([&session] { return session.adminSessionEnabled; });
+    connect(deactivate, &QAbstractButton::clicked, bar, [&record] { PendingRecordCalls::deactivateAdminMode(record); });
+
+    for (RetroButton* button : {recheck, activate, deactivate})
+        row->addWidget(button, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    return bar;
 }

@@ -2,7 +2,7 @@
 
 #include "app/ContentView.h"
 #include "app/views/RetroButton.h"
-#include "apps/views/TextModeLine.h"
+#include "app/views/RetroText.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -12,12 +12,12 @@ StartupItemRow::StartupItemRow(ContentView& record, const QUuid& id, QWidget* pa
     item();
     auto* header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
-    auto* state = new TextModeLine(
+    auto* state = new RetroText(
         record, [this] { return item().enabled ? QStringLiteral("[ACTIF]") : QStringLiteral("[INACTIF]"); }, 15.4, 0.9,
         this);
     state->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); // a long name gives way, not this
     header->addWidget(state, 0, Qt::AlignVCenter);
-    header->addWidget(new TextModeLine(
+    header->addWidget(new RetroText(
                           record, [this] { return item().name.toUpper(); }, 16.8, 0.9, this),
                       0, Qt::AlignVCenter);
     header->addStretch(1);
@@ -33,12 +33,12 @@ StartupItemRow::StartupItemRow(ContentView& record, const QUuid& id, QWidget* pa
     header->addWidget(m_remove, 0, Qt::AlignVCenter);
     lines()->addLayout(header);
 
-    lines()->addWidget(new TextModeLine(
+    lines()->addWidget(new RetroText(
         record, [this] { return QStringLiteral("  APP...: ") + ContentView::startupAppName(item()); }, 15.4, 0.82,
         this));
-    lines()->addWidget(new TextModeLine(
+    lines()->addWidget(new RetroText(
         record, [this] { return QStringLiteral("  SOURCE.: ") + item().source; }, 15.4, 0.78, this));
-    auto* path = new TextModeLine(
+    auto* path = new RetroText(
         record, [this] { return QStringLiteral("  CHEMIN.: ") + item().path; }, 15.4, 0.72, this);
     path->setElideMode(Qt::ElideMiddle);
     lines()->addWidget(path);

@@ -4,10 +4,10 @@
 #include "app/views/RetroButton.h"
 #include "app/views/RetroRule.h"
 #include "app/views/RetroStyle.h"
+#include "app/views/RetroText.h"
 #include "app/views/SectionFrame.h"
 #include "apps/views/RowStack.h"
 #include "apps/views/StartupItemRow.h"
-#include "apps/views/TextModeLine.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -37,8 +37,8 @@ QWidget* startupRefreshBar(ContentView& record, QWidget* parent) {
 void buildStartupSection(ContentView& record, SectionFrame& frame) {
     QVBoxLayout* items = frame.items();
     const StartupState& startup = record.startup();
-    const auto line = [&](TextModeLine::TextSource text, double size = RetroStyle::windowFontSize) {
-        auto* added = new TextModeLine(record, std::move(text), size, 0.9, &frame);
+    const auto line = [&](RetroText::TextSource text, double size = RetroStyle::windowFontSize) {
+        auto* added = new RetroText(record, std::move(text), size, 0.9, &frame);
         items->addWidget(added);
         return added;
     };
@@ -59,7 +59,7 @@ void buildStartupSection(ContentView& record, SectionFrame& frame) {
     items->addWidget(startupRefreshBar(record, &frame));
     items->addWidget(new RetroRule(record, 0.6, &frame));
     line([] { return QStringLiteral("ELEMENTS DE DEMARRAGE:"); });
-    TextModeLine* empty = line([&startup] {
+    RetroText* empty = line([&startup] {
         return startup.isLoadingStartupItems ? QStringLiteral("- ANALYSE EN COURS...")
                                              : QStringLiteral("- AUCUN ELEMENT DETECTE");
     });

@@ -4,8 +4,8 @@
 #include "app/views/RecordWatch.h"
 #include "app/views/RetroButton.h"
 #include "app/views/RetroStyle.h"
+#include "app/views/RetroText.h"
 #include "apps/views/PendingRecordCalls.h"
-#include "apps/views/TextModeLine.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -77,9 +77,9 @@ UninstallConfirmation::UninstallConfirmation(ContentView& record, QWidget* windo
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(18, 16, 18, 16);
     stack->setSpacing(12);
-    stack->addWidget(new TextModeLine(
+    stack->addWidget(new RetroText(
         record, [] { return QStringLiteral("Confirmer la désinstallation"); }, 19.6, 0.95, this));
-    m_message = new TextModeLine(
+    m_message = new RetroText(
         record, [&record] { return message(record.apps().pendingUninstallIDs.size()); }, 15.4, 0.9, this);
     stack->addWidget(m_message);
     auto* buttons = new QHBoxLayout;

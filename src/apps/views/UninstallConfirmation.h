@@ -4,7 +4,7 @@
 
 class ContentView;
 class RetroButton;
-class TextModeLine;
+class RetroText;
 
 // The question asked before an uninstall, over the window: how many applications go to the Trash, "Annuler" and
 // "Désinstaller". Closing it in any way but "Désinstaller" drops the applications waiting for it.
@@ -27,7 +27,7 @@ protected:
 
 private:
     ContentView& m_record;
-    TextModeLine* m_message;
+    RetroText* m_message;
     RetroButton* m_cancel;
     RetroButton* m_confirm;
 };

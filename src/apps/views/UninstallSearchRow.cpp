@@ -2,7 +2,7 @@
 
 #include "app/ContentView.h"
 #include "app/views/RetroStyle.h"
-#include "apps/views/TextModeLine.h"
+#include "app/views/RetroText.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -12,7 +12,7 @@ UninstallSearchRow::UninstallSearchRow(ContentView& record, QWidget* parent) : Q
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    auto* label = new TextModeLine(
+    auto* label = new RetroText(
         record, [] { return QStringLiteral("RECHERCHE:"); }, RetroStyle::windowFontSize, 0.9, this);
     label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); // the field gives way, never the label
     row->addWidget(label, 0, Qt::AlignVCenter);

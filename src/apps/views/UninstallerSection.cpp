@@ -3,9 +3,9 @@
 #include "app/ContentView.h"
 #include "app/views/RetroRule.h"
 #include "app/views/RetroStyle.h"
+#include "app/views/RetroText.h"
 #include "app/views/SectionFrame.h"
 #include "apps/views/InstalledAppList.h"
-#include "apps/views/TextModeLine.h"
 #include "apps/views/UninstallConfirmation.h"
 #include "apps/views/UninstallSearchRow.h"
 #include "apps/views/UninstallerActionBar.h"
@@ -15,8 +15,8 @@
 void buildUninstallerSection(ContentView& record, SectionFrame& frame) {
     QVBoxLayout* items = frame.items();
     const AppsState& apps = record.apps();
-    const auto line = [&](TextModeLine::TextSource text, double size = RetroStyle::windowFontSize) {
-        auto* added = new TextModeLine(record, std::move(text), size, 0.9, &frame);
+    const auto line = [&](RetroText::TextSource text, double size = RetroStyle::windowFontSize) {
+        auto* added = new RetroText(record, std::move(text), size, 0.9, &frame);
         items->addWidget(added);
         return added;
     };
@@ -29,13 +29,13 @@ void buildUninstallerSection(ContentView& record, SectionFrame& frame) {
     line([&apps] { return QStringLiteral("APPLIS TROUVÉES.....: ") + QString::number(apps.installedApps.size()); });
     line([&apps] { return QStringLiteral("SÉLECTION...........: ") + QString::number(apps.selectedAppIDs.size()); });
     const StartupState& session = record.startup();
-    TextModeLine* warning = line(
+    RetroText* warning = line(
         [] {
             return QStringLiteral("[ATTENTION] SESSION ADMIN INACTIVE: la désinstallation peut échouer pour certaines "
                                   "applications.");
         },
         15.4);
-    warning->setColourSource([] { return TextModeColours::alert(); });
+    warning->setColourSource([] { return RetroStyle::alert(); });
     warning->setShownWhen([&session] { return !session.adminSessionEnabled; });
 
     items->addWidget(new UninstallerActionBar(record, &frame));

@@ -1,0 +1,52 @@
+#include "app/views/SectionView.h"
+
+#include "app/ContentView.h"
+#include "app/views/RecordWatch.h"
+#include "app/views/Refreshable.h"
+
+#include <QVBoxLayout>
+
+SectionView::SectionView(ContentView& record, StateAreas areas, QWidget* parent)
+    : QWidget(parent), m_record(record) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_items = new QVBoxLayout(this);
+    m_items->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_items->setContentsMargins(0, 0, 0, 0);
+    m_items->setSpacing(10);
+    m_spinner.setInterval(100);
+    connect(&m_spinner, &QTimer::timeout, this, [this] { spin(); });
+    onAreasChanged(record, this, areas | StateArea::settings, [this] { changed(); });
+}
+
+void SectionView::refreshNow() {
+    m_stale = false;
+    refresh();
+}
+
+void SectionView::refresh() {
+    refreshTree(this);
+    update();
+}
+
+void SectionView::setSpinning(bool spinning) {
+    if (spinning == m_spinner.isActive())
+        return;
+    if (spinning)
+        m_spinner.start();
+    else
+        m_spinner.stop();
+}
+
+void SectionView::changed() {
+    if (!isVisible()) {
+        m_stale = true;
+        return;
+    }
+    refreshNow();
+}
+
+void SectionView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_stale)
+        refreshNow();
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "app/StateArea.h"
+
+#include <QTimer>
+#include <QWidget>
+
+class ContentView;
+class QVBoxLayout;
+
+// What every section is built on: a widget whose items stack leading-aligned, 10 apart, in the section's frame. It
+// re-reads the record after each change that touched its areas or the settings (the theme); while it is hidden
+// (another section is shown) a change only marks it stale and it re-reads when it shows again. Its spinner, while
+// it runs, calls spin() at a steady pace.
+class SectionView : public QWidget {
+    Q_OBJECT
+public:
+    SectionView(ContentView& record, StateAreas areas, QWidget* parent = nullptr);
+
+    QVBoxLayout* items() const { return m_items; }
+    bool isSpinning() const { return m_spinner.isActive(); }
+    // Re-reads the record now; the container calls it once the section is built.
+    void refreshNow();
+
+protected:
+    ContentView& record() const { return m_record; }
+    // Re-reads the record. This one refreshes the widgets under the section that re-read themselves (the kit's
+    // lines and buttons, the row lists) and repaints the section; a section with state of its own updates it, then
+    // calls this one.
+    virtual void refresh();
+    // One turn of the spinner.
+    virtual void spin() {}
+    void setSpinnerInterval(int milliseconds) { m_spinner.setInterval(milliseconds); }
+    // Starts or stops the spinner; a running one is not restarted, so its pace stays steady.
+    void setSpinning(bool spinning);
+
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void changed();
+
+    ContentView& m_record;
+    QVBoxLayout* m_items;
+    QTimer m_spinner;
+    bool m_stale = false;
+};
