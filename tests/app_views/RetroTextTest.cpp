@@ -1,5 +1,5 @@
-#include "app/ContentView.h"
 #include "app/views/RetroText.h"
+#include "app/ContentView.h"
 #include "support/RetroFont.h"
 #include "support/TestPlatform.h"
 
@@ -44,14 +44,35 @@ TEST_F(RetroTextTest, OneLineReadsControlCharactersAsBlanksAndShortensWhatDoesNo
     EXPECT_LE(QFontMetrics(cut->font()).horizontalAdvance(cut->shownLines().front()), 200);
 }
 
+TEST(RetroTextOneLineTest, EveryLineBreakingCharacterReadsAsABlank) {
+    struct Case {
+        const char* name;
+        QString text;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"carriage return", QStringLiteral("a\r\nb"), QStringLiteral("a  b")},
+        {"vertical tab and form feed", QStringLiteral("a\vb\fc"), QStringLiteral("a b c")},
+        {"escape", QStringLiteral("a\x1b[0mb"), QStringLiteral("a [0mb")},
+        {"line separator", QStringLiteral("a") + QChar(QChar::LineSeparator) + QStringLiteral("b"),
+         QStringLiteral("a b")},
+        {"paragraph separator", QStringLiteral("a") + QChar(QChar::ParagraphSeparator) + QStringLiteral("b"),
+         QStringLiteral("a b")},
+        {"next line", QStringLiteral("a") + QChar(0x85) + QStringLiteral("b"), QStringLiteral("a b")},
+        {"printable text kept", QStringLiteral("é <b>ü</b> & \u00a0x"), QStringLiteral("é <b>ü</b> & \u00a0x")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RetroText::onOneLine(c.text), c.expected) << c.name;
+}
+
 TEST_F(RetroTextTest, WrappedLinesBreakAtWordsKeepLineFeedsAndStopAtTheirLimit) {
     auto sized = line(QStringLiteral("x"), 100);
     const int width = columns(*sized, 12);
 
     auto words = line(QStringLiteral("alpha beta gamma delta epsilon"), width, 0);
     EXPECT_EQ(words->shownLines(), (QStringList{"alpha beta", "gamma delta", "epsilon"}));
-    EXPECT_EQ(words->heightForWidth(width), QFontMetrics(words->font()).height() +
-                                                2 * QFontMetrics(words->font()).lineSpacing());
+    EXPECT_EQ(words->heightForWidth(width),
+              QFontMetrics(words->font()).height() + 2 * QFontMetrics(words->font()).lineSpacing());
 
     auto breaks = line(QStringLiteral("one\ntwo"), width, 0);
     EXPECT_EQ(breaks->shownLines(), (QStringList{"one", "two"}));
@@ -70,7 +91,8 @@ TEST_F(RetroTextTest, WrappedLinesBreakAtWordsKeepLineFeedsAndStopAtTheirLimit) 
 TEST_F(RetroTextTest, ASourceIsReadAtEachRefreshAndTheConditionHidesTheLine) {
     QString status = QStringLiteral("AU REPOS");
     bool shown = true;
-    RetroText text(record, [&status] { return status; }, 18.2);
+    RetroText text(
+        record, [&status] { return status; }, 18.2);
     text.setShownWhen([&shown] { return shown; });
     text.show();
     EXPECT_EQ(text.text(), QStringLiteral("AU REPOS"));

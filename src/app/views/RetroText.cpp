@@ -17,15 +17,6 @@ bool breaksLine(QChar character) {
            category == QChar::Separator_Paragraph;
 }
 
-// Names and paths may hold line feeds, tabs or other control characters: one line, each of them a blank.
-QString onOneLine(QString text) {
-    for (QChar& character : text) {
-        if (breaksLine(character))
-            character = QLatin1Char(' ');
-    }
-    return text;
-}
-
 // A wrapped text keeps its line feeds as line breaks; other control characters read as blanks.
 QString withLineBreaks(QString text) {
     for (QChar& character : text) {
@@ -38,6 +29,46 @@ QString withLineBreaks(QString text) {
 }
 
 } // namespace
+
+// Names and paths may hold line feeds, tabs or other control characters: one line, each of them a blank.
+QString RetroText::onOneLine(QString text) {
+    for (QChar& character : text) {
+        if (breaksLine(character))
+            character = QLatin1Char(' ');
+    }
+    return text;
+}
+
+QStringList RetroText::laidOut(const QString& text, const QFont& font, qreal width, int maxLines,
+                               Qt::TextElideMode elide) {
+    const QFontMetricsF metrics(font);
+    if (maxLines == 1)
+        return {metrics.elidedText(onOneLine(text), elide, width)};
+    const QString broken = withLineBreaks(text);
+    QTextLayout layout(broken, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(width, qreal(1)));
+        if (maxLines > 0 && lines.size() == maxLines - 1) {
+            // The last line room allows: what is left, shortened (a path cut in its middle keeps its end).
+            const QString rest = onOneLine(broken.mid(line.textStart()));
+            lines.append(metrics.elidedText(rest, elide, width));
+            break;
+        }
+        QString shown = broken.mid(line.textStart(), line.textLength());
+        while (!shown.isEmpty() && (shown.back().isSpace() || shown.back() == QChar::LineSeparator))
+            shown.chop(1);
+        lines.append(shown);
+    }
+    layout.endLayout();
+    if (lines.isEmpty())
+        lines.append(QString());
+    return lines;
+}
 
 RetroText::RetroText(ContentView& record, TextSource text, double fontSize, double opacity, QWidget* parent)
     : QWidget(parent), m_record(record), m_source(std::move(text)), m_opacity(opacity) {
@@ -132,38 +163,9 @@ QStringList RetroText::shownLines(int width) const {
         width = this->width();
     if (width == m_linesWidth)
         return m_lines;
-    const QFontMetrics metrics(font());
-    m_lines = m_maxLines == 1 ? QStringList{metrics.elidedText(m_oneLine, m_elide, width)} : wrappedLines(width);
+    m_lines = laidOut(m_text, font(), width, m_maxLines, m_elide);
     m_linesWidth = width;
     return m_lines;
-}
-
-QStringList RetroText::wrappedLines(int width) const {
-    const QFontMetrics metrics(font());
-    const QString text = withLineBreaks(m_text);
-    QTextLayout layout(text, font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    QStringList lines;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(std::max(width, 1));
-        if (m_maxLines > 0 && lines.size() == m_maxLines - 1) {
-            // The last line room allows: what is left, shortened (a path cut in its middle keeps its end).
-            const QString rest = onOneLine(text.mid(line.textStart()));
-            lines.append(metrics.elidedText(rest, m_elide, width));
-            break;
-        }
-        QString shown = text.mid(line.textStart(), line.textLength());
-        while (!shown.isEmpty() && (shown.back().isSpace() || shown.back() == QChar::LineSeparator))
-            shown.chop(1);
-        lines.append(shown);
-    }
-    layout.endLayout();
-    if (lines.isEmpty())
-        lines.append(QString());
-    return lines;
 }
 
 QSize RetroText::sizeHint() const {

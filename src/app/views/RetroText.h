@@ -54,6 +54,14 @@ public:
     // What is drawn at the current width, lines joined by line feeds.
     QString drawnText() const { return shownLines().join(QLatin1Char('\n')); }
 
+    // The text with its line feeds, tabs, other control characters and line or paragraph separators as blanks.
+    static QString onOneLine(QString text);
+    // How a text in `font` is laid out at `width`: on one line (`maxLines` 1) or wrapped at word boundaries (or
+    // anywhere in a word longer than the width), keeping its line feeds, onto at most `maxLines` lines (0: as many
+    // as the width needs); the last line room allows is shortened with `elide`.
+    static QStringList laidOut(const QString& text, const QFont& font, qreal width, int maxLines,
+                               Qt::TextElideMode elide = Qt::ElideRight);
+
     void refresh() override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -67,7 +75,6 @@ protected:
 private:
     // Takes a new text; true when it differs from the one shown.
     bool take(QString text);
-    QStringList wrappedLines(int width) const;
 
     ContentView& m_record;
     TextSource m_source;

@@ -6,6 +6,7 @@
 #include "app/views/SectionView.h"
 #include "app/views/SectionViews.h"
 #include "apps/views/PermissionsSection.h"
+#include "telemetry/views/CockpitSection.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -30,6 +31,8 @@ namespace {
 
 SectionView* makeView(ContentView& record, SidebarSection section, SectionFrame& frame) {
     switch (section) {
+    case SidebarSection::dashboard:
+        return new CockpitSection(record, &frame);
     case SidebarSection::permissions:
         return new PermissionsSection(record, &frame);
     default:
@@ -40,10 +43,10 @@ SectionView* makeView(ContentView& record, SidebarSection section, SectionFrame&
 void buildSection(ContentView& record, SidebarSection section, SectionFrame& frame) {
     using Builder = void (*)(ContentView&, SectionFrame&);
     static constexpr std::pair<SidebarSection, Builder> builders[] = {
-        {SidebarSection::dashboard, &buildCockpitSection},       {SidebarSection::updates, &buildUpdatesSection},
-        {SidebarSection::uninstaller, &buildUninstallerSection}, {SidebarSection::startup, &buildStartupSection},
-        {SidebarSection::storage, &buildStorageSection},         {SidebarSection::malware, &buildDeepSearchSection},
-        {SidebarSection::cleaning, &buildCleaningSection},       {SidebarSection::options, &buildOptionsSection},
+        {SidebarSection::updates, &buildUpdatesSection},    {SidebarSection::uninstaller, &buildUninstallerSection},
+        {SidebarSection::startup, &buildStartupSection},    {SidebarSection::storage, &buildStorageSection},
+        {SidebarSection::malware, &buildDeepSearchSection}, {SidebarSection::cleaning, &buildCleaningSection},
+        {SidebarSection::options, &buildOptionsSection},
     };
     for (const auto& [shown, build] : builders) {
         if (shown == section)

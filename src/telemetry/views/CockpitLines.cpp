@@ -2,22 +2,15 @@
 
 #include "app/views/RecordWatch.h"
 #include "app/views/RetroStyle.h"
+#include "app/views/RetroText.h"
 #include "telemetry/views/CockpitColours.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-QString oneLine(QString text) {
-    for (QChar& c : text)
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t'))
-            c = QLatin1Char(' ');
-    return text;
-}
 
 bool isDot(const CockpitSpan& span) {
     return span.dot > 0;
@@ -25,7 +18,8 @@ bool isDot(const CockpitSpan& span) {
 
 double naturalWidth(const CockpitSpan& span) {
     const double width =
-        isDot(span) ? span.dot : QFontMetricsF(RetroStyle::font(span.size)).horizontalAdvance(oneLine(span.text));
+        isDot(span) ? span.dot
+                    : QFontMetricsF(RetroStyle::font(span.size)).horizontalAdvance(RetroText::onOneLine(span.text));
     return std::max(width, span.minWidth);
 }
 
@@ -33,14 +27,17 @@ double singleHeight(const CockpitSpan& span) {
     return isDot(span) ? span.dot : QFontMetricsF(RetroStyle::font(span.size)).height();
 }
 
+// The last span's text as shown in the width left to it: on one line or wrapped, the last line shortened.
+QStringList lastSpanLines(const CockpitSpan& span, const CockpitLine& line, double width) {
+    return RetroText::laidOut(span.text, RetroStyle::font(span.size), std::max(width, 0.0), line.maxLines, line.elide);
+}
+
 // The last span's height when it may wrap over several lines in `width`.
-double wrappedHeight(const CockpitSpan& span, int maxLines, double width) {
-    const QFontMetricsF metrics(RetroStyle::font(span.size));
-    if (maxLines <= 1 || isDot(span))
+double wrappedHeight(const CockpitSpan& span, const CockpitLine& line, double width) {
+    if (line.maxLines <= 1 || isDot(span))
         return singleHeight(span);
-    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, std::max(width, 1.0), 1e6), Qt::TextWordWrap, span.text);
-    const int lines = std::clamp(int(std::ceil(bounds.height() / metrics.lineSpacing() - 0.01)), 1, maxLines);
-    return lines * metrics.lineSpacing();
+    const QFontMetricsF metrics(RetroStyle::font(span.size));
+    return double(lastSpanLines(span, line, width).size()) * metrics.lineSpacing();
 }
 
 void drawGlowText(QPainter& painter, const QPointF& at, const QString& text, const QColor& glow) {
@@ -89,7 +86,7 @@ double CockpitLines::lineHeight(const CockpitLine& line, double width) const {
             height = std::max(height, singleHeight(span));
             x += naturalWidth(span) + line.spacing;
         } else {
-            height = std::max(height, wrappedHeight(span, line.maxLines, width - x));
+            height = std::max(height, wrappedHeight(span, line, width - x));
         }
     }
     return height;
@@ -160,7 +157,7 @@ double CockpitLines::paintLine(QPainter& painter, const CockpitLine& line, doubl
         painter.setFont(font);
         const QFontMetricsF metrics(font);
         if (!last) {
-            const QString text = oneLine(span.text);
+            const QString text = RetroText::onOneLine(span.text);
             if (span.glow)
                 drawGlowText(painter, QPointF(x, baseline), text, *span.glow);
             painter.setPen(span.colour);
@@ -168,17 +165,18 @@ double CockpitLines::paintLine(QPainter& painter, const CockpitLine& line, doubl
             x += naturalWidth(span) + line.spacing;
             continue;
         }
-        const double available = std::max(width - x, 0.0);
-        painter.setPen(span.colour);
+        const QStringList shown = lastSpanLines(span, line, width - x);
         if (line.maxLines > 1) {
-            const QRectF box(x, top, available, wrappedHeight(span, line.maxLines, available));
-            painter.save();
-            painter.setClipRect(box);
-            painter.drawText(box, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, span.text);
-            painter.restore();
+            // A span that may wrap starts at the top of the line, whatever the spans before it.
+            double lineBaseline = top + metrics.ascent();
+            painter.setPen(span.colour);
+            for (const QString& text : shown) {
+                painter.drawText(QPointF(x, lineBaseline), text);
+                lineBaseline += metrics.lineSpacing();
+            }
             continue;
         }
-        const QString text = metrics.elidedText(oneLine(span.text), line.elide, available);
+        const QString& text = shown.front();
         const double textWidth = metrics.horizontalAdvance(text);
         const double at = line.lastAtRight ? std::max(x, width - textWidth) : x;
         if (span.glow)

@@ -22,7 +22,8 @@ struct CockpitSpan {
     double minWidth = 0;        // a label column: the span takes at least this width
 };
 
-// A horizontal run of spans. The last span takes the width left: cut with an ellipsis, or wrapped to `maxLines`.
+// A horizontal run of spans. The last span takes the width left: cut with the elide mode, or wrapped onto at most
+// `maxLines`, the last of them cut.
 struct CockpitLine {
     QList<CockpitSpan> spans;
     double spacing = 6;
@@ -32,7 +33,8 @@ struct CockpitLine {
 };
 
 // A stack of cockpit lines, built afresh from the record each time it is drawn. Outside texts are drawn with
-// QPainter, so they are never read as markup; line breaks and tabs in a one-line span read as blanks.
+// QPainter, so they are never read as markup; their text is laid out as the kit's text line lays it out (line
+// breaks, tabs and other control characters in a one-line span read as blanks).
 class CockpitLines final : public QWidget {
     Q_OBJECT
 public:

@@ -1,8 +1,8 @@
 #include "telemetry/views/CockpitPanel.h"
 
 #include "app/views/RecordWatch.h"
+#include "app/views/RetroText.h"
 #include "telemetry/views/CockpitColours.h"
-#include "telemetry/views/CockpitLines.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -15,12 +15,9 @@ CockpitPanel::CockpitPanel(ContentView& record, const QString& title, QWidget* p
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(5);
-    auto* heading = new CockpitLines(
-        record, {},
-        [&record, title] {
-            return QList<CockpitLine>{{{CockpitSpans::text(title, 15.4, CockpitColours::theme(record))}}};
-        },
-        0, this);
+    auto* heading = new RetroText(record, 15.4, this);
+    heading->setText(title);
+    heading->setColourSource([&record] { return CockpitColours::theme(record); });
     layout->addWidget(heading);
     m_content = new QVBoxLayout;
     m_content->setContentsMargins(0, 0, 0, 0);

@@ -1,8 +1,5 @@
 #include "telemetry/views/CockpitSection.h"
 
-#include "app/views/RecordWatch.h"
-#include "app/views/SectionFrame.h"
-#include "app/views/SectionViews.h"
 #include "telemetry/views/CockpitColours.h"
 #include "telemetry/views/CockpitLines.h"
 #include "telemetry/views/CockpitPanel.h"
@@ -12,7 +9,6 @@
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -146,15 +142,9 @@ QHBoxLayout* row(QVBoxLayout* parent) {
 
 } // namespace
 
-void buildCockpitSection(ContentView& record, SectionFrame& frame) {
-    frame.items()->addWidget(new CockpitSection(record, &frame));
-}
-
-CockpitSection::CockpitSection(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto* rows = new QVBoxLayout(this);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(10);
+CockpitSection::CockpitSection(ContentView& record, QWidget* parent)
+    : SectionView(record, StateArea::telemetry, parent) {
+    QVBoxLayout* rows = items();
     rows->addWidget(new CockpitHeader(record, this));
 
     const StateAreas running = StateArea::deepSearch | StateArea::updates | StateArea::storage | StateArea::cleaning |
@@ -167,14 +157,11 @@ CockpitSection::CockpitSection(ContentView& record, QWidget* parent) : QWidget(p
     overview->addWidget(addPanel(QStringLiteral("[ ACTIVITÉ ]"),
                                  new CockpitLines(
                                      record, running, [&record] { return activityPanelContent(record); }, 4)));
-    auto* session = new CockpitLines(
+    m_session = new CockpitLines(
         record, StateArea::startup, [&record] { return sessionPanelContent(record); }, 4);
-    overview->addWidget(addPanel(QStringLiteral("[ SESSION ]"), session));
-    // The clock: the only block driven by time.
-    auto* clock = new QTimer(session);
-    clock->setInterval(1000);
-    connect(clock, &QTimer::timeout, session, qOverload<>(&QWidget::update));
-    clock->start();
+    overview->addWidget(addPanel(QStringLiteral("[ SESSION ]"), m_session));
+    setSpinnerInterval(1000);
+    setSpinning(true);
 
     m_quickActions = new QuickActionsGrid(record);
     rows->addWidget(addPanel(QStringLiteral("[ ACTIONS RAPIDES ]"), m_quickActions));
@@ -204,8 +191,12 @@ CockpitSection::CockpitSection(ContentView& record, QWidget* parent) : QWidget(p
                      [&record] { return recommendationLines(record); }, 3)));
 }
 
+void CockpitSection::spin() {
+    m_session->update();
+}
+
 CockpitPanel* CockpitSection::addPanel(const QString& title, QWidget* content) {
-    auto* panel = new CockpitPanel(m_record, title, this);
+    auto* panel = new CockpitPanel(record(), title, this);
     panel->content()->addWidget(content);
     return panel;
 }
@@ -227,7 +218,6 @@ CockpitHeader::CockpitHeader(ContentView& record, QWidget* parent) : QWidget(par
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     const QFontMetricsF metrics(RetroStyle::font(headerSize));
     setFixedHeight(int(std::ceil(metrics.height() * 2 + 6 + 24)));
-    onAreasChanged(record, this, StateArea::telemetry | StateArea::settings, [this] { update(); });
 }
 
 QString CockpitHeader::statusLine() const {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "app/views/SectionView.h"
 
 class ContentView;
 class CockpitLines;
@@ -10,8 +10,9 @@ class TelemetryPanelContent;
 
 // The cockpit: the header, the overview row (general state, activity, session), the quick actions, inventory and
 // alerts, the live telemetry, and journal and recommendations. It owns no state: each block redraws from the record
-// when an area it reads changed; only the session clock has a timer of its own, once a second.
-class CockpitSection final : public QWidget {
+// when an area it reads changed, the header with the section; only the session clock is driven by time, redrawn
+// each second by the spinner.
+class CockpitSection final : public SectionView {
     Q_OBJECT
 public:
     explicit CockpitSection(ContentView& record, QWidget* parent = nullptr);
@@ -21,15 +22,19 @@ public:
     QuickActionsGrid* quickActions() const { return m_quickActions; }
     TelemetryPanelContent* telemetryContent() const { return m_telemetry; }
 
+protected:
+    void spin() override;
+
 private:
     CockpitPanel* addPanel(const QString& title, QWidget* content);
 
-    ContentView& m_record;
+    CockpitLines* m_session = nullptr;
     QuickActionsGrid* m_quickActions = nullptr;
     TelemetryPanelContent* m_telemetry = nullptr;
 };
 
 // The banner over the cockpit and the health status line, between a 2-point border inset 2 and a 1-point edge.
+// It is drawn from the record each time the section repaints.
 class CockpitHeader final : public QWidget {
     Q_OBJECT
 public:

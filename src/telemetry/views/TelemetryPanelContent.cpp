@@ -1,6 +1,7 @@
 #include "telemetry/views/TelemetryPanelContent.h"
 
 #include "app/views/RecordWatch.h"
+#include "app/views/RetroRule.h"
 #include "platform/ByteCountFormat.h"
 #include "telemetry/views/CockpitColours.h"
 #include "telemetry/views/CockpitLines.h"
@@ -73,20 +74,6 @@ private:
     ContentView& m_record;
 };
 
-class Divider final : public QWidget {
-public:
-    Divider(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), CockpitColours::theme(m_record, 0.4)); }
-
-private:
-    ContentView& m_record;
-};
-
 } // namespace
 
 TelemetryValueRow::TelemetryValueRow(ContentView& record, QString label, std::function<QString()> value,
@@ -144,7 +131,7 @@ TelemetryPanelContent::TelemetryPanelContent(ContentView& record, QWidget* paren
 
     m_storage = new StorageUsageBlock(record, this);
     blocks->addWidget(m_storage);
-    blocks->addWidget(new Divider(record, this));
+    blocks->addWidget(new RetroRule([&record] { return CockpitColours::theme(record, 0.4); }, this));
 
     m_batteryLines = new CockpitLines(
         record, StateArea::telemetry,
