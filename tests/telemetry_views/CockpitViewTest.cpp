@@ -238,6 +238,38 @@ TEST(CockpitQuickActionTest, PressInItsOwnSectionStartsWithoutTheNavigationSound
     EXPECT_TRUE(waitUntil([&] { return !record.startup().isLoadingStartupItems; }));
 }
 
+TEST(CockpitLinesTest, AWrappingSpanTakesTheLinesItsTextIsLaidOutOn) {
+    loadRetroFont();
+    TestPlatform platform;
+    ContentView record(platform.platform());
+    const QString word(60, QLatin1Char('x')); // wider than the span's room, narrower than twice it
+    struct Case {
+        const char* name;
+        QString text;
+        int lines;
+    };
+    const Case cases[] = {
+        {"short", QStringLiteral("Tout est en ordre"), 1},
+        {"line feed kept", QStringLiteral("ligne une\nligne deux"), 2},
+        {"a word longer than the room breaks", word, 2},
+        {"at most two lines", QStringList(4, word).join(QLatin1Char(' ')), 2},
+    };
+    const QFontMetricsF metrics(RetroStyle::font(14));
+    for (const Case& c : cases) {
+        CockpitLines lines(
+            record, {},
+            [&c] {
+                CockpitLine line{{CockpitSpans::dot(7, CockpitColours::red()),
+                                  CockpitSpans::text(c.text, 14, CockpitColours::red())}};
+                line.spacing = 4;
+                line.maxLines = 2;
+                return QList<CockpitLine>{line};
+            },
+            0);
+        EXPECT_EQ(lines.heightForWidth(300), int(std::ceil(c.lines * metrics.lineSpacing()))) << c.name;
+    }
+}
+
 TEST(MemoryUsageGraphTest, FittingKeepsOnePointEverySixPixels) {
     QList<double> samples;
     for (int i = 0; i < 48; ++i)
