@@ -108,6 +108,12 @@ TEST_F(OptionsSectionTest, ShowsEveryRowWithItsMarkAndRendersTheWholeColumn) {
     flush();
     const QImage red = frame()->grab().toImage();
     EXPECT_GT(red.pixelColor(0, red.height() / 2).red(), red.pixelColor(0, red.height() / 2).green());
+    // The controls Qt draws take the new theme too: the typed text and the dump buttons' fill.
+    const QColor typed = named<OptionsField>("openAIModelField")->lineEdit()->palette().color(QPalette::Text);
+    EXPECT_GT(typed.red(), typed.green());
+    const QImage restore = named<QPushButton>("restoreDumpButton")->grab().toImage();
+    const QColor fill = restore.pixelColor(3, restore.height() / 2);
+    EXPECT_GT(fill.red(), fill.green());
 }
 
 TEST_F(OptionsSectionTest, RowsActAndTheStatusLineFollows) {
