@@ -8,12 +8,12 @@
 #include "app/views/RetroRule.h"
 #include "app/views/RetroText.h"
 #include "app/views/SectionFrame.h"
-#include "app/views/WrappedRetroText.h"
 #include "support/ChangeFlush.h"
 #include "support/RetroFont.h"
 #include "support/Screenshot.h"
 #include "support/TestPlatform.h"
 #include "updates/AppUpdateController.h"
+#include "updates/views/AppUpdateOptionsBlock.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -44,10 +44,14 @@ protected:
     void flush() { deliverChanges(record); }
 
     SectionFrame* frame() { return window.findChild<MainPanel*>()->sectionContainer()->frame(); }
+    // The section's own rows; the self-update block's button is its block's to check.
     QStringList rowTexts() {
+        const auto* selfUpdate = frame()->findChild<AppUpdateOptionsBlock*>();
         QStringList texts;
-        for (const RetroButton* button : frame()->findChildren<RetroButton*>())
-            texts.append(button->texts().join(QLatin1Char(' ')));
+        for (const RetroButton* button : frame()->findChildren<RetroButton*>()) {
+            if (!selfUpdate->isAncestorOf(button))
+                texts.append(button->texts().join(QLatin1Char(' ')));
+        }
         return texts;
     }
     RetroButton* row(const QString& label) {
@@ -58,9 +62,10 @@ protected:
         return nullptr;
     }
     template <typename T> T* named(const char* name) { return frame()->findChild<T*>(QString::fromLatin1(name)); }
+    // The settings status, above the donation block's own.
     QString statusLine() {
-        for (const WrappedRetroText* text : frame()->findChildren<WrappedRetroText*>()) {
-            if (text->text().startsWith(QStringLiteral("STATUT")))
+        for (const RetroText* text : frame()->findChildren<RetroText*>()) {
+            if (text->text().startsWith(QStringLiteral("STATUT..............: ")))
                 return text->text();
         }
         return {};
@@ -103,6 +108,12 @@ TEST_F(OptionsSectionTest, ShowsEveryRowWithItsMarkAndRendersTheWholeColumn) {
     flush();
     const QImage red = frame()->grab().toImage();
     EXPECT_GT(red.pixelColor(0, red.height() / 2).red(), red.pixelColor(0, red.height() / 2).green());
+    // The controls Qt draws take the new theme too: the typed text and the dump buttons' fill.
+    const QColor typed = named<OptionsField>("openAIModelField")->lineEdit()->palette().color(QPalette::Text);
+    EXPECT_GT(typed.red(), typed.green());
+    const QImage restore = named<QPushButton>("restoreDumpButton")->grab().toImage();
+    const QColor fill = restore.pixelColor(3, restore.height() / 2);
+    EXPECT_GT(fill.red(), fill.green());
 }
 
 TEST_F(OptionsSectionTest, RowsActAndTheStatusLineFollows) {
@@ -208,7 +219,7 @@ TEST_F(OptionsSectionTest, DonationPanelOpensThePageAndClosesBackIntoTheRecord) 
     EXPECT_EQ(panel->noteText(),
               QStringLiteral("LE DON EST OPTIONNEL. TU PEUX FERMER CET ÉCRAN ET CONTINUER À UTILISER L'APP."));
     QStringList texts;
-    for (const WrappedRetroText* text : panel->findChildren<WrappedRetroText*>())
+    for (const RetroText* text : panel->findChildren<RetroText*>())
         texts.append(text->text());
     EXPECT_EQ(texts.mid(3, 5), (QStringList{"• LA MAINTENANCE ET LES CORRECTIFS",
                                             "• DE NOUVELLES FONCTIONS DE NETTOYAGE", "• LES CONTRÔLES DE SÉCURITÉ",

@@ -1,6 +1,5 @@
 #include "SectionFixture.h"
 
-#include "app/views/SectionViews.h"
 #include "apps/views/RowStack.h"
 #include "apps/views/StartupItemRow.h"
 

@@ -1,5 +1,6 @@
 #include "updates/views/AppUpdateOptionsBlock.h"
 #include "app/ContentView.h"
+#include "app/views/Refreshable.h"
 #include "app/views/RetroStyle.h"
 #include "support/ChangeFlush.h"
 #include "support/RetroFont.h"
@@ -31,7 +32,11 @@ protected:
         flush();
     }
 
-    void flush() { deliverChanges(record); }
+    // The options section re-reads its lines after each change; here the test does.
+    void flush() {
+        deliverChanges(record);
+        refreshTree(&host);
+    }
 
     TestPlatform platform;
     AppUpdateController updater{AppUpdateConfiguration{}};
@@ -68,5 +73,6 @@ TEST_F(AppUpdateOptionsBlockTest, ALongStatusTakesAtMostTwoLines) {
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->heightForWidth(600), lineHeight);
     block->checkButton()->click(); // a longer status
+    flush();
     EXPECT_EQ(status->heightForWidth(120), 2 * lineHeight);
 }

@@ -5,7 +5,7 @@
 #include "app/views/RetroButton.h"
 #include "app/views/RetroRule.h"
 #include "app/views/RetroStyle.h"
-#include "app/views/WrappedRetroText.h"
+#include "app/views/RetroText.h"
 #include "platform/Localized.h"
 
 #include <QHBoxLayout>
@@ -24,19 +24,28 @@ const char* const benefitKeys[] = {"donation.benefit.maintenance", "donation.ben
                                    "donation.benefit.securityChecks", "donation.benefit.distribution",
                                    "donation.benefit.coffee"};
 
+// A fixed text wrapped onto as many lines as the panel's width needs, in green.
+RetroText* donationText(ContentView& record, const QString& text, double size, RetroText::ColourSource colour,
+                        QWidget* parent) {
+    auto* line = new RetroText(record, size, parent);
+    line->setText(text);
+    line->setMaxLines(0);
+    line->setColourSource(std::move(colour));
+    return line;
+}
+
 // The list of what a donation pays for, outlined in green at 0.6.
 class BenefitBox final : public QWidget {
 public:
-    explicit BenefitBox(QWidget* parent) : QWidget(parent) {
+    BenefitBox(ContentView& record, QWidget* parent) : QWidget(parent) {
         auto* items = new QVBoxLayout(this);
         items->setContentsMargins(10, 10, 10, 10);
         items->setSpacing(4);
-        items->addWidget(new WrappedRetroText(
-            QStringLiteral("UN DON AIDE À FINANCER :"), 15, [] { return DonationPanel::green(0.95); }, this));
+        const auto colour = [] { return DonationPanel::green(0.95); };
+        items->addWidget(donationText(record, QStringLiteral("UN DON AIDE À FINANCER :"), 15, colour, this));
         for (const char* key : benefitKeys) {
-            items->addWidget(new WrappedRetroText(
-                QStringLiteral("• ") + Localized::text(QString::fromLatin1(key)), 14,
-                [] { return DonationPanel::green(0.95); }, this));
+            items->addWidget(donationText(record, QStringLiteral("• ") + Localized::text(QString::fromLatin1(key)), 14,
+                                          colour, this));
         }
     }
 
@@ -61,12 +70,12 @@ DonationPanel::DonationPanel(ContentView& record, QWidget* parent) : QDialog(par
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(14);
 
-    column->addWidget(new WrappedRetroText(
-        QStringLiteral("═══ SOUTENIR TIDEWRIGHT ═══"), 22, [] { return green(); }, this));
-    column->addWidget(new WrappedRetroText(
-        QStringLiteral("TIDEWRIGHT EST GRATUIT. AUCUNE LICENCE, AUCUN TRIAL, AUCUN VERROU PRO."), 16,
+    column->addWidget(donationText(
+        record, QStringLiteral("═══ SOUTENIR TIDEWRIGHT ═══"), 22, [] { return green(); }, this));
+    column->addWidget(donationText(
+        record, QStringLiteral("TIDEWRIGHT EST GRATUIT. AUCUNE LICENCE, AUCUN TRIAL, AUCUN VERROU PRO."), 16,
         [] { return green(0.95); }, this));
-    column->addWidget(new BenefitBox(this));
+    column->addWidget(new BenefitBox(record, this));
 
     m_openButton = new RetroButton(
         [] {
@@ -79,9 +88,9 @@ DonationPanel::DonationPanel(ContentView& record, QWidget* parent) : QDialog(par
     column->addWidget(m_openButton);
 
     column->addWidget(new RetroRule([] { return green(0.4); }, this));
-    m_note = new WrappedRetroText(
-        QString(), 14, [this] { return green(m_didOpenDonationPage || m_record.donationPageOpened() ? 1.0 : 0.85); },
-        this);
+    m_note = donationText(
+        record, QString(), 14,
+        [this] { return green(m_didOpenDonationPage || m_record.donationPageOpened() ? 1.0 : 0.85); }, this);
     column->addWidget(m_note);
 
     m_closeButton =
@@ -118,7 +127,7 @@ void DonationPanel::openDonationPage() {
 void DonationPanel::refreshNote() {
     const bool thanked = m_didOpenDonationPage || m_record.donationPageOpened();
     m_note->setText(m_addressRefused ? refusedNote : thanked ? thanksNote : optionalNote);
-    m_note->refreshColour();
+    m_note->update(); // its colour follows the thanks
     // Fixed at 520 wide; the height follows the wrapped texts.
     setFixedHeight(layout()->totalHeightForWidth(520));
 }

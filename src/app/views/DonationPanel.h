@@ -5,7 +5,7 @@
 
 class ContentView;
 class RetroButton;
-class WrappedRetroText;
+class RetroText;
 
 // The donation panel: what a donation pays for, and the button that opens the donation page in the browser.
 // A new panel is made for each presentation; its note turns to thanks once the page was opened.
@@ -32,7 +32,7 @@ private:
     bool m_addressRefused = false;
     RetroButton* m_openButton = nullptr;
     RetroButton* m_closeButton = nullptr;
-    WrappedRetroText* m_note = nullptr;
+    RetroText* m_note = nullptr;
 };
 
 // Shows the panel over the main window while the record asks for it, and tells the record when it was closed.

@@ -1,7 +1,6 @@
 #include "app/views/OptionsControls.h"
 
 #include "app/ContentView.h"
-#include "app/views/RecordWatch.h"
 #include "app/views/RetroButton.h"
 #include "app/views/RetroCss.h"
 #include "app/views/RetroStyle.h"
@@ -59,7 +58,6 @@ RetroButton* optionsRowButton(ContentView& record, std::function<QString()> mark
         },
         16.8, [&record] { return optionsTheme(record, 0.9); }, parent);
     QObject::connect(button, &QAbstractButton::clicked, button, std::move(action));
-    onAreasChanged(record, button, StateArea::settings, [button] { button->update(); });
     return button;
 }
 

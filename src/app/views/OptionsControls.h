@@ -11,7 +11,7 @@ class QVBoxLayout;
 class RetroButton;
 
 // The building blocks of the options section, shared by every block it stacks (self-update, donation, settings,
-// floppy dump). Colours follow the theme: each block re-reads it when the settings change.
+// floppy dump). Colours follow the theme: the section repaints them and restyles the text controls when it changes.
 
 // A block of the options column: items stacked 6 apart, padding 10, black at 0.4 behind, border theme 0.55.
 class OptionsBlockFrame final : public QWidget {

@@ -1,12 +1,15 @@
 #include "app/views/SectionFrame.h"
 
 #include "app/ContentView.h"
+#include "app/views/OptionsSection.h"
 #include "app/views/RecordWatch.h"
 #include "app/views/RetroStyle.h"
 #include "app/views/SectionView.h"
 #include "app/views/SectionViews.h"
 #include "apps/views/PermissionsSection.h"
+#include "apps/views/StartupSection.h"
 #include "telemetry/views/CockpitSection.h"
+#include "updates/views/UpdatesSection.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -33,8 +36,14 @@ SectionView* makeView(ContentView& record, SidebarSection section, SectionFrame&
     switch (section) {
     case SidebarSection::dashboard:
         return new CockpitSection(record, &frame);
+    case SidebarSection::updates:
+        return new UpdatesSection(record, &frame);
+    case SidebarSection::startup:
+        return new StartupSection(record, &frame);
     case SidebarSection::permissions:
         return new PermissionsSection(record, &frame);
+    case SidebarSection::options:
+        return new OptionsSection(record, &frame);
     default:
         return nullptr;
     }
@@ -43,10 +52,10 @@ SectionView* makeView(ContentView& record, SidebarSection section, SectionFrame&
 void buildSection(ContentView& record, SidebarSection section, SectionFrame& frame) {
     using Builder = void (*)(ContentView&, SectionFrame&);
     static constexpr std::pair<SidebarSection, Builder> builders[] = {
-        {SidebarSection::updates, &buildUpdatesSection},    {SidebarSection::uninstaller, &buildUninstallerSection},
-        {SidebarSection::startup, &buildStartupSection},    {SidebarSection::storage, &buildStorageSection},
-        {SidebarSection::malware, &buildDeepSearchSection}, {SidebarSection::cleaning, &buildCleaningSection},
-        {SidebarSection::options, &buildOptionsSection},
+        {SidebarSection::uninstaller, &buildUninstallerSection},
+        {SidebarSection::storage, &buildStorageSection},
+        {SidebarSection::malware, &buildDeepSearchSection},
+        {SidebarSection::cleaning, &buildCleaningSection},
     };
     for (const auto& [shown, build] : builders) {
         if (shown == section)

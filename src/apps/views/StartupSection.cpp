@@ -1,11 +1,10 @@
-#include "app/views/SectionViews.h"
+#include "apps/views/StartupSection.h"
 
 #include "app/ContentView.h"
 #include "app/views/RetroButton.h"
 #include "app/views/RetroRule.h"
 #include "app/views/RetroStyle.h"
 #include "app/views/RetroText.h"
-#include "app/views/SectionFrame.h"
 #include "apps/views/RowStack.h"
 #include "apps/views/StartupItemRow.h"
 
@@ -14,32 +13,11 @@
 
 #include <algorithm>
 
-namespace {
-
-QWidget* startupRefreshBar(ContentView& record, QWidget* parent) {
-    auto* bar = new QWidget(parent);
-    bar->setObjectName(QStringLiteral("startupRefreshBar"));
-    bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto* refresh = new RetroButton(
-        record, [] { return QStringLiteral("Rafraîchir"); }, RetroButton::Style::prominent, bar);
-    const StartupState& startup = record.startup();
-    refresh->setEnabledWhen([&startup] { return !startup.isLoadingStartupItems; });
-    QObject::connect(refresh, &QAbstractButton::clicked, bar, [&record] { record.refreshStartupItemsAction(); });
-    row->addWidget(refresh, 0, Qt::AlignVCenter);
-    row->addStretch(1);
-    return bar;
-}
-
-} // namespace
-
-void buildStartupSection(ContentView& record, SectionFrame& frame) {
-    QVBoxLayout* items = frame.items();
+StartupSection::StartupSection(ContentView& record, QWidget* parent) : SectionView(record, StateArea::startup, parent) {
     const StartupState& startup = record.startup();
     const auto line = [&](RetroText::TextSource text, double size = RetroStyle::windowFontSize) {
-        auto* added = new RetroText(record, std::move(text), size, 0.9, &frame);
-        items->addWidget(added);
+        auto* added = new RetroText(record, std::move(text), size, 0.9, this);
+        items()->addWidget(added);
         return added;
     };
     line([] { return QStringLiteral("=== DEMARRAGE / MODE TEXTE ==="); }, 19.6);
@@ -56,8 +34,8 @@ void buildStartupSection(ContentView& record, SectionFrame& frame) {
                                            [](const StartupItem& item) { return item.enabled; });
         return QStringLiteral("ACTIFS..............: ") + QString::number(enabled);
     });
-    items->addWidget(startupRefreshBar(record, &frame));
-    items->addWidget(new RetroRule(record, 0.6, &frame));
+    items()->addWidget(refreshBar());
+    items()->addWidget(new RetroRule(record, 0.6, this));
     line([] { return QStringLiteral("ELEMENTS DE DEMARRAGE:"); });
     RetroText* empty = line([&startup] {
         return startup.isLoadingStartupItems ? QStringLiteral("- ANALYSE EN COURS...")
@@ -73,7 +51,22 @@ void buildStartupSection(ContentView& record, SectionFrame& frame) {
     auto makeRow = [&record](const QUuid& id, QWidget* parent) -> QWidget* {
         return new StartupItemRow(record, id, parent);
     };
-    items->addWidget(new RowStack(identifiers, makeRow, &frame));
+    items()->addWidget(new RowStack(identifiers, makeRow, this));
+}
 
-    refreshOnAreasChanged(record, &frame, StateArea::startup | StateArea::settings);
+QWidget* StartupSection::refreshBar() {
+    ContentView& record = this->record();
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("startupRefreshBar"));
+    bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* refresh = new RetroButton(
+        record, [] { return QStringLiteral("Rafraîchir"); }, RetroButton::Style::prominent, bar);
+    const StartupState& startup = record.startup();
+    refresh->setEnabledWhen([&startup] { return !startup.isLoadingStartupItems; });
+    connect(refresh, &QAbstractButton::clicked, bar, [&record] { record.refreshStartupItemsAction(); });
+    row->addWidget(refresh, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    return bar;
 }

@@ -8,7 +8,8 @@ class QVBoxLayout;
 
 // The self-update block of the options section: the installed version, the channel, the options status line and
 // the button that opens the update window and starts a check. Its items stack leading-aligned 6 apart, as in the
-// options section's block frame, which the section draws around it.
+// options section's block frame, which the section draws around it; its lines re-read the record when the section
+// refreshes.
 class AppUpdateOptionsBlock final : public QWidget {
     Q_OBJECT
 public:
@@ -18,7 +19,6 @@ public:
     QAbstractButton* checkButton() const { return m_checkButton; }
 
 private:
-    ContentView& m_record;
     QVBoxLayout* m_layout;
     QAbstractButton* m_checkButton;
 };

@@ -1,13 +1,10 @@
 #include "updates/views/UpdatesSection.h"
 
 #include "app/ContentView.h"
-#include "app/views/RecordWatch.h"
 #include "app/views/RetroCss.h"
 #include "app/views/RetroRule.h"
 #include "app/views/RetroStyle.h"
 #include "app/views/RetroText.h"
-#include "app/views/SectionFrame.h"
-#include "app/views/SectionViews.h"
 
 #include <QHBoxLayout>
 #include <QLayoutItem>
@@ -60,68 +57,59 @@ template <typename Item> QList<QUuid> idsOf(const QList<Item>& items) {
 
 } // namespace
 
-void buildUpdatesSection(ContentView& record, SectionFrame& frame) {
-    frame.items()->addWidget(new UpdatesSection(record, &frame));
-}
-
-UpdatesSection::UpdatesSection(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    m_layout = lineStack(this, 10);
+UpdatesSection::UpdatesSection(ContentView& record, QWidget* parent) : SectionView(record, StateArea::updates, parent) {
     const UpdatesState& state = record.updates();
     addLine(
-        m_layout, [] { return QStringLiteral("=== MISES A JOUR / MODE TEXTE ==="); }, 19.6);
-    addLine(m_layout, [&state] {
+        items(), [] { return QStringLiteral("=== MISES A JOUR / MODE TEXTE ==="); }, 19.6);
+    addLine(items(), [&state] {
         return QStringLiteral("SOURCES SCANNEES....: ") + QString::number(state.updateSources.size());
     });
-    addLine(m_layout, [&state] {
+    addLine(items(), [&state] {
         return QStringLiteral("MÀJ DISPONIBLES....: ") + QString::number(pendingCandidates(state).size());
     });
-    addLine(m_layout, [&state] {
+    addLine(items(), [&state] {
         return QStringLiteral("ÉTAT................: ") +
                (state.isCheckingUpdates ? QStringLiteral("SCAN EN COURS") : QStringLiteral("AU REPOS"));
     });
-    addLine(m_layout, [&state] { return QStringLiteral("RAPPORT.............: ") + state.lastUpdateCheckSummary; });
-    addLine(m_layout, [&state] { return progressLine(state.updateScanProgress); });
-    m_barLine = addLine(m_layout, [this, &state] { return progressBarLine(state, m_record.platform().now()); });
+    addLine(items(), [&state] { return QStringLiteral("RAPPORT.............: ") + state.lastUpdateCheckSummary; });
+    addLine(items(), [&state] { return progressLine(state.updateScanProgress); });
+    m_barLine = addLine(items(), [this, &state] { return progressBarLine(state, this->record().platform().now()); });
 
     auto* buttonRow = new QHBoxLayout;
     buttonRow->setContentsMargins(0, 0, 0, 0);
     m_scanButton = new QPushButton(this);
     m_scanButton->setCursor(Qt::PointingHandCursor);
-    connect(m_scanButton, &QPushButton::clicked, this, [this] { m_record.updateScanAction(); });
+    connect(m_scanButton, &QPushButton::clicked, this, [&record] { record.updateScanAction(); });
     buttonRow->addWidget(m_scanButton);
     buttonRow->addStretch(1);
-    m_layout->addLayout(buttonRow);
+    items()->addLayout(buttonRow);
 
-    m_layout->addWidget(new RetroRule(record, 0.6, this));
-    addLine(m_layout, [] { return QStringLiteral("PLATEFORMES:"); });
+    items()->addWidget(new RetroRule(record, 0.6, this));
+    addLine(items(), [] { return QStringLiteral("PLATEFORMES:"); });
     m_sources = new QWidget(this);
     lineStack(m_sources, 10);
-    m_layout->addWidget(m_sources);
-    m_layout->addWidget(new RetroRule(record, 0.6, this));
-    addLine(m_layout, [] { return QStringLiteral("APPLICATIONS A METTRE A JOUR:"); });
+    items()->addWidget(m_sources);
+    items()->addWidget(new RetroRule(record, 0.6, this));
+    addLine(items(), [] { return QStringLiteral("APPLICATIONS A METTRE A JOUR:"); });
     m_candidates = new QWidget(this);
     lineStack(m_candidates, 10);
-    m_layout->addWidget(m_candidates);
+    items()->addWidget(m_candidates);
 
     // The spinner turns ten times a second while a scan runs, even when the progress does not move.
-    m_spinner.setInterval(100);
-    connect(&m_spinner, &QTimer::timeout, m_barLine, qOverload<>(&QWidget::update));
-    onAreasChanged(record, this, StateArea::updates | StateArea::settings, [this] { refresh(); });
-    refresh();
+    setSpinnerInterval(100);
 }
 
 RetroText* UpdatesSection::addLine(QVBoxLayout* layout, std::function<QString()> text, double size, double opacity) {
-    auto* line = new RetroText(m_record, std::move(text), size, opacity, layout->parentWidget());
+    auto* line = new RetroText(record(), std::move(text), size, opacity, layout->parentWidget());
     layout->addWidget(line);
     return line;
 }
 
 void UpdatesSection::refresh() {
-    const UpdatesState& state = m_record.updates();
+    const UpdatesState& state = record().updates();
     m_scanButton->setText(state.isCheckingUpdates ? QStringLiteral("Analyse...") : QStringLiteral("Tout vérifier"));
     m_scanButton->setEnabled(!state.isCheckingUpdates);
-    const QColor accent = m_record.themeColor();
+    const QColor accent = record().themeColor();
     if (accent != m_buttonColour) {
         m_buttonColour = accent;
         m_scanButton->setStyleSheet(
@@ -130,17 +118,18 @@ void UpdatesSection::refresh() {
                            "QPushButton:disabled{background:%3;color:rgba(0,0,0,160);}")
                 .arg(RetroCss::rgba(accent, 0.9), RetroCss::rgba(accent), RetroCss::rgba(accent, 0.35)));
     }
-    if (state.isCheckingUpdates && !m_spinner.isActive())
-        m_spinner.start();
-    else if (!state.isCheckingUpdates)
-        m_spinner.stop();
+    setSpinning(state.isCheckingUpdates);
     rebuildSources();
     rebuildCandidates();
-    update();
+    SectionView::refresh();
+}
+
+void UpdatesSection::spin() {
+    m_barLine->update();
 }
 
 void UpdatesSection::rebuildSources() {
-    const QList<UpdateSource>& sources = m_record.updates().updateSources;
+    const QList<UpdateSource>& sources = record().updates().updateSources;
     // A scan gives every line a new id, so the rows are rebuilt exactly when a scan delivered.
     if (idsOf(sources) == m_shownSourceIDs)
         return;
@@ -151,15 +140,15 @@ void UpdatesSection::rebuildSources() {
         auto* row = new QWidget(m_sources);
         QVBoxLayout* lines = lineStack(row, 2);
         lines->addWidget(new RetroText(
-            m_record, [source] { return sourceHeadline(source); }, 18.2, 0.9, row));
+            record(), [source] { return sourceHeadline(source); }, 18.2, 0.9, row));
         lines->addWidget(new RetroText(
-            m_record, [source] { return sourceDetailLine(source); }, 15.4, 0.75, row));
+            record(), [source] { return sourceDetailLine(source); }, 15.4, 0.75, row));
         layout->addWidget(row);
     }
 }
 
 void UpdatesSection::rebuildCandidates() {
-    const QList<UpdateCandidate> pending = pendingCandidates(m_record.updates());
+    const QList<UpdateCandidate> pending = pendingCandidates(record().updates());
     if (idsOf(pending) == m_shownCandidateIDs && m_candidates->layout()->count() > 0)
         return;
     m_shownCandidateIDs = idsOf(pending);
@@ -173,7 +162,7 @@ void UpdatesSection::rebuildCandidates() {
 
 QStringList UpdatesSection::shownLines() const {
     QStringList lines;
-    collectLines(m_layout, lines);
+    collectLines(items(), lines);
     return lines;
 }
 

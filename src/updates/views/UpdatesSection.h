@@ -1,16 +1,14 @@
 #pragma once
 
+#include "app/views/SectionView.h"
 #include "updates/UpdateRecords.h"
 #include "updates/UpdatesState.h"
 
 #include <QColor>
 #include <QDateTime>
 #include <QList>
-#include <QTimer>
 #include <QUuid>
-#include <QWidget>
 
-class ContentView;
 class QPushButton;
 class QVBoxLayout;
 class RetroText;
@@ -18,7 +16,7 @@ class RetroText;
 // The updates section as a text-mode report: counters, state, report, progress and its bar, the scan button, the
 // ten sources with their status and detail, and the applications with a pending update. It only reads the record;
 // the scan is the record's.
-class UpdatesSection final : public QWidget {
+class UpdatesSection final : public SectionView {
     Q_OBJECT
 public:
     explicit UpdatesSection(ContentView& record, QWidget* parent = nullptr);
@@ -26,7 +24,6 @@ public:
     // Every text line shown, top to bottom.
     QStringList shownLines() const;
     QPushButton* scanButton() const { return m_scanButton; }
-    bool isSpinning() const { return m_spinner.isActive(); }
 
     static QList<UpdateCandidate> pendingCandidates(const UpdatesState& state);
     static QString progressLine(double progress);
@@ -36,20 +33,20 @@ public:
     static QString sourceDetailLine(const UpdateSource& source);
     static QString candidateLine(const UpdateCandidate& candidate);
 
+protected:
+    void refresh() override;
+    void spin() override;
+
 private:
-    void refresh();
     void rebuildSources();
     void rebuildCandidates();
     RetroText* addLine(QVBoxLayout* layout, std::function<QString()> text, double size = 18.2, double opacity = 0.9);
 
-    ContentView& m_record;
-    QVBoxLayout* m_layout;
     RetroText* m_barLine = nullptr;
     QPushButton* m_scanButton = nullptr;
     QWidget* m_sources = nullptr;
     QWidget* m_candidates = nullptr;
     QList<QUuid> m_shownSourceIDs;
     QList<QUuid> m_shownCandidateIDs;
-    QTimer m_spinner;
     QColor m_buttonColour;
 };
