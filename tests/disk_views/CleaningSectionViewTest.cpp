@@ -1,6 +1,7 @@
 #include "app/ContentView.h"
 #include "app/views/MainPanel.h"
 #include "app/views/MainWindow.h"
+#include "app/views/RetroText.h"
 #include "app/views/SectionFrame.h"
 #include "disk/views/CleaningSection.h"
 #include "disk/views/CleaningWidgets.h"
@@ -113,12 +114,12 @@ TEST_F(CleaningSectionViewTest, ShowsTheZonesTheQueueAndTheLogAndDisablesEveryth
     EXPECT_EQ(view->logTail()->lines().size(), 18);
     for (RetroButton* button :
          {view->analyseButton(), view->cleanAllButton(), view->selectAllButton(), view->recommendedButton()})
-        EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
+        EXPECT_FALSE(button->isEnabled()) << button->label().toStdString();
     for (CleaningZoneCard* card : view->cards()) {
         EXPECT_FALSE(card->toggleButton()->isEnabled());
         EXPECT_FALSE(card->cleanButton()->isEnabled());
     }
-    EXPECT_EQ(view->cards()[6]->toggleButton()->text(), "Cocher");
+    EXPECT_EQ(view->cards()[6]->toggleButton()->label(), "Cocher");
 
     EXPECT_TRUE(saveScreenshot(window, QStringLiteral("cleaning-zones")));
 }
@@ -136,7 +137,7 @@ TEST_F(CleaningSectionViewTest, ButtonsChangeTheSelectionWhenIdle) {
     flush();
     EXPECT_EQ(record.cleaning().cleaningSelectedKinds.size(), 8u);
     EXPECT_TRUE(view->cleanAllButton()->isEnabled());
-    EXPECT_EQ(view->cards()[6]->toggleButton()->text(), "Décocher");
+    EXPECT_EQ(view->cards()[6]->toggleButton()->label(), "Décocher");
     view->cards()[6]->toggleButton()->click();
     flush();
     EXPECT_FALSE(record.cleaning().cleaningSelectedKinds.contains(CleaningTargetKind::xcodeArchives));

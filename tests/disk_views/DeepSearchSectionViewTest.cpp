@@ -1,6 +1,7 @@
 #include "app/ContentView.h"
 #include "app/views/MainPanel.h"
 #include "app/views/MainWindow.h"
+#include "app/views/RetroText.h"
 #include "app/views/SectionFrame.h"
 #include "disk/MalwareRadar.h"
 #include "disk/views/DeepSearchWidgets.h"
@@ -90,7 +91,7 @@ protected:
 
     SectionFrame* frame() { return window.findChild<MainPanel*>()->sectionContainer()->frame(); }
     template <typename T> T* item(const QString& name) { return frame()->findChild<T*>(name); }
-    QString text(const QString& name) { return item<StorageTextLine>(name)->text(); }
+    QString text(const QString& name) { return item<RetroText>(name)->text(); }
 
     TestPlatform test;
     ContentView record{withVolumes(test)};
@@ -131,7 +132,7 @@ TEST_F(DeepSearchSectionView, ShowsFindingsAsPlainTextAndRevealsThem) {
     saveScreens(QStringLiteral("deepsearch-result"));
     EXPECT_EQ(text(QStringLiteral("deepSearchProgress")), QStringLiteral("PROGRESSION...: 100%"));
     EXPECT_EQ(text(QStringLiteral("deepSearchCount")), QStringLiteral("FICHIERS TROUVÉS: 4"));
-    EXPECT_FALSE(item<StorageTextLine>(QStringLiteral("deepSearchFindingsPlaceholder"))->isVisible());
+    EXPECT_FALSE(item<RetroText>(QStringLiteral("deepSearchFindingsPlaceholder"))->isVisible());
     const QList<DeepSearchFindingRow*> rows = frame()->findChildren<DeepSearchFindingRow*>();
     ASSERT_EQ(rows.size(), 4);
     EXPECT_EQ(rows[0]->headline(), QStringLiteral("[FIAB 99%] [DeepSearch] • Correspondance texte: \"invoice\""));
@@ -156,7 +157,7 @@ TEST_F(DeepSearchSectionView, TheStatusLineWrapsSoTheResultCountShows) {
     window.resize(1100, 720); // the smallest window
     seedFindings(false);
     QCoreApplication::processEvents();
-    auto* status = item<StorageTextLine>(QStringLiteral("deepSearchStatus"));
+    auto* status = item<RetroText>(QStringLiteral("deepSearchStatus"));
     ASSERT_TRUE(status->text().endsWith(QStringLiteral("4 résultat(s)")));
     const QFontMetrics metrics(status->font());
     ASSERT_GT(metrics.horizontalAdvance(status->text()), status->width())

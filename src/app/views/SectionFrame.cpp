@@ -6,6 +6,9 @@
 #include "app/views/SectionView.h"
 #include "app/views/SectionViews.h"
 #include "apps/views/PermissionsSection.h"
+#include "disk/views/CleaningSection.h"
+#include "disk/views/DeepSearchSection.h"
+#include "disk/views/StorageSection.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -15,7 +18,7 @@ SectionFrame::SectionFrame(ContentView& record, SidebarSection section, QWidget*
     setObjectName(SidebarSections::rawValue(section));
     m_items = new QVBoxLayout(this);
     m_items->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_items->setSpacing(section == SidebarSection::malware ? 12 : 10);
+    m_items->setSpacing(10);
     const int padding = isBare() ? 0 : 12;
     // No minimum height of its own: it would replace the layout's, and the rows would shrink instead of scrolling.
     m_items->setContentsMargins(padding, padding, padding, padding);
@@ -32,6 +35,12 @@ SectionView* makeView(ContentView& record, SidebarSection section, SectionFrame&
     switch (section) {
     case SidebarSection::permissions:
         return new PermissionsSection(record, &frame);
+    case SidebarSection::storage:
+        return new StorageSection(record, &frame);
+    case SidebarSection::malware:
+        return new DeepSearchSection(record, &frame);
+    case SidebarSection::cleaning:
+        return new CleaningSection(record, &frame);
     default:
         return nullptr;
     }
@@ -42,8 +51,7 @@ void buildSection(ContentView& record, SidebarSection section, SectionFrame& fra
     static constexpr std::pair<SidebarSection, Builder> builders[] = {
         {SidebarSection::dashboard, &buildCockpitSection},       {SidebarSection::updates, &buildUpdatesSection},
         {SidebarSection::uninstaller, &buildUninstallerSection}, {SidebarSection::startup, &buildStartupSection},
-        {SidebarSection::storage, &buildStorageSection},         {SidebarSection::malware, &buildDeepSearchSection},
-        {SidebarSection::cleaning, &buildCleaningSection},       {SidebarSection::options, &buildOptionsSection},
+        {SidebarSection::options, &buildOptionsSection},
     };
     for (const auto& [shown, build] : builders) {
         if (shown == section)

@@ -9,7 +9,4 @@ void buildCockpitSection(ContentView& record, SectionFrame& frame);     // telem
 void buildUpdatesSection(ContentView& record, SectionFrame& frame);     // updates/views/UpdatesSection.cpp
 void buildUninstallerSection(ContentView& record, SectionFrame& frame); // apps/views/UninstallerSection.cpp
 void buildStartupSection(ContentView& record, SectionFrame& frame);     // apps/views/StartupSection.cpp
-void buildStorageSection(ContentView& record, SectionFrame& frame);     // disk/views/StorageSection.cpp
-void buildDeepSearchSection(ContentView& record, SectionFrame& frame);  // disk/views/DeepSearchSection.cpp
-void buildCleaningSection(ContentView& record, SectionFrame& frame);    // disk/views/CleaningSection.cpp
 void buildOptionsSection(ContentView& record, SectionFrame& frame);     // app/views/OptionsSection.cpp

@@ -64,7 +64,7 @@ DeepSearchTextRow::DeepSearchTextRow(ContentView& record, QWidget* parent) : QWi
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    auto* label = new StorageTextLine(record, fieldSize, Qt::ElideRight, this);
+    auto* label = new RetroText(record, fieldSize, this);
     label->setText(QStringLiteral("RECHERCHE TEXTE:"));
     label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row->addWidget(label, 0, Qt::AlignVCenter);
@@ -183,8 +183,8 @@ DeepSearchFindingRow::DeepSearchFindingRow(ContentView& record, const MalwareFin
     rows->addWidget(m_headline);
     auto* second = new QHBoxLayout;
     second->setSpacing(8);
-    m_path = new StorageTextLine(record, pathSize, Qt::ElideMiddle, this);
-    m_path->setText(QStringLiteral("  ") + m_finding.path);
+    m_path =
+        namedStorageLine(record, *this, QString(), pathSize, Qt::ElideMiddle, QStringLiteral("  ") + m_finding.path);
     second->addWidget(m_path, 1, Qt::AlignVCenter);
     auto* open = storageButton(record, RetroButton::Style::bordered, RetroStyle::windowFontSize, this);
     open->setText(QStringLiteral("Ouvrir"));
