@@ -37,19 +37,6 @@ FramedBox* deepSearchPanel(ContentView& record, QWidget& parent, QVBoxLayout*& l
     return box;
 }
 
-QHBoxLayout* deepSearchRow(QWidget& row, int spacing = 8) {
-    auto* layout = new QHBoxLayout(&row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
-RetroButton* deepSearchButton(ContentView& record, QWidget& parent, const QString& name, RetroButton::Style look) {
-    auto* made = storageButton(record, look, RetroStyle::windowFontSize, &parent);
-    made->setObjectName(name);
-    return made;
-}
-
 } // namespace
 
 DeepSearchSection::DeepSearchSection(ContentView& record, QWidget* parent)
@@ -73,7 +60,7 @@ DeepSearchSection::DeepSearchSection(ContentView& record, QWidget* parent)
 
 QWidget* DeepSearchSection::panels() {
     auto* row = new QWidget(this);
-    QHBoxLayout* layout = deepSearchRow(*row, 12);
+    QHBoxLayout* layout = storageRowLayout(*row, 12);
     layout->addWidget(controlPanel(*row), 1, Qt::AlignTop);
     layout->addWidget(methodPanel(*row), 1, Qt::AlignTop);
     return row;
@@ -111,7 +98,7 @@ QWidget* DeepSearchSection::controlPanel(QWidget& parent) {
 QWidget* DeepSearchSection::diskControls(QWidget& parent) {
     ContentView& record = this->record();
     auto* row = new QWidget(&parent);
-    QHBoxLayout* layout = deepSearchRow(*row);
+    QHBoxLayout* layout = storageRowLayout(*row);
     m_picker = new StoragePicker(record, 260, row);
     m_picker->setObjectName(QStringLiteral("deepSearchDiskPicker"));
     m_picker->setAccessibleName(QStringLiteral("Disque"));
@@ -121,8 +108,8 @@ QWidget* DeepSearchSection::diskControls(QWidget& parent) {
     connect(m_picker, &QComboBox::activated, this,
             [this, &record](int index) { record.selectMalwareDisk(m_picker->itemData(index).toString()); });
     layout->addWidget(m_picker, 1, Qt::AlignVCenter);
-    m_refreshDisks =
-        deepSearchButton(record, *row, QStringLiteral("deepSearchRefreshDisks"), RetroButton::Style::bordered);
+    m_refreshDisks = storageButton(record, RetroButton::Style::bordered, RetroStyle::windowFontSize, row,
+                                   QStringLiteral("deepSearchRefreshDisks"));
     m_refreshDisks->setText(QStringLiteral("Rafraîchir disques"));
     connect(m_refreshDisks, &QAbstractButton::clicked, this, [&record] { record.refreshStorageDisks(); });
     layout->addWidget(m_refreshDisks, 0, Qt::AlignVCenter);
@@ -132,11 +119,13 @@ QWidget* DeepSearchSection::diskControls(QWidget& parent) {
 QWidget* DeepSearchSection::startButtons(QWidget& parent) {
     ContentView& record = this->record();
     auto* row = new QWidget(&parent);
-    QHBoxLayout* layout = deepSearchRow(*row);
-    m_start = deepSearchButton(record, *row, QStringLiteral("deepSearchStartButton"), RetroButton::Style::prominent);
+    QHBoxLayout* layout = storageRowLayout(*row);
+    m_start = storageButton(record, RetroButton::Style::prominent, RetroStyle::windowFontSize, row,
+                            QStringLiteral("deepSearchStartButton"));
     connect(m_start, &QAbstractButton::clicked, this, [&record] { record.refreshMalwareDataAction(); });
     layout->addWidget(m_start, 0, Qt::AlignVCenter);
-    m_stop = deepSearchButton(record, *row, QStringLiteral("deepSearchStopButton"), RetroButton::Style::bordered);
+    m_stop = storageButton(record, RetroButton::Style::bordered, RetroStyle::windowFontSize, row,
+                           QStringLiteral("deepSearchStopButton"));
     m_stop->setText(QStringLiteral("■ ARRÊTER"));
     connect(m_stop, &QAbstractButton::clicked, this, [&record] { record.stopMalwareScan(); });
     layout->addWidget(m_stop, 0, Qt::AlignVCenter);

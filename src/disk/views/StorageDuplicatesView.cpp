@@ -69,8 +69,8 @@ QWidget* StorageDuplicatesView::groupBlock(const StorageDuplicateGroup& group) {
         row->setSpacing(8);
         RetroText* line = namedStorageLine(m_record, *block, QStringLiteral("duplicatePath"), pathFontSize,
                                            Qt::ElideMiddle, StorageSectionTexts::duplicatePathRow(path));
-        auto* open = storageButton(m_record, RetroButton::Style::bordered, buttonFontSize, block);
-        open->setObjectName(QStringLiteral("duplicateOpen"));
+        auto* open = storageButton(m_record, RetroButton::Style::bordered, buttonFontSize, block,
+                                   QStringLiteral("duplicateOpen"));
         open->setText(QStringLiteral("Ouvrir"));
         connect(open, &QAbstractButton::clicked, this, [this, path] { m_record.revealInFinder(path); });
         row->addWidget(line);

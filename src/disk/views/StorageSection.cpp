@@ -43,20 +43,6 @@ RetroText* storageRowLabel(ContentView& record, QWidget& parent, const QString& 
     return made;
 }
 
-RetroButton* storageNamedButton(ContentView& record, QWidget& parent, const QString& name, RetroButton::Style look,
-                                double size = storageLineFontSize) {
-    auto* made = storageButton(record, look, size, &parent);
-    made->setObjectName(name);
-    return made;
-}
-
-QHBoxLayout* storageControlRow(QWidget& row) {
-    auto* layout = new QHBoxLayout(&row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    return layout;
-}
-
 } // namespace
 
 StorageSection::StorageSection(ContentView& record, QWidget* parent) : SectionView(record, StateArea::storage, parent) {
@@ -99,7 +85,7 @@ QWidget* StorageSection::diskControls() {
     ContentView& record = this->record();
     auto* row = new QWidget(this);
     row->setObjectName(QStringLiteral("storageDiskControls"));
-    QHBoxLayout* layout = storageControlRow(*row);
+    QHBoxLayout* layout = storageRowLayout(*row);
     layout->addWidget(storageRowLabel(record, *row, QStringLiteral("DISQUE:")), 0, Qt::AlignVCenter);
     m_diskPicker = new StoragePicker(record, 300, row);
     m_diskPicker->setObjectName(QStringLiteral("storageDiskPicker"));
@@ -107,17 +93,18 @@ QWidget* StorageSection::diskControls() {
     connect(m_diskPicker, &QComboBox::activated, this,
             [this](int index) { this->record().selectStorageDisk(m_diskPicker->itemData(index).toString()); });
     layout->addWidget(m_diskPicker, 0, Qt::AlignVCenter);
-    m_refreshDisks =
-        storageNamedButton(record, *row, QStringLiteral("storageRefreshDisks"), RetroButton::Style::bordered);
+    m_refreshDisks = storageButton(record, RetroButton::Style::bordered, storageLineFontSize, row,
+                                   QStringLiteral("storageRefreshDisks"));
     m_refreshDisks->setText(QStringLiteral("Actualiser disques"));
     connect(m_refreshDisks, &QAbstractButton::clicked, this, [&record] { record.refreshStorageDisks(); });
     layout->addWidget(m_refreshDisks, 0, Qt::AlignVCenter);
-    m_duplicatesToggle = storageNamedButton(record, *row, QStringLiteral("storageDuplicatesToggle"),
-                                            RetroButton::Style::plain, storageToggleFontSize);
+    m_duplicatesToggle = storageButton(record, RetroButton::Style::plain, storageToggleFontSize, row,
+                                       QStringLiteral("storageDuplicatesToggle"));
     connect(m_duplicatesToggle, &QAbstractButton::clicked, this,
             [&record] { record.setStorageFindDuplicates(!record.storage().storageFindDuplicates); });
     layout->addWidget(m_duplicatesToggle, 0, Qt::AlignVCenter);
-    m_scanButton = storageNamedButton(record, *row, QStringLiteral("storageScanButton"), RetroButton::Style::prominent);
+    m_scanButton = storageButton(record, RetroButton::Style::prominent, storageLineFontSize, row,
+                                 QStringLiteral("storageScanButton"));
     connect(m_scanButton, &QAbstractButton::clicked, this, [&record] { record.refreshStorageDataAction(); });
     layout->addWidget(m_scanButton, 0, Qt::AlignVCenter);
     layout->addStretch(1);
@@ -128,7 +115,7 @@ QWidget* StorageSection::largestFilesHeader() {
     ContentView& record = this->record();
     auto* row = new QWidget(this);
     row->setObjectName(QStringLiteral("storageFilesHeader"));
-    QHBoxLayout* layout = storageControlRow(*row);
+    QHBoxLayout* layout = storageRowLayout(*row);
     layout->addWidget(storageRowLabel(record, *row, QStringLiteral("PLUS GROS FICHIERS:")), 0, Qt::AlignVCenter);
     m_sortPicker = new StoragePicker(record, 120, row);
     m_sortPicker->setObjectName(QStringLiteral("storageSortPicker"));
@@ -145,8 +132,8 @@ QWidget* StorageSection::largestFilesHeader() {
             record.setStorageSort(*mode, record.storage().storageSortAscending);
     });
     layout->addWidget(m_sortPicker, 0, Qt::AlignVCenter);
-    m_sortDirection =
-        storageNamedButton(record, *row, QStringLiteral("storageSortDirection"), RetroButton::Style::bordered);
+    m_sortDirection = storageButton(record, RetroButton::Style::bordered, storageLineFontSize, row,
+                                    QStringLiteral("storageSortDirection"));
     connect(m_sortDirection, &QAbstractButton::clicked, this, [&record] {
         const StorageState& state = record.storage();
         record.setStorageSort(state.storageSortMode, !state.storageSortAscending);

@@ -6,16 +6,26 @@
 #include "app/views/RetroStyle.h"
 
 #include <QAbstractItemView>
+#include <QHBoxLayout>
 
 namespace {
 constexpr int storageButtonPaddingX = 8;
 constexpr int storageButtonPaddingY = 3;
 } // namespace
 
-RetroButton* storageButton(ContentView& record, RetroButton::Style style, double fontSize, QWidget* parent) {
+RetroButton* storageButton(ContentView& record, RetroButton::Style style, double fontSize, QWidget* parent,
+                           const QString& name) {
     auto* button = new RetroButton(record, style, fontSize, parent);
+    button->setObjectName(name);
     button->setPadding(style == RetroButton::Style::plain ? 0 : storageButtonPaddingX, storageButtonPaddingY);
     return button;
+}
+
+QHBoxLayout* storageRowLayout(QWidget& row, int spacing) {
+    auto* layout = new QHBoxLayout(&row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
 }
 
 StoragePicker::StoragePicker(ContentView& record, int width, QWidget* parent) : QComboBox(parent), m_record(record) {

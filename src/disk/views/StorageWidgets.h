@@ -9,6 +9,7 @@
 #include <optional>
 
 class ContentView;
+class QHBoxLayout;
 
 // The small pieces the storage section is built from, drawn in the theme colour on black.
 
@@ -16,8 +17,13 @@ class ContentView;
 RetroText* namedStorageLine(ContentView& record, QWidget& parent, const QString& name, double fontSize,
                             Qt::TextElideMode elide, const QString& text = QString());
 
-// A button of the storage sections: its label is its text(), with a margin of three points above and below.
-RetroButton* storageButton(ContentView& record, RetroButton::Style style, double fontSize, QWidget* parent);
+// A button of the storage sections, with an object name when one is given: its label is its text(), with a margin
+// of three points above and below.
+RetroButton* storageButton(ContentView& record, RetroButton::Style style, double fontSize, QWidget* parent,
+                           const QString& name = QString());
+
+// The layout of a row of controls: edge to edge, its items `spacing` apart.
+QHBoxLayout* storageRowLayout(QWidget& row, int spacing = 8);
 
 // A menu picker in the look of the theme picker: black, outlined, fixed width. Rows carry their tag as data.
 class StoragePicker final : public QComboBox {
