@@ -12,6 +12,7 @@
 #include "support/TestPlatform.h"
 #include "updates/AppUpdateController.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 
 #include <gtest/gtest.h>
@@ -147,6 +148,29 @@ TEST_F(CleaningSectionViewTest, ButtonsChangeTheSelectionWhenIdle) {
     window.resize(1280, 2400);
     flush();
     EXPECT_TRUE(saveScreenshot(window, QStringLiteral("cleaning-idle")));
+}
+
+TEST_F(CleaningSectionViewTest, APathTooLongForOneLineShowsOnTwoCutInItsMiddle) {
+    seed([](CleaningState& state) { state.cleaningTargets = fixtureZones(); });
+    QCoreApplication::processEvents(); // lays the cards out at their width
+    const QList<CleaningZoneCard*> cards = section()->cards();
+    ASSERT_EQ(cards.size(), 8);
+    RetroText* path = nullptr;
+    for (RetroText* line : cards[7]->findChildren<RetroText*>()) {
+        if (line->text().startsWith(QStringLiteral("  CHEMIN: ")))
+            path = line;
+    }
+    ASSERT_NE(path, nullptr);
+    const QStringList shown = path->shownLines();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown.join(QString()).remove(QLatin1Char(' ')), path->text().remove(QLatin1Char(' ')));
+    // Narrower, what does not fit is cut in its middle: the end of the path still shows.
+    const QStringList narrow = path->shownLines(path->width() / 2);
+    ASSERT_EQ(narrow.size(), 2);
+    EXPECT_TRUE(narrow[1].contains(QChar(0x2026))) << narrow.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(narrow[1].endsWith(QStringLiteral("SimDevice.0F1E2D3C")));
+    // Both lines are given room, not drawn over the note below.
+    EXPECT_GE(path->height(), path->heightForWidth(path->width()));
 }
 
 } // namespace

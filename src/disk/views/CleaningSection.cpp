@@ -75,6 +75,9 @@ CleaningSection::CleaningSection(ContentView& record, QWidget* parent)
     m_cardBox = new QWidget(this);
     m_cardLayout = cleaningStack(m_cardBox, 10);
     items->addWidget(m_cardBox);
+    // Room to grow below the cards: without it the items stay at the height of their one-line hints, and a path
+    // wrapped onto a second line would be cut off.
+    items->addStretch(1);
 
     connect(m_analyse, &QAbstractButton::clicked, this, [&record] { record.refreshCleaningTargetsAction(); });
     connect(m_cleanAll, &QAbstractButton::clicked, this, [&record] { record.cleanSelectedZonesAction(); });

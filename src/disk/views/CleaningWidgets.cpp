@@ -178,7 +178,8 @@ void CleaningLogTail::paintEvent(QPaintEvent*) {
 CleaningZoneCard::CleaningZoneCard(ContentView& record, CleaningTargetKind kind, QWidget* parent)
     : QWidget(parent), m_record(record), m_kind(kind) {
     setObjectName(CleaningTargetKinds::rawValue(kind));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // As tall as its lines need at its width: a fixed height would hold the path to one line.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 3, 0, 3);
     layout->setSpacing(4);
