@@ -109,6 +109,7 @@ TEST_F(CleaningSectionViewTest, ShowsTheZonesTheQueueAndTheLogAndDisablesEveryth
     CleaningSection* view = section();
     ASSERT_EQ(view->cards().size(), 8);
     EXPECT_TRUE(view->progressPanel()->isVisible());
+    EXPECT_TRUE(view->isSpinning());
     EXPECT_TRUE(view->progressPanel()->processingText().endsWith("] 37%"));
     EXPECT_EQ(view->queue()->lines().size(), 7); // the archives are not selected
     EXPECT_EQ(view->queue()->lines()[1], "  > Logs utilisateur [En cours]");
@@ -134,6 +135,7 @@ TEST_F(CleaningSectionViewTest, ButtonsChangeTheSelectionWhenIdle) {
     EXPECT_FALSE(view->cleanAllButton()->isEnabled());
     EXPECT_TRUE(view->selectAllButton()->isEnabled());
     EXPECT_FALSE(view->progressPanel()->isVisible());
+    EXPECT_FALSE(view->isSpinning());
     view->selectAllButton()->click();
     flush();
     EXPECT_EQ(record.cleaning().cleaningSelectedKinds.size(), 8u);

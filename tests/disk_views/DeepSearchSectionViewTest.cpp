@@ -3,6 +3,7 @@
 #include "app/views/MainWindow.h"
 #include "app/views/RetroText.h"
 #include "app/views/SectionFrame.h"
+#include "app/views/SectionView.h"
 #include "disk/MalwareRadar.h"
 #include "disk/views/DeepSearchWidgets.h"
 #include "disk/views/MalwareRadarView.h"
@@ -107,6 +108,7 @@ TEST_F(DeepSearchSectionView, BeforeAnySearch) {
     EXPECT_EQ(text(QStringLiteral("deepSearchBar")),
               QStringLiteral("BAR...........: [") + QString(28, QLatin1Char('-')) + QStringLiteral(" ]"));
     EXPECT_EQ(text(QStringLiteral("deepSearchMode")), QStringLiteral("MODE: IDLE"));
+    EXPECT_FALSE(frame()->view()->isSpinning());
     auto* start = item<RetroButton>(QStringLiteral("deepSearchStartButton"));
     EXPECT_EQ(start->text(), QStringLiteral("▶ LANCER RECHERCHE"));
     EXPECT_EQ(start->isEnabled(), record.selectedMalwareDisk().has_value());
@@ -177,6 +179,7 @@ TEST_F(DeepSearchSectionView, WhileSearching) {
                                QString(14, QLatin1Char('-'))))
         << bar.toStdString();
     EXPECT_EQ(text(QStringLiteral("deepSearchMode")), QStringLiteral("MODE: ANALYSE TEMPS RÉEL"));
+    EXPECT_TRUE(frame()->view()->isSpinning());
     auto* start = item<RetroButton>(QStringLiteral("deepSearchStartButton"));
     EXPECT_EQ(start->text(), QStringLiteral("SCAN EN COURS..."));
     EXPECT_FALSE(start->isEnabled());

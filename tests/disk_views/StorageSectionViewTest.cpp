@@ -3,6 +3,7 @@
 #include "app/views/MainWindow.h"
 #include "app/views/RetroText.h"
 #include "app/views/SectionFrame.h"
+#include "app/views/SectionView.h"
 #include "disk/views/DefragClusterMapView.h"
 #include "disk/views/EightiesFileTreemapView.h"
 #include "disk/views/StorageWidgets.h"
@@ -149,6 +150,7 @@ TEST_F(StorageSectionView, ShowsAFinishedScan) {
     EXPECT_EQ(text(QStringLiteral("storageProgressLine")), QStringLiteral("PROGRESSION.........: 100%"));
     EXPECT_EQ(text(QStringLiteral("storagePathLine")), QStringLiteral("CHEMIN LU...........: Terminé"));
     EXPECT_TRUE(text(QStringLiteral("storageBarLine")).endsWith(QStringLiteral("# ]")));
+    EXPECT_FALSE(frame()->view()->isSpinning());
     auto* scan = item<RetroButton>(QStringLiteral("storageScanButton"));
     EXPECT_EQ(scan->text(), QStringLiteral("Scanner disque"));
     EXPECT_TRUE(scan->isEnabled());
@@ -187,6 +189,7 @@ TEST_F(StorageSectionView, ShowsAScanInProgress) {
     EXPECT_EQ(text(QStringLiteral("storageProgressLine")), QStringLiteral("PROGRESSION.........: 42%"));
     const QString bar = text(QStringLiteral("storageBarLine"));
     EXPECT_TRUE(QStringList({"|]", "/]", "-]", "\\]"}).contains(bar.right(2))) << bar.toStdString();
+    EXPECT_TRUE(frame()->view()->isSpinning());
     auto* scan = item<RetroButton>(QStringLiteral("storageScanButton"));
     EXPECT_EQ(scan->text(), QStringLiteral("Scan..."));
     EXPECT_FALSE(scan->isEnabled());
