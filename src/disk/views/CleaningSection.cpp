@@ -37,8 +37,8 @@ CleaningSection::CleaningSection(ContentView& record, QWidget* parent)
     : SectionView(record, StateArea::cleaning, parent) {
     setSpinnerInterval(cleaningSpinMs);
     QVBoxLayout* items = this->items();
-    auto line = [&record](RetroText::TextSource text, double size, double opacity, QWidget* parent) {
-        return new RetroText(record, std::move(text), size, opacity, parent);
+    auto line = [&record](RetroText::TextSource text, double size, double opacity, QWidget* owner) {
+        return new RetroText(record, std::move(text), size, opacity, owner);
     };
     auto button = [&record, this](const QString& label, RetroButton::Style style) {
         return new RetroButton(
