@@ -1,6 +1,7 @@
 #include "app/ContentView.h"
 #include "app/views/MainPanel.h"
 #include "app/views/MainWindow.h"
+#include "app/views/RetroText.h"
 #include "app/views/SectionFrame.h"
 #include "disk/views/CleaningSection.h"
 #include "disk/views/CleaningWidgets.h"
@@ -11,6 +12,7 @@
 #include "support/TestPlatform.h"
 #include "updates/AppUpdateController.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 
 #include <gtest/gtest.h>
@@ -107,18 +109,19 @@ TEST_F(CleaningSectionViewTest, ShowsTheZonesTheQueueAndTheLogAndDisablesEveryth
     CleaningSection* view = section();
     ASSERT_EQ(view->cards().size(), 8);
     EXPECT_TRUE(view->progressPanel()->isVisible());
+    EXPECT_TRUE(view->isSpinning());
     EXPECT_TRUE(view->progressPanel()->processingText().endsWith("] 37%"));
     EXPECT_EQ(view->queue()->lines().size(), 7); // the archives are not selected
     EXPECT_EQ(view->queue()->lines()[1], "  > Logs utilisateur [En cours]");
     EXPECT_EQ(view->logTail()->lines().size(), 18);
     for (RetroButton* button :
          {view->analyseButton(), view->cleanAllButton(), view->selectAllButton(), view->recommendedButton()})
-        EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
+        EXPECT_FALSE(button->isEnabled()) << button->label().toStdString();
     for (CleaningZoneCard* card : view->cards()) {
         EXPECT_FALSE(card->toggleButton()->isEnabled());
         EXPECT_FALSE(card->cleanButton()->isEnabled());
     }
-    EXPECT_EQ(view->cards()[6]->toggleButton()->text(), "Cocher");
+    EXPECT_EQ(view->cards()[6]->toggleButton()->label(), "Cocher");
 
     EXPECT_TRUE(saveScreenshot(window, QStringLiteral("cleaning-zones")));
 }
@@ -132,11 +135,12 @@ TEST_F(CleaningSectionViewTest, ButtonsChangeTheSelectionWhenIdle) {
     EXPECT_FALSE(view->cleanAllButton()->isEnabled());
     EXPECT_TRUE(view->selectAllButton()->isEnabled());
     EXPECT_FALSE(view->progressPanel()->isVisible());
+    EXPECT_FALSE(view->isSpinning());
     view->selectAllButton()->click();
     flush();
     EXPECT_EQ(record.cleaning().cleaningSelectedKinds.size(), 8u);
     EXPECT_TRUE(view->cleanAllButton()->isEnabled());
-    EXPECT_EQ(view->cards()[6]->toggleButton()->text(), "Décocher");
+    EXPECT_EQ(view->cards()[6]->toggleButton()->label(), "Décocher");
     view->cards()[6]->toggleButton()->click();
     flush();
     EXPECT_FALSE(record.cleaning().cleaningSelectedKinds.contains(CleaningTargetKind::xcodeArchives));
@@ -146,6 +150,29 @@ TEST_F(CleaningSectionViewTest, ButtonsChangeTheSelectionWhenIdle) {
     window.resize(1280, 2400);
     flush();
     EXPECT_TRUE(saveScreenshot(window, QStringLiteral("cleaning-idle")));
+}
+
+TEST_F(CleaningSectionViewTest, APathTooLongForOneLineShowsOnTwoCutInItsMiddle) {
+    seed([](CleaningState& state) { state.cleaningTargets = fixtureZones(); });
+    QCoreApplication::processEvents(); // lays the cards out at their width
+    const QList<CleaningZoneCard*> cards = section()->cards();
+    ASSERT_EQ(cards.size(), 8);
+    RetroText* path = nullptr;
+    for (RetroText* line : cards[7]->findChildren<RetroText*>()) {
+        if (line->text().startsWith(QStringLiteral("  CHEMIN: ")))
+            path = line;
+    }
+    ASSERT_NE(path, nullptr);
+    const QStringList shown = path->shownLines();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown.join(QString()).remove(QLatin1Char(' ')), path->text().remove(QLatin1Char(' ')));
+    // Narrower, what does not fit is cut in its middle: the end of the path still shows.
+    const QStringList narrow = path->shownLines(path->width() / 2);
+    ASSERT_EQ(narrow.size(), 2);
+    EXPECT_TRUE(narrow[1].contains(QChar(0x2026))) << narrow.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(narrow[1].endsWith(QStringLiteral("SimDevice.0F1E2D3C")));
+    // Both lines are given room, not drawn over the note below.
+    EXPECT_GE(path->height(), path->heightForWidth(path->width()));
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "app/ContentView.h"
 #include "app/views/MainPanel.h"
 #include "app/views/MainWindow.h"
+#include "app/views/RetroText.h"
 #include "app/views/SectionFrame.h"
+#include "app/views/SectionView.h"
 #include "disk/MalwareRadar.h"
 #include "disk/views/DeepSearchWidgets.h"
 #include "disk/views/MalwareRadarView.h"
@@ -90,7 +92,7 @@ protected:
 
     SectionFrame* frame() { return window.findChild<MainPanel*>()->sectionContainer()->frame(); }
     template <typename T> T* item(const QString& name) { return frame()->findChild<T*>(name); }
-    QString text(const QString& name) { return item<StorageTextLine>(name)->text(); }
+    QString text(const QString& name) { return item<RetroText>(name)->text(); }
 
     TestPlatform test;
     ContentView record{withVolumes(test)};
@@ -106,6 +108,7 @@ TEST_F(DeepSearchSectionView, BeforeAnySearch) {
     EXPECT_EQ(text(QStringLiteral("deepSearchBar")),
               QStringLiteral("BAR...........: [") + QString(28, QLatin1Char('-')) + QStringLiteral(" ]"));
     EXPECT_EQ(text(QStringLiteral("deepSearchMode")), QStringLiteral("MODE: IDLE"));
+    EXPECT_FALSE(frame()->view()->isSpinning());
     auto* start = item<RetroButton>(QStringLiteral("deepSearchStartButton"));
     EXPECT_EQ(start->text(), QStringLiteral("▶ LANCER RECHERCHE"));
     EXPECT_EQ(start->isEnabled(), record.selectedMalwareDisk().has_value());
@@ -131,7 +134,7 @@ TEST_F(DeepSearchSectionView, ShowsFindingsAsPlainTextAndRevealsThem) {
     saveScreens(QStringLiteral("deepsearch-result"));
     EXPECT_EQ(text(QStringLiteral("deepSearchProgress")), QStringLiteral("PROGRESSION...: 100%"));
     EXPECT_EQ(text(QStringLiteral("deepSearchCount")), QStringLiteral("FICHIERS TROUVÉS: 4"));
-    EXPECT_FALSE(item<StorageTextLine>(QStringLiteral("deepSearchFindingsPlaceholder"))->isVisible());
+    EXPECT_FALSE(item<RetroText>(QStringLiteral("deepSearchFindingsPlaceholder"))->isVisible());
     const QList<DeepSearchFindingRow*> rows = frame()->findChildren<DeepSearchFindingRow*>();
     ASSERT_EQ(rows.size(), 4);
     EXPECT_EQ(rows[0]->headline(), QStringLiteral("[FIAB 99%] [DeepSearch] • Correspondance texte: \"invoice\""));
@@ -156,7 +159,7 @@ TEST_F(DeepSearchSectionView, TheStatusLineWrapsSoTheResultCountShows) {
     window.resize(1100, 720); // the smallest window
     seedFindings(false);
     QCoreApplication::processEvents();
-    auto* status = item<StorageTextLine>(QStringLiteral("deepSearchStatus"));
+    auto* status = item<RetroText>(QStringLiteral("deepSearchStatus"));
     ASSERT_TRUE(status->text().endsWith(QStringLiteral("4 résultat(s)")));
     const QFontMetrics metrics(status->font());
     ASSERT_GT(metrics.horizontalAdvance(status->text()), status->width())
@@ -176,6 +179,7 @@ TEST_F(DeepSearchSectionView, WhileSearching) {
                                QString(14, QLatin1Char('-'))))
         << bar.toStdString();
     EXPECT_EQ(text(QStringLiteral("deepSearchMode")), QStringLiteral("MODE: ANALYSE TEMPS RÉEL"));
+    EXPECT_TRUE(frame()->view()->isSpinning());
     auto* start = item<RetroButton>(QStringLiteral("deepSearchStartButton"));
     EXPECT_EQ(start->text(), QStringLiteral("SCAN EN COURS..."));
     EXPECT_FALSE(start->isEnabled());

@@ -1,7 +1,9 @@
 #include "app/ContentView.h"
 #include "app/views/MainPanel.h"
 #include "app/views/MainWindow.h"
+#include "app/views/RetroText.h"
 #include "app/views/SectionFrame.h"
+#include "app/views/SectionView.h"
 #include "disk/views/DefragClusterMapView.h"
 #include "disk/views/EightiesFileTreemapView.h"
 #include "disk/views/StorageWidgets.h"
@@ -120,7 +122,7 @@ protected:
 
     SectionFrame* frame() { return window.findChild<MainPanel*>()->sectionContainer()->frame(); }
     template <typename T> T* item(const QString& name) { return frame()->findChild<T*>(name); }
-    QString text(const QString& name) { return item<StorageTextLine>(name)->text(); }
+    QString text(const QString& name) { return item<RetroText>(name)->text(); }
     EightiesFileTreemapView* treemap() { return frame()->findChild<EightiesFileTreemapView*>(); }
 
     static void click(QWidget* widget, QPointF at) {
@@ -148,6 +150,7 @@ TEST_F(StorageSectionView, ShowsAFinishedScan) {
     EXPECT_EQ(text(QStringLiteral("storageProgressLine")), QStringLiteral("PROGRESSION.........: 100%"));
     EXPECT_EQ(text(QStringLiteral("storagePathLine")), QStringLiteral("CHEMIN LU...........: Terminé"));
     EXPECT_TRUE(text(QStringLiteral("storageBarLine")).endsWith(QStringLiteral("# ]")));
+    EXPECT_FALSE(frame()->view()->isSpinning());
     auto* scan = item<RetroButton>(QStringLiteral("storageScanButton"));
     EXPECT_EQ(scan->text(), QStringLiteral("Scanner disque"));
     EXPECT_TRUE(scan->isEnabled());
@@ -160,15 +163,15 @@ TEST_F(StorageSectionView, ShowsAFinishedScan) {
     auto* map = frame()->findChild<DefragClusterMapView*>();
     EXPECT_TRUE(map->isVisible());
     EXPECT_FALSE(map->isAnimating());
-    EXPECT_FALSE(item<StorageTextLine>(QStringLiteral("storageNoClusters"))->isVisible());
+    EXPECT_FALSE(item<RetroText>(QStringLiteral("storageNoClusters"))->isVisible());
     EXPECT_TRUE(treemap()->isVisible());
     EXPECT_EQ(treemap()->files().size(), 9);
-    EXPECT_FALSE(item<StorageTextLine>(QStringLiteral("storageFilesPlaceholder"))->isVisible());
+    EXPECT_FALSE(item<RetroText>(QStringLiteral("storageFilesPlaceholder"))->isVisible());
 
     // 15 groups show as 12; the group of 6 files names 6 and lists 4 paths, each with its own button.
     const QList<QWidget*> groups = frame()->findChildren<QWidget*>(QStringLiteral("duplicateGroup"));
     ASSERT_EQ(groups.size(), 12);
-    const QList<StorageTextLine*> firstGroupLines = groups[0]->findChildren<StorageTextLine*>();
+    const QList<RetroText*> firstGroupLines = groups[0]->findChildren<RetroText*>();
     ASSERT_EQ(firstGroupLines.size(), 5);
     EXPECT_TRUE(firstGroupLines[0]->text().startsWith(QStringLiteral("- 6x ")));
     EXPECT_EQ(firstGroupLines[1]->text(), QStringLiteral("  • /home/ada/copies/lot 0/copie 0.jpg"));
@@ -186,6 +189,7 @@ TEST_F(StorageSectionView, ShowsAScanInProgress) {
     EXPECT_EQ(text(QStringLiteral("storageProgressLine")), QStringLiteral("PROGRESSION.........: 42%"));
     const QString bar = text(QStringLiteral("storageBarLine"));
     EXPECT_TRUE(QStringList({"|]", "/]", "-]", "\\]"}).contains(bar.right(2))) << bar.toStdString();
+    EXPECT_TRUE(frame()->view()->isSpinning());
     auto* scan = item<RetroButton>(QStringLiteral("storageScanButton"));
     EXPECT_EQ(scan->text(), QStringLiteral("Scan..."));
     EXPECT_FALSE(scan->isEnabled());
@@ -234,7 +238,7 @@ TEST_F(StorageSectionView, ClickOnATreemapTileRevealsThatFileOnce) {
 }
 
 TEST_F(StorageSectionView, QuickTapsOnTheDiskLineCountOnlyForTheSystemDisk) {
-    auto* line = item<StorageTextLine>(QStringLiteral("storageDiskLine"));
+    auto* line = item<RetroText>(QStringLiteral("storageDiskLine"));
     const QPointF middle(10, line->height() / 2.0);
     for (int i = 0; i < 3; ++i)
         click(line, middle);
@@ -263,12 +267,12 @@ TEST_F(StorageSectionView, WithoutVolumesNothingCanBeScanned) {
     emptyWindow.show();
     flush();
     SectionFrame* shown = emptyWindow.findChild<MainPanel*>()->sectionContainer()->frame();
-    EXPECT_EQ(shown->findChild<StorageTextLine*>(QStringLiteral("storageDiskLine"))->text(),
+    EXPECT_EQ(shown->findChild<RetroText*>(QStringLiteral("storageDiskLine"))->text(),
               QStringLiteral("DISQUE CIBLÉ........: Aucun"));
     EXPECT_EQ(shown->findChild<StoragePicker*>(QStringLiteral("storageDiskPicker"))->count(), 0);
     EXPECT_FALSE(shown->findChild<RetroButton*>(QStringLiteral("storageScanButton"))->isEnabled());
-    EXPECT_TRUE(shown->findChild<StorageTextLine*>(QStringLiteral("storageNoClusters"))->isVisible());
+    EXPECT_TRUE(shown->findChild<RetroText*>(QStringLiteral("storageNoClusters"))->isVisible());
     EXPECT_FALSE(shown->findChild<DefragClusterMapView*>()->isVisible());
-    EXPECT_EQ(shown->findChild<StorageTextLine*>(QStringLiteral("storageFilesPlaceholder"))->text(),
+    EXPECT_EQ(shown->findChild<RetroText*>(QStringLiteral("storageFilesPlaceholder"))->text(),
               QStringLiteral("- LANCE UN SCAN POUR AFFICHER LES 20 PLUS GROS FICHIERS"));
 }

@@ -8,6 +8,9 @@
 #include "app/views/SectionViews.h"
 #include "apps/views/PermissionsSection.h"
 #include "apps/views/StartupSection.h"
+#include "disk/views/CleaningSection.h"
+#include "disk/views/DeepSearchSection.h"
+#include "disk/views/StorageSection.h"
 #include "telemetry/views/CockpitSection.h"
 #include "updates/views/UpdatesSection.h"
 
@@ -19,7 +22,7 @@ SectionFrame::SectionFrame(ContentView& record, SidebarSection section, QWidget*
     setObjectName(SidebarSections::rawValue(section));
     m_items = new QVBoxLayout(this);
     m_items->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_items->setSpacing(section == SidebarSection::malware ? 12 : 10);
+    m_items->setSpacing(10);
     const int padding = isBare() ? 0 : 12;
     // No minimum height of its own: it would replace the layout's, and the rows would shrink instead of scrolling.
     m_items->setContentsMargins(padding, padding, padding, padding);
@@ -44,6 +47,12 @@ SectionView* makeView(ContentView& record, SidebarSection section, SectionFrame&
         return new PermissionsSection(record, &frame);
     case SidebarSection::options:
         return new OptionsSection(record, &frame);
+    case SidebarSection::storage:
+        return new StorageSection(record, &frame);
+    case SidebarSection::malware:
+        return new DeepSearchSection(record, &frame);
+    case SidebarSection::cleaning:
+        return new CleaningSection(record, &frame);
     default:
         return nullptr;
     }
@@ -53,9 +62,6 @@ void buildSection(ContentView& record, SidebarSection section, SectionFrame& fra
     using Builder = void (*)(ContentView&, SectionFrame&);
     static constexpr std::pair<SidebarSection, Builder> builders[] = {
         {SidebarSection::uninstaller, &buildUninstallerSection},
-        {SidebarSection::storage, &buildStorageSection},
-        {SidebarSection::malware, &buildDeepSearchSection},
-        {SidebarSection::cleaning, &buildCleaningSection},
     };
     for (const auto& [shown, build] : builders) {
         if (shown == section)

@@ -1,26 +1,23 @@
 #pragma once
 
+#include "app/views/SectionView.h"
 #include "disk/CleaningRecords.h"
 
 #include <QList>
-#include <QObject>
 
 class RetroButton;
+class RetroText;
 class CleaningLogTail;
 class CleaningProgressPanel;
 class CleaningQueueView;
-class CleaningTextLine;
 class CleaningZoneCard;
-class ContentView;
-class QVBoxLayout;
-class QWidget;
-class SectionFrame;
 
-// The cleaning section's items in its bare frame, kept current with the record's cleaning state.
-class CleaningSection final : public QObject {
+// The cleaning section, bare in its frame: status, the inventory and selection buttons, the run's queue and log,
+// and one card per zone. While a cleaning runs, its progress lines turn.
+class CleaningSection final : public SectionView {
     Q_OBJECT
 public:
-    CleaningSection(ContentView& record, SectionFrame& frame);
+    explicit CleaningSection(ContentView& record, QWidget* parent = nullptr);
 
     RetroButton* analyseButton() const { return m_analyse; }
     RetroButton* cleanAllButton() const { return m_cleanAll; }
@@ -30,15 +27,16 @@ public:
     QWidget* runBlock() const { return m_runBlock; }
     CleaningQueueView* queue() const { return m_queue; }
     CleaningLogTail* logTail() const { return m_logTail; }
-    CleaningTextLine* emptyZonesLine() const { return m_emptyZones; }
+    RetroText* emptyZonesLine() const { return m_emptyZones; }
     const QList<CleaningZoneCard*>& cards() const { return m_cards; }
 
+protected:
+    void refresh() override;
+    void spin() override;
+
 private:
-    void refresh();
     void rebuildCardsIfNeeded();
 
-    ContentView& m_record;
-    QList<QWidget*> m_lines;
     CleaningProgressPanel* m_progress;
     RetroButton* m_analyse;
     RetroButton* m_cleanAll;
@@ -47,7 +45,7 @@ private:
     QWidget* m_runBlock;
     CleaningQueueView* m_queue;
     CleaningLogTail* m_logTail;
-    CleaningTextLine* m_emptyZones;
+    RetroText* m_emptyZones;
     QWidget* m_cardBox;
     QVBoxLayout* m_cardLayout;
     QList<CleaningZoneCard*> m_cards;

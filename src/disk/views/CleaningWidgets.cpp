@@ -3,6 +3,7 @@
 #include "app/ContentView.h"
 #include "app/views/RetroCss.h"
 #include "app/views/RetroStyle.h"
+#include "app/views/RetroText.h"
 #include "disk/CleaningTexts.h"
 
 #include <QEvent>
@@ -24,80 +25,10 @@ void drawLine(QPainter& painter, const QRect& area, const QString& text) {
                      QFontMetrics(painter.font()).elidedText(text, Qt::ElideRight, area.width()));
 }
 
-// How many leading characters of `text` fit in `width`.
-qsizetype fittingPrefix(const QFontMetrics& metrics, const QString& text, int width) {
-    qsizetype count = 0;
-    while (count < text.size() && metrics.horizontalAdvance(text.left(count + 1)) <= width)
-        ++count;
-    return std::max<qsizetype>(count, 1);
-}
-
 } // namespace
-
-CleaningTextLine::CleaningTextLine(ContentView& record, TextSource text, double fontSize, double opacity,
-                                   QWidget* parent)
-    : QWidget(parent), m_record(record), m_text(std::move(text)), m_opacity(opacity) {
-    setFont(RetroStyle::font(fontSize));
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-}
-
-QSize CleaningTextLine::sizeHint() const {
-    const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(m_text()), metrics.height()};
-}
-
-QSize CleaningTextLine::minimumSizeHint() const {
-    return {0, QFontMetrics(font()).height()};
-}
-
-int CleaningTextLine::heightForWidth(int width) const {
-    return int(std::max<qsizetype>(shownLines(width).size(), 1)) * QFontMetrics(font()).height();
-}
-
-QStringList CleaningTextLine::shownLines(int width) const {
-    const QFontMetrics metrics(font());
-    const QString text = m_text();
-    if (m_maximumLines <= 1 || width <= 0 || metrics.horizontalAdvance(text) <= width)
-        return {text};
-    QString rest = text;
-    QStringList lines;
-    for (int line = 0; line < m_maximumLines && !rest.isEmpty(); ++line) {
-        if (line == m_maximumLines - 1) {
-            lines << metrics.elidedText(rest, Qt::ElideMiddle, width);
-            break;
-        }
-        // What cannot be shown whole is cut in its middle, so the start and the end of a path both stay.
-        const int room = width * (m_maximumLines - line);
-        if (metrics.horizontalAdvance(rest) > room)
-            rest = metrics.elidedText(rest, Qt::ElideMiddle, room - metrics.averageCharWidth() * 2);
-        const qsizetype count = fittingPrefix(metrics, rest, width);
-        lines << rest.left(count);
-        rest = rest.mid(count);
-    }
-    return lines;
-}
-
-void CleaningTextLine::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setPen(RetroStyle::withOpacity(m_record.themeColor(), m_opacity));
-    const int lineHeight = QFontMetrics(font()).height();
-    int top = 0;
-    for (const QString& line : shownLines(width())) {
-        drawLine(painter, QRect(0, top, width(), lineHeight), line);
-        top += lineHeight;
-    }
-}
-
-RetroButton* cleaningButton(ContentView& record, const QString& text, RetroButton::Style style, QWidget* parent) {
-    auto* button = new RetroButton(record, style, RetroStyle::windowFontSize, parent);
-    button->setText(text);
-    return button;
-}
 
 CleaningProgressPanel::CleaningProgressPanel(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_redraw.setInterval(120);
-    connect(&m_redraw, &QTimer::timeout, this, qOverload<>(&QWidget::update));
 }
 
 QString CleaningProgressPanel::processingText() const {
@@ -125,16 +56,6 @@ void CleaningProgressPanel::paintEvent(QPaintEvent*) {
     painter.setFont(RetroStyle::font(14));
     painter.setPen(RetroStyle::withOpacity(accent, 0.75));
     drawLine(painter, QRect(0, firstHeight, width(), painter.fontMetrics().height()), pathText());
-}
-
-void CleaningProgressPanel::showEvent(QShowEvent* event) {
-    m_redraw.start();
-    QWidget::showEvent(event);
-}
-
-void CleaningProgressPanel::hideEvent(QHideEvent* event) {
-    m_redraw.stop();
-    QWidget::hideEvent(event);
 }
 
 CleaningQueueView::CleaningQueueView(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
@@ -257,35 +178,32 @@ void CleaningLogTail::paintEvent(QPaintEvent*) {
 CleaningZoneCard::CleaningZoneCard(ContentView& record, CleaningTargetKind kind, QWidget* parent)
     : QWidget(parent), m_record(record), m_kind(kind) {
     setObjectName(CleaningTargetKinds::rawValue(kind));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // As tall as its lines need at its width: a fixed height would hold the path to one line.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 3, 0, 3);
     layout->setSpacing(4);
-    layout->addWidget(new CleaningTextLine(
-        record, [this] { return CleaningTexts::cardTitle(target()); }, 16.8, 0.9, this));
-    layout->addWidget(new CleaningTextLine(
-        record,
-        [this] {
-            return CleaningTexts::cardSelection(target(), m_record.cleaning().cleaningSelectedKinds.contains(m_kind));
-        },
-        15.4, 0.9, this));
-    layout->addWidget(new CleaningTextLine(
-        record, [this] { return CleaningTexts::cardSize(target()); }, 15.4, 0.9, this));
-    auto* path = new CleaningTextLine(
-        record, [this] { return CleaningTexts::cardPath(target()); }, 14, 0.72, this);
-    path->setMaximumLines(2);
-    QSizePolicy pathPolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    pathPolicy.setHeightForWidth(true);
-    path->setSizePolicy(pathPolicy);
-    layout->addWidget(path);
-    layout->addWidget(new CleaningTextLine(
-        record, [this] { return CleaningTexts::cardNote(target()); }, 14, 0.72, this));
+    const auto line = [this, layout](RetroText::TextSource text, double size, double opacity) {
+        auto* made = new RetroText(m_record, std::move(text), size, opacity, this);
+        layout->addWidget(made);
+        return made;
+    };
+    line([this] { return CleaningTexts::cardTitle(target()); }, 16.8, 0.9);
+    line([this] { return CleaningTexts::cardSelection(target(), isSelected()); }, 15.4, 0.9);
+    line([this] { return CleaningTexts::cardSize(target()); }, 15.4, 0.9);
+    // A path that needs more than two lines is cut in its middle, so its start and its end both stay.
+    RetroText* path = line([this] { return CleaningTexts::cardPath(target()); }, 14, 0.72);
+    path->setElideMode(Qt::ElideMiddle);
+    path->setMaxLines(2);
+    line([this] { return CleaningTexts::cardNote(target()); }, 14, 0.72);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    m_toggle = cleaningButton(record, QString(), RetroButton::Style::bordered, this);
+    m_toggle = new RetroButton(
+        record, [this] { return CleaningTexts::toggleButton(isSelected()); }, RetroButton::Style::bordered, this);
     m_toggle->setObjectName(QStringLiteral("toggle"));
-    m_clean = cleaningButton(record, QStringLiteral("Nettoyer"), RetroButton::Style::bordered, this);
+    m_clean = new RetroButton(
+        record, [] { return QStringLiteral("Nettoyer"); }, RetroButton::Style::bordered, this);
     m_clean->setObjectName(QStringLiteral("clean"));
     buttons->addWidget(m_toggle);
     buttons->addWidget(m_clean);
@@ -293,7 +211,6 @@ CleaningZoneCard::CleaningZoneCard(ContentView& record, CleaningTargetKind kind,
     layout->addLayout(buttons);
     connect(m_toggle, &QAbstractButton::clicked, this, [this] { m_record.toggleCleaningSelection(target()); });
     connect(m_clean, &QAbstractButton::clicked, this, [this] { m_record.cleanZoneAction(target()); });
-    refresh();
 }
 
 CleaningTarget CleaningZoneCard::target() const {
@@ -304,16 +221,14 @@ CleaningTarget CleaningZoneCard::target() const {
     return CleaningTarget{m_kind, {}, {}, {}, 0};
 }
 
+bool CleaningZoneCard::isSelected() const {
+    return m_record.cleaning().cleaningSelectedKinds.contains(m_kind);
+}
+
 void CleaningZoneCard::refresh() {
-    const CleaningState& state = m_record.cleaning();
-    const CleaningTexts::Controls controls = CleaningTexts::controls(state);
-    m_toggle->setText(CleaningTexts::toggleButton(state.cleaningSelectedKinds.contains(m_kind)));
+    const CleaningTexts::Controls controls = CleaningTexts::controls(m_record.cleaning());
     m_toggle->setEnabled(controls.toggleZone);
-    m_toggle->updateGeometry();
     m_clean->setEnabled(controls.cleanZone(target()));
-    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        child->update();
-    update();
 }
 
 void CleaningZoneCard::paintEvent(QPaintEvent*) {

@@ -4,46 +4,13 @@
 #include "disk/CleaningRecords.h"
 
 #include <QColor>
-#include <QTimer>
 #include <QWidget>
-
-#include <functional>
 
 class ContentView;
 class QScrollArea;
 
-// One line of outside or computed text, drawn with QPainter (never read as markup) in the theme colour.
-class CleaningTextLine final : public QWidget {
-    Q_OBJECT
-public:
-    using TextSource = std::function<QString()>;
-    CleaningTextLine(ContentView& record, TextSource text, double fontSize, double opacity, QWidget* parent = nullptr);
-
-    QString text() const { return m_text(); }
-    // At most this many lines, cut in the middle when the text needs more.
-    void setMaximumLines(int lines) { m_maximumLines = lines; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return m_maximumLines > 1; }
-    int heightForWidth(int width) const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QStringList shownLines(int width) const;
-
-    ContentView& m_record;
-    TextSource m_text;
-    double m_opacity;
-    int m_maximumLines = 1;
-};
-
-// A button of the cleaning section with its label.
-RetroButton* cleaningButton(ContentView& record, const QString& text, RetroButton::Style style, QWidget* parent);
-
-// The two live lines of a run, redrawn about eight times a second while shown: spinners, bar, percent and the
-// scrolling path.
+// The two live lines of a run: spinners, bar, percent and the scrolling path, read from the record each time they
+// are drawn (the section redraws them while a cleaning runs).
 class CleaningProgressPanel final : public QWidget {
     Q_OBJECT
 public:
@@ -55,12 +22,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     ContentView& m_record;
-    QTimer m_redraw;
 };
 
 // The run queue: one line per selected zone with its run state, in the state's colour.
@@ -100,7 +64,8 @@ private:
     QColor m_scrollBarColour;
 };
 
-// One zone: its title, selection, size, path and note, and its own two buttons.
+// One zone: its title, selection, size, path and note, and its own two buttons. Its lines and labels read the
+// record with the section; refresh() sets which buttons can be pressed.
 class CleaningZoneCard final : public QWidget {
     Q_OBJECT
 public:
@@ -116,6 +81,7 @@ protected:
 
 private:
     CleaningTarget target() const;
+    bool isSelected() const;
 
     ContentView& m_record;
     CleaningTargetKind m_kind;

@@ -61,11 +61,9 @@ void DeepSearchBanner::paintEvent(QPaintEvent*) {
 
 DeepSearchTextRow::DeepSearchTextRow(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    auto* label = new StorageTextLine(record, fieldSize, Qt::ElideRight, this);
-    label->setText(QStringLiteral("RECHERCHE TEXTE:"));
+    QHBoxLayout* row = storageRowLayout(*this);
+    RetroText* label =
+        namedStorageLine(record, *this, QString(), fieldSize, Qt::ElideRight, QStringLiteral("RECHERCHE TEXTE:"));
     label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row->addWidget(label, 0, Qt::AlignVCenter);
 
@@ -83,8 +81,8 @@ DeepSearchTextRow::DeepSearchTextRow(ContentView& record, QWidget* parent) : QWi
     boxLayout->addWidget(m_field);
     row->addWidget(m_box, 1, Qt::AlignVCenter);
 
-    m_clear = storageButton(record, RetroButton::Style::bordered, RetroStyle::windowFontSize, this);
-    m_clear->setObjectName(QStringLiteral("deepSearchClearButton"));
+    m_clear = storageButton(record, RetroButton::Style::bordered, RetroStyle::windowFontSize, this,
+                            QStringLiteral("deepSearchClearButton"));
     m_clear->setText(QStringLiteral("Effacer"));
     row->addWidget(m_clear, 0, Qt::AlignVCenter);
 
@@ -183,12 +181,12 @@ DeepSearchFindingRow::DeepSearchFindingRow(ContentView& record, const MalwareFin
     rows->addWidget(m_headline);
     auto* second = new QHBoxLayout;
     second->setSpacing(8);
-    m_path = new StorageTextLine(record, pathSize, Qt::ElideMiddle, this);
-    m_path->setText(QStringLiteral("  ") + m_finding.path);
+    m_path =
+        namedStorageLine(record, *this, QString(), pathSize, Qt::ElideMiddle, QStringLiteral("  ") + m_finding.path);
     second->addWidget(m_path, 1, Qt::AlignVCenter);
-    auto* open = storageButton(record, RetroButton::Style::bordered, RetroStyle::windowFontSize, this);
+    auto* open = storageButton(record, RetroButton::Style::bordered, RetroStyle::windowFontSize, this,
+                               QStringLiteral("deepSearchOpenButton"));
     open->setText(QStringLiteral("Ouvrir"));
-    open->setObjectName(QStringLiteral("deepSearchOpenButton"));
     connect(open, &QAbstractButton::clicked, this, [this] { m_record.revealInFinder(m_finding.path); });
     second->addWidget(open, 0, Qt::AlignVCenter);
     rows->addLayout(second);

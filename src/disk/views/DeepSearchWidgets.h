@@ -7,7 +7,7 @@
 class ContentView;
 class QLineEdit;
 class RetroButton;
-class StorageTextLine;
+class RetroText;
 
 // The pieces of the deep search section, drawn in the theme colour on black.
 
@@ -66,5 +66,5 @@ private:
     ContentView& m_record;
     MalwareFinding m_finding;
     Headline* m_headline = nullptr;
-    StorageTextLine* m_path = nullptr;
+    RetroText* m_path = nullptr;
 };

@@ -47,10 +47,8 @@ void StorageDuplicatesView::rebuild(const QString& placeholder, const QList<Stor
         delete item;
     }
     if (!placeholder.isEmpty()) {
-        auto* line = new StorageTextLine(m_record, 18.2, Qt::ElideRight, this);
-        line->setObjectName(QStringLiteral("duplicatesPlaceholder"));
-        line->setText(placeholder);
-        m_rows->addWidget(line);
+        m_rows->addWidget(namedStorageLine(m_record, *this, QStringLiteral("duplicatesPlaceholder"), 18.2,
+                                           Qt::ElideRight, placeholder));
         return;
     }
     for (const StorageDuplicateGroup& group : groups)
@@ -63,17 +61,16 @@ QWidget* StorageDuplicatesView::groupBlock(const StorageDuplicateGroup& group) {
     auto* stack = new QVBoxLayout(block);
     stack->setContentsMargins(0, 2, 0, 2);
     stack->setSpacing(3);
-    auto* header = new StorageTextLine(m_record, headerFontSize, Qt::ElideRight, block);
+    auto* header = new RetroText(m_record, headerFontSize, block);
     header->setText(StorageSectionTexts::duplicateGroupHeader(group));
     stack->addWidget(header);
     for (const QString& path : group.files.first(shownPaths)) {
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
-        auto* line = new StorageTextLine(m_record, pathFontSize, Qt::ElideMiddle, block);
-        line->setObjectName(QStringLiteral("duplicatePath"));
-        line->setText(StorageSectionTexts::duplicatePathRow(path));
-        auto* open = storageButton(m_record, RetroButton::Style::bordered, buttonFontSize, block);
-        open->setObjectName(QStringLiteral("duplicateOpen"));
+        RetroText* line = namedStorageLine(m_record, *block, QStringLiteral("duplicatePath"), pathFontSize,
+                                           Qt::ElideMiddle, StorageSectionTexts::duplicatePathRow(path));
+        auto* open = storageButton(m_record, RetroButton::Style::bordered, buttonFontSize, block,
+                                   QStringLiteral("duplicateOpen"));
         open->setText(QStringLiteral("Ouvrir"));
         connect(open, &QAbstractButton::clicked, this, [this, path] { m_record.revealInFinder(path); });
         row->addWidget(line);

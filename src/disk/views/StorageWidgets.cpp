@@ -6,90 +6,26 @@
 #include "app/views/RetroStyle.h"
 
 #include <QAbstractItemView>
-#include <QMouseEvent>
-#include <QPainter>
-
-#include <cmath>
+#include <QHBoxLayout>
 
 namespace {
-constexpr int buttonPaddingX = 8;
-constexpr int buttonPaddingY = 3;
-
+constexpr int storageButtonPaddingX = 8;
+constexpr int storageButtonPaddingY = 3;
 } // namespace
 
-StorageTextLine::StorageTextLine(ContentView& record, double fontSize, Qt::TextElideMode elide, QWidget* parent)
-    : QWidget(parent), m_record(record), m_elide(elide) {
-    setFont(RetroStyle::font(fontSize));
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-}
-
-void StorageTextLine::setText(const QString& text) {
-    if (text == m_text)
-        return;
-    m_text = text;
-    updateGeometry();
-    update();
-}
-
-QSize StorageTextLine::sizeHint() const {
-    // One point of slack: the eliding measures a little wider than the advance of the whole text.
-    const QFontMetricsF metrics(font());
-    return {int(std::ceil(metrics.horizontalAdvance(m_text))) + 1, int(std::ceil(metrics.height()))};
-}
-
-QSize StorageTextLine::minimumSizeHint() const {
-    return {0, QFontMetrics(font()).height()};
-}
-
-void StorageTextLine::setWraps(bool wraps) {
-    m_wraps = wraps;
-    QSizePolicy policy = sizePolicy();
-    policy.setHeightForWidth(wraps);
-    policy.setVerticalPolicy(wraps ? QSizePolicy::Minimum : QSizePolicy::Fixed);
-    setSizePolicy(policy);
-    updateGeometry();
-}
-
-namespace {
-constexpr int wrappedTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
-}
-
-int StorageTextLine::heightForWidth(int width) const {
-    const QFontMetrics metrics(font());
-    const int height =
-        metrics.boundingRect(QRect(0, 0, std::max(width, 1), 1 << 20), wrappedTextFlags, m_text).height();
-    return std::max(height, metrics.height());
-}
-
-void StorageTextLine::setTint(double opacity, std::optional<QColor> fixed) {
-    if (opacity == m_opacity && fixed == m_fixedColour)
-        return;
-    m_opacity = opacity;
-    m_fixedColour = fixed;
-    update();
-}
-
-void StorageTextLine::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setPen(RetroStyle::withOpacity(m_fixedColour.value_or(m_record.themeColor()), m_opacity));
-    if (m_wraps) {
-        painter.drawText(rect(), wrappedTextFlags, m_text);
-        return;
-    }
-    const QString shown = QFontMetrics(font()).elidedText(m_text, m_elide, width());
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
-}
-
-void StorageTextLine::mouseReleaseEvent(QMouseEvent* event) {
-    if (m_tap && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        m_tap();
-    QWidget::mouseReleaseEvent(event);
-}
-
-RetroButton* storageButton(ContentView& record, RetroButton::Style style, double fontSize, QWidget* parent) {
+RetroButton* storageButton(ContentView& record, RetroButton::Style style, double fontSize, QWidget* parent,
+                           const QString& name) {
     auto* button = new RetroButton(record, style, fontSize, parent);
-    button->setPadding(style == RetroButton::Style::plain ? 0 : buttonPaddingX, buttonPaddingY);
+    button->setObjectName(name);
+    button->setPadding(style == RetroButton::Style::plain ? 0 : storageButtonPaddingX, storageButtonPaddingY);
     return button;
+}
+
+QHBoxLayout* storageRowLayout(QWidget& row, int spacing) {
+    auto* layout = new QHBoxLayout(&row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
 }
 
 StoragePicker::StoragePicker(ContentView& record, int width, QWidget* parent) : QComboBox(parent), m_record(record) {
@@ -132,10 +68,11 @@ void StoragePicker::applyTheme() {
                            RetroCss::rgba(accent, 0.3)));
 }
 
-StorageTextLine* namedStorageLine(ContentView& record, QWidget& parent, const QString& name, double fontSize,
-                                  Qt::TextElideMode elide, const QString& text) {
-    auto* made = new StorageTextLine(record, fontSize, elide, &parent);
+RetroText* namedStorageLine(ContentView& record, QWidget& parent, const QString& name, double fontSize,
+                            Qt::TextElideMode elide, const QString& text) {
+    auto* made = new RetroText(record, fontSize, &parent);
     made->setObjectName(name);
+    made->setElideMode(elide);
     made->setText(text);
     return made;
 }
