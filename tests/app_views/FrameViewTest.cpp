@@ -6,6 +6,7 @@
 #include "app/views/MainWindow.h"
 #include "app/views/QtWindowSystem.h"
 #include "app/views/RetroStyle.h"
+#include "app/views/RetroText.h"
 #include "app/views/RootView.h"
 #include "app/views/SectionFrame.h"
 #include "app/views/SectionHeader.h"
@@ -173,6 +174,27 @@ TEST_F(FrameViewTest, TheSmallestWindowKeepsEveryLeftColumnItemAtItsMinimumHeigh
     EXPECT_GE(rain->height() - 2 * 8, 2 * GlyphRain::rowHeight) << "rows of glyphs inside the padding";
     EXPECT_EQ(column->historyBox()->height(), 92);
     saveScreenshot(window, QStringLiteral("frame-smallest-window"));
+}
+
+TEST_F(FrameViewTest, WrappedTextsGetTheHeightOfAllTheirLinesInEverySection) {
+    window.resize(window.minimumSize()); // the narrowest the sections get: the most lines
+    // A status long enough to wrap onto several lines.
+    RecordTestAccess::deepSearch(record).malwareStatus =
+        QStringLiteral("Recherche terminée sur un très long chemin ").repeated(6);
+    RecordTestAccess::markChanged(record, StateArea::deepSearch);
+    int wrapping = 0;
+    for (SidebarSection section : SidebarSections::all) {
+        record.selectSection(section);
+        flush();
+        for (RetroText* text : find<MainPanel>()->sectionContainer()->frame()->findChildren<RetroText*>()) {
+            if (text->maxLines() == 1 || !text->isVisibleTo(&window))
+                continue;
+            EXPECT_GE(text->height(), text->heightForWidth(text->width()))
+                << SidebarSections::rawValue(section).toStdString() << ": " << text->text().toStdString();
+            wrapping += text->shownLines().size() > 1;
+        }
+    }
+    EXPECT_GT(wrapping, 0) << "no section wrapped a text at this width";
 }
 
 TEST_F(FrameViewTest, KeysWorkFromTheStartAndTheCommandFieldGivesThemBack) {

@@ -21,7 +21,7 @@ SectionFrame::SectionFrame(ContentView& record, SidebarSection section, QWidget*
     : FramedBox(record, 0.65, 1, parent), m_section(section), m_record(record) {
     setObjectName(SidebarSections::rawValue(section));
     m_items = new QVBoxLayout(this);
-    m_items->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_items->setAlignment(Qt::AlignLeft);
     m_items->setSpacing(10);
     const int padding = isBare() ? 0 : 12;
     // No minimum height of its own: it would replace the layout's, and the rows would shrink instead of scrolling.

@@ -6,8 +6,9 @@
 class QVBoxLayout;
 class SectionView;
 
-// What a section is drawn in: a black box (border 0.65, padding 12) whose items stack leading-aligned, 10 apart
-// (12 for the deep search). The cleaning section's items stack bare, with no box of their own.
+// What a section is drawn in: a black box (border 0.65, padding 12) around the section's view. The cleaning
+// section's view stands bare, with no box of its own. Neither the frame nor the view aligns its items to the top:
+// an aligned layout gives a wrapped text only the height of its one-line size hint, cutting its other lines.
 class SectionFrame final : public FramedBox {
     Q_OBJECT
 public:

@@ -6,11 +6,10 @@
 
 #include <QVBoxLayout>
 
-SectionView::SectionView(ContentView& record, StateAreas areas, QWidget* parent)
-    : QWidget(parent), m_record(record) {
+SectionView::SectionView(ContentView& record, StateAreas areas, QWidget* parent) : QWidget(parent), m_record(record) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_items = new QVBoxLayout(this);
-    m_items->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_items->setAlignment(Qt::AlignLeft);
     m_items->setContentsMargins(0, 0, 0, 0);
     m_items->setSpacing(10);
     m_spinner.setInterval(100);
