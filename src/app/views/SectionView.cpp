@@ -28,9 +28,15 @@ void SectionView::refresh() {
 }
 
 void SectionView::setSpinning(bool spinning) {
-    if (spinning == m_spinner.isActive())
+    m_spinning = spinning;
+    runSpinnerWhileShown();
+}
+
+void SectionView::runSpinnerWhileShown() {
+    const bool run = m_spinning && isVisible();
+    if (run == m_spinner.isActive())
         return;
-    if (spinning)
+    if (run)
         m_spinner.start();
     else
         m_spinner.stop();
@@ -48,4 +54,10 @@ void SectionView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (m_stale)
         refreshNow();
+    runSpinnerWhileShown();
+}
+
+void SectionView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    runSpinnerWhileShown();
 }
