@@ -6,6 +6,7 @@
 #include "app/views/SectionView.h"
 #include "app/views/SectionViews.h"
 #include "apps/views/PermissionsSection.h"
+#include "apps/views/UninstallerSection.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -32,6 +33,8 @@ SectionView* makeView(ContentView& record, SidebarSection section, SectionFrame&
     switch (section) {
     case SidebarSection::permissions:
         return new PermissionsSection(record, &frame);
+    case SidebarSection::uninstaller:
+        return new UninstallerSection(record, &frame);
     default:
         return nullptr;
     }
@@ -40,10 +43,10 @@ SectionView* makeView(ContentView& record, SidebarSection section, SectionFrame&
 void buildSection(ContentView& record, SidebarSection section, SectionFrame& frame) {
     using Builder = void (*)(ContentView&, SectionFrame&);
     static constexpr std::pair<SidebarSection, Builder> builders[] = {
-        {SidebarSection::dashboard, &buildCockpitSection},       {SidebarSection::updates, &buildUpdatesSection},
-        {SidebarSection::uninstaller, &buildUninstallerSection}, {SidebarSection::startup, &buildStartupSection},
-        {SidebarSection::storage, &buildStorageSection},         {SidebarSection::malware, &buildDeepSearchSection},
-        {SidebarSection::cleaning, &buildCleaningSection},       {SidebarSection::options, &buildOptionsSection},
+        {SidebarSection::dashboard, &buildCockpitSection},  {SidebarSection::updates, &buildUpdatesSection},
+        {SidebarSection::startup, &buildStartupSection},    {SidebarSection::storage, &buildStorageSection},
+        {SidebarSection::malware, &buildDeepSearchSection}, {SidebarSection::cleaning, &buildCleaningSection},
+        {SidebarSection::options, &buildOptionsSection},
     };
     for (const auto& [shown, build] : builders) {
         if (shown == section)
