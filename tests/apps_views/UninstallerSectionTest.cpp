@@ -455,3 +455,24 @@ TEST_F(UninstallerSection, NamesAndPlacesAreDrawnAsTheyAreOnOneLine) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(UninstallerSection, ALongNameGivesWayToTheTickBoxAndTheTag) {
+    const QByteArray longName(300, 'W');
+    section.apps().installedApps = {app(longName.constData(), 1, false)};
+    section.changed(StateArea::apps);
+    InstalledAppRow* row = list(InstalledAppList::Part::unselected)->rows().first();
+    const QList<InstalledAppRow::ShownText> texts = row->shownTexts();
+    ASSERT_GE(texts.size(), 2);
+    const InstalledAppRow::ShownText& name = texts[0];
+    const InstalledAppRow::ShownText& tag = texts[1];
+    EXPECT_EQ(tag.drawn, QStringLiteral("PROTEGEE"));
+    EXPECT_EQ(tag.area.right(), row->width() - 1);
+    EXPECT_GT(name.area.left(), row->selectionBoxArea().right());
+    EXPECT_LT(name.area.right(), tag.area.left());
+    EXPECT_TRUE(name.drawn.endsWith(QChar(0x2026))) << name.drawn.toStdString();
+    EXPECT_EQ(name.text, QString::fromLatin1(longName));
+}
+
+} // namespace

@@ -73,8 +73,10 @@ InstalledAppRow::InstalledAppRow(ContentView& record, InstalledApp app, QWidget*
     // The live scan line turns its spinner ten times a second while the scan runs.
     m_scanTimer.setInterval(100);
     connect(&m_scanTimer, &QTimer::timeout, this, [this] {
+        if (!m_selected)
+            return;
         QString scan = scanLineText();
-        if (!m_selected || scan == m_scan)
+        if (scan == m_scan)
             return;
         m_scan = std::move(scan);
         update();
