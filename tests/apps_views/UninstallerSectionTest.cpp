@@ -9,8 +9,8 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QRegularExpression>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -85,17 +85,6 @@ protected:
         for (const auto& [centre, text] : placed)
             texts.append(text);
         return texts;
-    }
-
-    // A left click pressed and released at `at` in the row.
-    static void click(InstalledAppRow* row, QPoint at) {
-        const QPointF point(at);
-        QMouseEvent press(QEvent::MouseButtonPress, point, row->mapToGlobal(point), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QCoreApplication::sendEvent(row, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, point, row->mapToGlobal(point), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QCoreApplication::sendEvent(row, &release);
     }
 
     SectionFixture section{SidebarSection::uninstaller};
@@ -234,9 +223,9 @@ TEST_F(UninstallerSection, TheTickBoxMovesTheRowAndTheButtonsStartTheirOperation
     section.changed(StateArea::apps);
     InstalledAppRow* beta = list(InstalledAppList::Part::unselected)->rows().at(1);
 
-    click(beta, beta->shownTexts().first().area.center()); // on the name: nothing
+    QTest::mouseClick(beta, Qt::LeftButton, {}, beta->shownTexts().first().area.center()); // on the name: nothing
     EXPECT_TRUE(section.record->apps().selectedAppIDs.isEmpty());
-    click(beta, beta->selectionBoxArea().center());
+    QTest::mouseClick(beta, Qt::LeftButton, {}, beta->selectionBoxArea().center());
     EXPECT_TRUE(section.record->apps().selectedAppIDs.contains(id(1)));
     section.flush();
     EXPECT_EQ(rowNames(InstalledAppList::Part::selected), QStringList{"Beta"});
@@ -256,7 +245,7 @@ TEST_F(UninstallerSection, TheTickBoxMovesTheRowAndTheButtonsStartTheirOperation
     EXPECT_EQ(request.calls, 1);
     EXPECT_EQ(request.lastRecord, section.record.get());
 
-    click(beta, beta->selectionBoxArea().center()); // untick: back to the list
+    QTest::mouseClick(beta, Qt::LeftButton, {}, beta->selectionBoxArea().center()); // untick: back to the list
     section.flush();
     EXPECT_TRUE(section.record->apps().selectedAppIDs.isEmpty());
     EXPECT_EQ(rowNames(InstalledAppList::Part::unselected), QStringList({"Alpha", "Beta"}));
