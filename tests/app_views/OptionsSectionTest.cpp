@@ -8,6 +8,7 @@
 #include "app/views/RetroRule.h"
 #include "app/views/RetroText.h"
 #include "app/views/SectionFrame.h"
+#include "app/views/SectionView.h"
 #include "support/ChangeFlush.h"
 #include "support/RetroFont.h"
 #include "support/Screenshot.h"
@@ -150,7 +151,7 @@ TEST_F(OptionsSectionTest, WithoutTheHelpTheRowsFollowTheDivider) {
     const QList<RetroRule*> dividers = frame()->findChildren<RetroRule*>();
     ASSERT_GE(dividers.size(), 2);
     const QWidget* launch = row(QStringLiteral("LANCEMENT AU DÉMARRAGE"));
-    EXPECT_EQ(launch->geometry().top(), dividers[1]->geometry().bottom() + 1 + frame()->items()->spacing());
+    EXPECT_EQ(launch->geometry().top(), dividers[1]->geometry().bottom() + 1 + frame()->view()->items()->spacing());
 }
 
 TEST_F(OptionsSectionTest, KeyAndModelFieldsStoreWhatIsTyped) {

@@ -1,5 +1,5 @@
-#include "app/ContentView.h"
 #include "app/views/SectionView.h"
+#include "app/ContentView.h"
 #include "support/ChangeFlush.h"
 #include "support/RecordTestAccess.h"
 #include "support/TestPlatform.h"

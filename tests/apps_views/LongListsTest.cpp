@@ -3,6 +3,7 @@
 #include "SectionFixture.h"
 
 #include "app/views/MainPanel.h"
+#include "app/views/RetroStyle.h"
 #include "apps/views/InstalledAppRow.h"
 #include "apps/views/StartupItemRow.h"
 
@@ -43,13 +44,20 @@ void seedApplications(ContentView& record) {
     RecordTestAccess::markChanged(record, StateArea::apps);
 }
 
+// One part of a row: where it is in the row, and the height it needs.
+struct RowPart {
+    const char* name;
+    QRect area;
+    int naturalHeight;
+};
+
 struct LongList {
     const char* name;
     SidebarSection section;
     void (*seed)(ContentView&);
-    // The rows of the section, top to bottom, and the widgets of a row that must keep their natural height.
+    // The rows of the section, top to bottom, and the parts of a row that must keep their natural height.
     QList<QWidget*> (*rows)(QWidget& panel);
-    QList<QWidget*> (*parts)(QWidget& row);
+    QList<RowPart> (*parts)(QWidget& row);
 };
 
 template <typename Row> QList<QWidget*> rowsOf(QWidget& panel) {
@@ -64,21 +72,24 @@ template <typename Row> QList<QWidget*> rowsOf(QWidget& panel) {
     return rows;
 }
 
-QList<QWidget*> startupRowParts(QWidget& row) {
+QList<RowPart> startupRowParts(QWidget& row) {
     auto& startup = static_cast<StartupItemRow&>(row);
-    QList<QWidget*> parts = {startup.toggleButton(), startup.removeButton()};
+    QList<QWidget*> widgets = {startup.toggleButton(), startup.removeButton()};
     for (RetroText* line : row.findChildren<RetroText*>())
-        parts.append(line);
+        widgets.append(line);
+    QList<RowPart> parts;
+    for (QWidget* widget : std::as_const(widgets))
+        parts.append({widget->metaObject()->className(), widget->geometry(), widget->sizeHint().height()});
     return parts;
 }
 
-QList<QWidget*> applicationRowParts(QWidget& row) {
+// An application row draws its texts itself: each needs the height of its font.
+QList<RowPart> applicationRowParts(QWidget& row) {
     auto& application = static_cast<InstalledAppRow&>(row);
-    QList<QWidget*> parts = {application.selectionBox()};
-    for (RetroText* line : row.findChildren<RetroText*>()) {
-        if (line->isVisibleTo(&row))
-            parts.append(line);
-    }
+    const QRect box = application.selectionBoxArea();
+    QList<RowPart> parts = {{"tick box", box, QFontMetrics(RetroStyle::font(16.8)).height()}};
+    for (const InstalledAppRow::ShownText& text : application.shownTexts())
+        parts.append({"text", text.area, QFontMetrics(text.font).height()});
     return parts;
 }
 
@@ -99,8 +110,10 @@ TEST_P(LongLists, RowsKeepTheirHeightAndThePanelScrollsToTheLast) {
     ASSERT_EQ(rows.size(), itemCount);
     for (QWidget* row : rows) {
         EXPECT_GE(row->height(), row->sizeHint().height()) << row->objectName().toStdString();
-        for (QWidget* part : GetParam().parts(*row))
-            EXPECT_GE(part->height(), part->sizeHint().height()) << part->metaObject()->className();
+        for (const RowPart& part : GetParam().parts(*row)) {
+            EXPECT_GE(part.area.height(), part.naturalHeight) << part.name;
+            EXPECT_TRUE(row->rect().contains(part.area)) << part.name;
+        }
     }
     for (qsizetype index = 1; index < rows.size(); ++index) {
         const int previousBottom = rows[index - 1]->mapTo(&panel, QPoint(0, rows[index - 1]->height())).y();
@@ -161,8 +174,11 @@ TEST(KeptSections, ComingBackShowsTheChangesMadeWhileAway) {
         auto* application = static_cast<InstalledAppRow*>(row);
         if (application->app().id == ticked) {
             found = true;
-            EXPECT_EQ(application->selectionBox()->label(), QStringLiteral("[X]"));
-            EXPECT_TRUE(application->residualLine()->isVisibleTo(&panel));
+            EXPECT_EQ(application->selectionMark(), QStringLiteral("[X]"));
+            const QList<InstalledAppRow::ShownText> texts = application->shownTexts();
+            EXPECT_TRUE(std::any_of(texts.cbegin(), texts.cend(), [](const InstalledAppRow::ShownText& text) {
+                return text.text.startsWith(QStringLiteral("  RESIDUELS: "));
+            }));
         }
     }
     EXPECT_TRUE(found);

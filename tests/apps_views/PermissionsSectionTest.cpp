@@ -1,6 +1,5 @@
 #include "SectionFixture.h"
 
-#include "app/views/SectionViews.h"
 #include "apps/views/PermissionRow.h"
 #include "apps/views/RowStack.h"
 #include "platform/UrlOpener.h"

@@ -1,7 +1,6 @@
 #include "SectionFixture.h"
 
 #include "app/views/RetroStyle.h"
-#include "app/views/SectionViews.h"
 #include "apps/views/InstalledAppList.h"
 #include "apps/views/InstalledAppRow.h"
 #include "apps/views/UninstallConfirmation.h"
@@ -11,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +61,32 @@ protected:
     }
     UninstallerActionBar* bar() { return section.frame->findChild<UninstallerActionBar*>(); }
 
+    // The texts that show in the section, top to bottom and left to right: its lines and what its application rows
+    // draw. Texts centred within a few pixels of each other are on one line.
+    QStringList shownLines() const {
+        QWidget* frame = section.frame.get();
+        QList<std::pair<QPoint, QString>> placed;
+        for (RetroText* line : frame->findChildren<RetroText*>()) {
+            if (line->isVisibleTo(frame))
+                placed.append({line->mapTo(frame, QPoint(0, line->height() / 2)), line->text()});
+        }
+        for (InstalledAppRow* row : frame->findChildren<InstalledAppRow*>()) {
+            if (!row->isVisibleTo(frame))
+                continue;
+            for (const InstalledAppRow::ShownText& text : row->shownTexts())
+                placed.append({row->mapTo(frame, QPoint(text.area.left(), text.area.center().y())), text.text});
+        }
+        std::sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) {
+            if (std::abs(a.first.y() - b.first.y()) > 3)
+                return a.first.y() < b.first.y();
+            return a.first.x() < b.first.x();
+        });
+        QStringList texts;
+        for (const auto& [centre, text] : placed)
+            texts.append(text);
+        return texts;
+    }
+
     SectionFixture section{SidebarSection::uninstaller};
 };
 
@@ -93,7 +119,7 @@ TEST_F(UninstallerSection, ShowsCountersThenTheTickedApplicationsThenTheOthers) 
         "SÉLECTIONNABLE",
         "  TAILLE: Zéro Ko | EMPLACEMENT: /Applications",
     };
-    QStringList shown = section.shownLines();
+    QStringList shown = shownLines();
     // The live line's spinner turns with the clock; its shape is checked on its own.
     const qsizetype live =
         shown.indexOf(QRegularExpression(QStringLiteral("^  SCAN RESIDU\\.+: \\[#{30}[|/\\\\-]\\] 99%$")));
@@ -103,9 +129,9 @@ TEST_F(UninstallerSection, ShowsCountersThenTheTickedApplicationsThenTheOthers) 
     EXPECT_EQ(rowNames(InstalledAppList::Part::selected), QStringList({"Alpha", "Beta"}));
     EXPECT_EQ(rowNames(InstalledAppList::Part::unselected), QStringList({"Gamma", "Delta"}));
     for (InstalledAppRow* row : list(InstalledAppList::Part::selected)->rows())
-        EXPECT_EQ(row->selectionBox()->label(), QStringLiteral("[X]"));
+        EXPECT_EQ(row->selectionMark(), QStringLiteral("[X]"));
     for (InstalledAppRow* row : list(InstalledAppList::Part::unselected)->rows())
-        EXPECT_EQ(row->selectionBox()->label(), QStringLiteral("[ ]"));
+        EXPECT_EQ(row->selectionMark(), QStringLiteral("[ ]"));
 
     section.startup().adminSessionEnabled = true;
     section.changed(StateArea::startup);
@@ -139,7 +165,7 @@ TEST_F(UninstallerSection, TheListSaysWhyItIsEmpty) {
         section.changed(StateArea::apps);
         InstalledAppList* others = list(InstalledAppList::Part::unselected);
         EXPECT_EQ(others->emptyListText(), QString::fromUtf8(c.line)) << c.name;
-        EXPECT_TRUE(section.shownLines().contains(QString::fromUtf8(c.line))) << c.name;
+        EXPECT_TRUE(shownLines().contains(QString::fromUtf8(c.line))) << c.name;
         EXPECT_TRUE(others->rows().isEmpty()) << c.name;
         EXPECT_EQ(list(InstalledAppList::Part::selected)->isVisibleTo(section.frame.get()), c.tickAll) << c.name;
     }
@@ -149,7 +175,7 @@ TEST_F(UninstallerSection, ATickedApplicationHiddenByTheSearchIsCountedButNotSho
     seedInventory();
     section.apps().uninstallSearch = QStringLiteral("ga");
     section.changed(StateArea::apps);
-    EXPECT_TRUE(section.shownLines().contains(QStringLiteral("SÉLECTION...........: 2")));
+    EXPECT_TRUE(shownLines().contains(QStringLiteral("SÉLECTION...........: 2")));
     EXPECT_FALSE(list(InstalledAppList::Part::selected)->isVisibleTo(section.frame.get()));
     EXPECT_EQ(rowNames(InstalledAppList::Part::unselected), QStringList{"Gamma"});
     EXPECT_EQ(bar()->uninstallButton()->label(), QStringLiteral("Désinstaller sélection (2)"));
@@ -197,13 +223,15 @@ TEST_F(UninstallerSection, TheTickBoxMovesTheRowAndTheButtonsStartTheirOperation
     section.changed(StateArea::apps);
     InstalledAppRow* beta = list(InstalledAppList::Part::unselected)->rows().at(1);
 
-    beta->selectionBox()->click();
+    QTest::mouseClick(beta, Qt::LeftButton, {}, beta->shownTexts().first().area.center()); // on the name: nothing
+    EXPECT_TRUE(section.record->apps().selectedAppIDs.isEmpty());
+    QTest::mouseClick(beta, Qt::LeftButton, {}, beta->selectionBoxArea().center());
     EXPECT_TRUE(section.record->apps().selectedAppIDs.contains(id(1)));
     section.flush();
     EXPECT_EQ(rowNames(InstalledAppList::Part::selected), QStringList{"Beta"});
     EXPECT_EQ(rowNames(InstalledAppList::Part::unselected), QStringList{"Alpha"});
     beta = list(InstalledAppList::Part::selected)->rows().first();
-    EXPECT_EQ(beta->selectionBox()->label(), QStringLiteral("[X]"));
+    EXPECT_EQ(beta->selectionMark(), QStringLiteral("[X]"));
     ASSERT_TRUE(waitUntil([&] { return section.record->apps().loadingFilesForAppIDs.isEmpty(); }));
 
     section.flush();
@@ -217,7 +245,7 @@ TEST_F(UninstallerSection, TheTickBoxMovesTheRowAndTheButtonsStartTheirOperation
     EXPECT_EQ(request.calls, 1);
     EXPECT_EQ(request.lastRecord, section.record.get());
 
-    beta->selectionBox()->click(); // untick: back to the list
+    QTest::mouseClick(beta, Qt::LeftButton, {}, beta->selectionBoxArea().center()); // untick: back to the list
     section.flush();
     EXPECT_TRUE(section.record->apps().selectedAppIDs.isEmpty());
     EXPECT_EQ(rowNames(InstalledAppList::Part::unselected), QStringList({"Alpha", "Beta"}));
@@ -256,30 +284,30 @@ TEST_F(UninstallerSection, ANameBeingShreddedIsEatenFromItsEndInRed) {
     section.apps().selectedAppIDs = {id(0)};
     section.changed(StateArea::apps);
     InstalledAppRow* row = list(InstalledAppList::Part::selected)->rows().first();
-    EXPECT_EQ(row->nameLine()->text(), QStringLiteral("ABCDE"));
+    EXPECT_EQ(row->nameText(), QStringLiteral("ABCDE"));
 
     // The run marks the application and drops its sweep in one step; the row plays the sweep down to it.
     section.apps().shreddingAppIDs = {id(0)};
     section.apps().shreddingSweepByID[id(0)] = 0.5;
     section.changed(StateArea::apps);
     // The sweep starts from the whole name; a slow machine may already show its first bite.
-    const QString first = row->nameLine()->text();
+    const QString first = row->nameText();
     EXPECT_TRUE(first.endsWith(QLatin1Char('_')) && first.size() >= 4 &&
                 QStringLiteral("ABCDE").startsWith(first.chopped(1)))
         << first.toStdString();
-    EXPECT_EQ(row->nameLine()->colour(), RetroStyle::alert());
-    ASSERT_TRUE(waitUntil([&] { return row->nameLine()->text() == QStringLiteral("AB_"); }));
+    EXPECT_EQ(row->nameColour(), RetroStyle::alert());
+    ASSERT_TRUE(waitUntil([&] { return row->nameText() == QStringLiteral("AB_"); }));
     waitUntil([] { return false; }, 100);
-    EXPECT_EQ(row->nameLine()->text(), QStringLiteral("AB_")); // it stops at the record's value
+    EXPECT_EQ(row->nameText(), QStringLiteral("AB_")); // it stops at the record's value
 
     section.apps().shreddingSweepByID[id(0)] = 0.0;
     section.changed(StateArea::apps);
-    ASSERT_TRUE(waitUntil([&] { return row->nameLine()->text() == QStringLiteral("▒▒▒"); }));
+    ASSERT_TRUE(waitUntil([&] { return row->nameText() == QStringLiteral("▒▒▒"); }));
 
     section.apps().shreddingAppIDs.clear();
     section.changed(StateArea::apps);
-    EXPECT_EQ(row->nameLine()->text(), QStringLiteral("ABCDE"));
-    EXPECT_NE(row->nameLine()->colour(), RetroStyle::alert());
+    EXPECT_EQ(row->nameText(), QStringLiteral("ABCDE"));
+    EXPECT_NE(row->nameColour(), RetroStyle::alert());
 }
 
 TEST(InstalledAppRowTexts, ShreddedNames) {
@@ -410,9 +438,30 @@ TEST_F(UninstallerSection, NamesAndPlacesAreDrawnAsTheyAreOnOneLine) {
     section.apps().installedApps = {odd};
     section.changed(StateArea::apps);
     InstalledAppRow* row = list(InstalledAppList::Part::unselected)->rows().first();
-    EXPECT_EQ(row->nameLine()->text(), QStringLiteral("<B>R&D</B>\nTOOLS"));
-    EXPECT_EQ(row->nameLine()->drawnText(), QStringLiteral("<B>R&D</B> TOOLS"));
-    EXPECT_TRUE(section.shownLines().contains(QStringLiteral("  TAILLE: 1,07 Go | EMPLACEMENT: /Volumes/A&B <x>")));
+    EXPECT_EQ(row->nameText(), QStringLiteral("<B>R&D</B>\nTOOLS"));
+    EXPECT_EQ(row->shownTexts().first().drawn, QStringLiteral("<B>R&D</B> TOOLS"));
+    EXPECT_TRUE(shownLines().contains(QStringLiteral("  TAILLE: 1,07 Go | EMPLACEMENT: /Volumes/A&B <x>")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(UninstallerSection, ALongNameGivesWayToTheTickBoxAndTheTag) {
+    const QByteArray longName(300, 'W');
+    section.apps().installedApps = {app(longName.constData(), 1, false)};
+    section.changed(StateArea::apps);
+    InstalledAppRow* row = list(InstalledAppList::Part::unselected)->rows().first();
+    const QList<InstalledAppRow::ShownText> texts = row->shownTexts();
+    ASSERT_GE(texts.size(), 2);
+    const InstalledAppRow::ShownText& name = texts[0];
+    const InstalledAppRow::ShownText& tag = texts[1];
+    EXPECT_EQ(tag.drawn, QStringLiteral("PROTEGEE"));
+    EXPECT_EQ(tag.area.right(), row->width() - 1);
+    EXPECT_GT(name.area.left(), row->selectionBoxArea().right());
+    EXPECT_LT(name.area.right(), tag.area.left());
+    EXPECT_TRUE(name.drawn.endsWith(QChar(0x2026))) << name.drawn.toStdString();
+    EXPECT_EQ(name.text, QString::fromLatin1(longName));
 }
 
 } // namespace

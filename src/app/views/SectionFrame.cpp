@@ -5,9 +5,9 @@
 #include "app/views/RecordWatch.h"
 #include "app/views/RetroStyle.h"
 #include "app/views/SectionView.h"
-#include "app/views/SectionViews.h"
 #include "apps/views/PermissionsSection.h"
 #include "apps/views/StartupSection.h"
+#include "apps/views/UninstallerSection.h"
 #include "disk/views/CleaningSection.h"
 #include "disk/views/DeepSearchSection.h"
 #include "disk/views/StorageSection.h"
@@ -41,43 +41,30 @@ SectionView* makeView(ContentView& record, SidebarSection section, SectionFrame&
         return new CockpitSection(record, &frame);
     case SidebarSection::updates:
         return new UpdatesSection(record, &frame);
+    case SidebarSection::uninstaller:
+        return new UninstallerSection(record, &frame);
     case SidebarSection::startup:
         return new StartupSection(record, &frame);
-    case SidebarSection::permissions:
-        return new PermissionsSection(record, &frame);
-    case SidebarSection::options:
-        return new OptionsSection(record, &frame);
     case SidebarSection::storage:
         return new StorageSection(record, &frame);
     case SidebarSection::malware:
         return new DeepSearchSection(record, &frame);
     case SidebarSection::cleaning:
         return new CleaningSection(record, &frame);
-    default:
-        return nullptr;
+    case SidebarSection::permissions:
+        return new PermissionsSection(record, &frame);
+    case SidebarSection::options:
+        return new OptionsSection(record, &frame);
     }
-}
-
-void buildSection(ContentView& record, SidebarSection section, SectionFrame& frame) {
-    using Builder = void (*)(ContentView&, SectionFrame&);
-    static constexpr std::pair<SidebarSection, Builder> builders[] = {
-        {SidebarSection::uninstaller, &buildUninstallerSection},
-    };
-    for (const auto& [shown, build] : builders) {
-        if (shown == section)
-            build(record, frame);
-    }
+    return new PermissionsSection(record, &frame); // not reached: every section is listed above
 }
 
 } // namespace
 
 void SectionFrame::build() {
-    if ((m_view = makeView(m_record, m_section, *this))) {
-        m_items->addWidget(m_view);
-        m_view->refreshNow();
-    } else {
-        buildSection(m_record, m_section, *this);
-    }
+    m_view = makeView(m_record, m_section, *this);
+    m_items->addWidget(m_view);
+    m_view->refreshNow();
 }
 
 SectionContainer::SectionContainer(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {

@@ -16,11 +16,9 @@ public:
 
     SidebarSection section() const { return m_section; }
     bool isBare() const { return m_section == SidebarSection::cleaning; }
-    // Where the section view puts its items.
-    QVBoxLayout* items() const { return m_items; }
-    // The section's view, once built; null for a section still built by a builder function.
+    // The section's view, once built.
     SectionView* view() const { return m_view; }
-    // Builds the section's items and reads the record for them.
+    // Builds the section's view and reads the record for it.
     void build();
 
 protected:

@@ -12,7 +12,7 @@
 
 namespace {
 
-QList<QUuid> identifiers(const QList<InstalledApp>& apps) {
+QList<QUuid> appIdentifiers(const QList<InstalledApp>& apps) {
     QList<QUuid> ids;
     ids.reserve(apps.size());
     for (const InstalledApp& app : apps)
@@ -31,24 +31,14 @@ QString emptyText(const ContentView& record, const UninstallerLists& lists) {
 
 } // namespace
 
-InstalledAppList::InstalledAppList(ContentView& record, Part part, QWidget* parent)
-    : QWidget(parent), m_record(record), m_part(part) {
+InstalledAppList::InstalledAppList(ContentView& record, const UninstallerLists& lists, Part part, QWidget* parent)
+    : QWidget(parent), m_record(record), m_lists(lists), m_part(part) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(10);
     const bool selectedPart = part == Part::selected;
-    auto listed = [&record, selectedPart] {
-        const UninstallerLists lists = UninstallerLists::of(record.apps());
-        return identifiers(selectedPart ? lists.selected : lists.unselected);
-    };
-    auto makeRow = [this, &record](const QUuid& id, QWidget* parent) -> QWidget* {
-        const QList<InstalledApp>& inventory = record.apps().installedApps;
-        const qsizetype at = m_inventoryIndex.value(id, -1);
-        if (at >= 0 && at < inventory.size() && inventory[at].id == id)
-            return new InstalledAppRow(record, inventory[at], parent);
-        return new QWidget(parent); // not reached: the identifiers come from the same inventory
-    };
+    auto listed = [&lists, selectedPart] { return appIdentifiers(selectedPart ? lists.selected : lists.unselected); };
     // A row the search hides for now stays built, so that clearing the search does not build it again.
     auto kept = [&record, selectedPart] {
         const AppsState& apps = record.apps();
@@ -59,21 +49,34 @@ InstalledAppList::InstalledAppList(ContentView& record, Part part, QWidget* pare
         }
         return ids;
     };
-    if (selectedPart)
+    if (selectedPart) {
         stack->addWidget(new RetroText(
             record, [] { return QStringLiteral("APPS SÉLECTIONNÉES:"); }, RetroStyle::windowFontSize, 0.9, this));
-    else
-        stack->addWidget(m_emptyLine = new RetroText(
-                             record, [&record] { return emptyText(record, UninstallerLists::of(record.apps())); },
-                             RetroStyle::windowFontSize, 0.9, this));
-    if (m_emptyLine)
-        m_emptyLine->setShownWhen(
-            [&record] { return !emptyText(record, UninstallerLists::of(record.apps())).isEmpty(); });
-    m_rows = new RowStack(listed, makeRow, this);
+    } else {
+        m_emptyLine = new RetroText(
+            record, [&record, &lists] { return emptyText(record, lists); }, RetroStyle::windowFontSize, 0.9, this);
+        m_emptyLine->setShownWhen([&record, &lists] { return !emptyText(record, lists).isEmpty(); });
+        stack->addWidget(m_emptyLine);
+    }
+    m_rows = new RowStack(
+        listed, [this](const QUuid& id, QWidget* parent) { return makeRow(id, parent); }, this);
     m_rows->setKept(kept);
     stack->addWidget(m_rows);
     if (selectedPart)
         stack->addWidget(new RetroRule(record, 0.6, this));
+}
+
+QWidget* InstalledAppList::makeRow(const QUuid& id, QWidget* parent) {
+    // Rows are built in inventory order: the search starts where the last one was found.
+    const QList<InstalledApp>& inventory = m_record.apps().installedApps;
+    for (qsizetype step = 0; step < inventory.size(); ++step) {
+        const qsizetype at = (m_lastBuiltAt + step) % inventory.size();
+        if (inventory[at].id == id) {
+            m_lastBuiltAt = at;
+            return new InstalledAppRow(m_record, inventory[at], parent);
+        }
+    }
+    return new QWidget(parent); // not reached: the identifiers come from the same inventory
 }
 
 QList<InstalledAppRow*> InstalledAppList::rows() const {
@@ -89,12 +92,6 @@ QString InstalledAppList::emptyListText() const {
 }
 
 void InstalledAppList::refresh() {
-    // Read by the row factory when the row stack under this list refreshes next.
-    const QList<InstalledApp>& inventory = m_record.apps().installedApps;
-    m_inventoryIndex.clear();
-    m_inventoryIndex.reserve(inventory.size());
-    for (qsizetype index = 0; index < inventory.size(); ++index)
-        m_inventoryIndex.insert(inventory[index].id, index);
     if (m_part == Part::selected)
-        setVisible(!UninstallerLists::of(m_record.apps()).selected.isEmpty());
+        setVisible(!m_lists.selected.isEmpty());
 }

@@ -1,23 +1,26 @@
 #include "apps/views/InstalledAppRow.h"
 
 #include "app/ContentView.h"
-#include "app/views/RetroButton.h"
 #include "app/views/RetroStyle.h"
 #include "app/views/RetroText.h"
 #include "platform/ByteCountFormat.h"
 
-#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QTextBoundaryFinder>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
 constexpr double wholeSweepSeconds = 0.85;
 constexpr double bytesPerGigabyte = 1073741824.0; // 2^30
+constexpr double nameFontSize = 16.8;             // the name and the tick box
+constexpr double tagFontSize = 14;
+constexpr double detailFontSize = 15.4;
 
 // Where each user-perceived character of `text` ends, so a cut never splits an accent or a surrogate pair.
 QList<qsizetype> characterEnds(const QString& text) {
@@ -39,65 +42,51 @@ qint64 clampedBytes(double bytes) {
 } // namespace
 
 InstalledAppRow::InstalledAppRow(ContentView& record, InstalledApp app, QWidget* parent)
-    : SeparatedRow(record, parent), m_app(std::move(app)) {
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(0, 0, 0, 0);
-    m_selectionBox = new RetroButton(
-        record, [this] { return appSelectionMark(isSelected()); }, RetroButton::Style::plain, this);
-    m_selectionBox->setFontSize(16.8);
-    connect(m_selectionBox, &QAbstractButton::clicked, this, [this] { m_record.toggleAppSelection(m_app); });
-    m_name = new RetroText(
-        record, [this] { return shreddedAppName(m_app.name, isShredding(), m_shownSweep); }, 16.8, 0.9, this);
-    m_name->setColourSource(
-        [this] { return isShredding() ? RetroStyle::alert() : RetroStyle::withOpacity(m_record.themeColor(), 0.9); });
-    const bool canRemove = m_app.canRemove;
-    QString removableText = canRemove ? QStringLiteral("SÉLECTIONNABLE") : QStringLiteral("PROTEGEE");
-    auto* removable = new RetroText(
-        record, [removableText] { return removableText; }, 14, 0.9, this);
-    removable->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); // a long name gives way, not this
-    header->addWidget(m_selectionBox, 0, Qt::AlignVCenter);
-    header->addWidget(m_name, 0, Qt::AlignVCenter);
-    header->addStretch(1);
-    header->addWidget(removable, 0, Qt::AlignVCenter);
-    lines()->addLayout(header);
-
-    // The row's application does not change: its size and place are spelled once.
-    QString sizeAndPlace = QStringLiteral("  TAILLE: ") + formatAppSize(m_app.sizeGB) +
-                           QStringLiteral(" | EMPLACEMENT: ") + m_app.locationHint;
-    lines()->addWidget(new RetroText(
-        record, [sizeAndPlace] { return sizeAndPlace; }, 15.4, 0.75, this));
-    m_residuals = new RetroText(
-        record, [this] { return QStringLiteral("  RESIDUELS: ") + residualText(m_record.apps(), m_app.id); }, 15.4, 0.9,
-        this);
-    m_residuals->setShownWhen([this] { return isSelected(); });
-    lines()->addWidget(m_residuals);
-    m_scan = new RetroText(
-        record, [this] { return scanLineText(); }, 15.4, 0.9, this);
-    m_scan->setShownWhen([this] { return isSelected(); });
-    lines()->addWidget(m_scan);
+    : SeparatedRow(record, parent), m_app(std::move(app)), m_nameFont(RetroStyle::font(nameFontSize)),
+      m_tagFont(RetroStyle::font(tagFontSize)), m_detailFont(RetroStyle::font(detailFontSize)) {
+    // The pointing hand shows over the tick box only.
+    setMouseTracking(true);
+    // The row's application does not change: its name, its tag, its size and place are spelled once.
+    m_upperName = shreddedAppName(m_app.name, false, 1.0);
+    m_tag = m_app.canRemove ? QStringLiteral("SÉLECTIONNABLE") : QStringLiteral("PROTEGEE");
+    m_sizeAndPlace = QStringLiteral("  TAILLE: ") + formatAppSize(m_app.sizeGB) + QStringLiteral(" | EMPLACEMENT: ") +
+                     m_app.locationHint;
 
     m_sweepTimer.setInterval(16);
     connect(&m_sweepTimer, &QTimer::timeout, this, [this] { followShreddingSweep(); });
     // The live scan line turns its spinner ten times a second while the scan runs.
     m_scanTimer.setInterval(100);
-    connect(&m_scanTimer, &QTimer::timeout, m_scan, &RetroText::refresh);
-}
-
-bool InstalledAppRow::isSelected() const {
-    return m_record.apps().selectedAppIDs.contains(m_app.id);
-}
-
-bool InstalledAppRow::isShredding() const {
-    return m_record.apps().shreddingAppIDs.contains(m_app.id);
+    connect(&m_scanTimer, &QTimer::timeout, this, [this] {
+        if (!m_selected)
+            return;
+        QString scan = scanLineText();
+        if (scan == m_scan)
+            return;
+        m_scan = std::move(scan);
+        update();
+    });
+    readRecord();
 }
 
 void InstalledAppRow::refresh() {
+    const bool wasSelected = m_selected;
+    if (!readRecord())
+        return;
+    m_hintWidth = -1;
+    if (m_selected != wasSelected) {
+        m_measures.boxWidth = -1; // another mark
+        updateGeometry();         // two lines more or less
+    }
+    update();
+}
+
+bool InstalledAppRow::readRecord() {
     const AppsState& apps = m_record.apps();
-    const bool shredding = isShredding();
+    const bool shredding = apps.shreddingAppIDs.contains(m_app.id);
     if (shredding) {
         const double recorded = apps.shreddingSweepByID.value(m_app.id, 1.0);
         m_targetSweep = std::isnan(recorded) ? 1.0 : std::clamp(recorded, 0.0, 1.0);
-        if (!m_wasShredding)
+        if (!m_shredding)
             m_shownSweep = 1.0; // a sweep always starts from the whole name
         if (m_targetSweep >= m_shownSweep) {
             m_shownSweep = m_targetSweep;
@@ -110,13 +99,25 @@ void InstalledAppRow::refresh() {
         m_sweepTimer.stop();
         m_shownSweep = 1.0;
     }
-    m_wasShredding = shredding;
 
     const bool scanning = apps.loadingFilesForAppIDs.contains(m_app.id);
     if (scanning && !m_scanTimer.isActive())
         m_scanTimer.start();
     else if (!scanning)
         m_scanTimer.stop();
+
+    const bool selected = apps.selectedAppIDs.contains(m_app.id);
+    QString name = shredding ? shreddedAppName(m_app.name, true, m_shownSweep) : m_upperName;
+    QString residuals = selected ? QStringLiteral("  RESIDUELS: ") + residualText(apps, m_app.id) : QString();
+    QString scan = selected ? scanLineText() : QString();
+    const bool changed = selected != m_selected || shredding != m_shredding || name != m_nameText ||
+                         residuals != m_residuals || scan != m_scan;
+    m_selected = selected;
+    m_shredding = shredding;
+    m_nameText = std::move(name);
+    m_residuals = std::move(residuals);
+    m_scan = std::move(scan);
+    return changed;
 }
 
 void InstalledAppRow::followShreddingSweep() {
@@ -124,7 +125,12 @@ void InstalledAppRow::followShreddingSweep() {
     m_shownSweep = std::max(m_targetSweep, m_shownSweep - elapsed / wholeSweepSeconds);
     if (m_shownSweep <= m_targetSweep)
         m_sweepTimer.stop();
-    m_name->refresh();
+    QString name = shreddedAppName(m_app.name, m_shredding, m_shownSweep);
+    if (name == m_nameText)
+        return;
+    m_nameText = std::move(name);
+    m_hintWidth = -1;
+    update();
 }
 
 QString InstalledAppRow::scanLineText() const {
@@ -133,6 +139,130 @@ QString InstalledAppRow::scanLineText() const {
     if (apps.loadingFilesForAppIDs.contains(m_app.id))
         return residualScanLine(progress, ContentView::spinnerGlyph(m_record.platform().now()));
     return residualScanLine(progress, std::nullopt);
+}
+
+QColor InstalledAppRow::nameColour() const {
+    return m_shredding ? RetroStyle::alert() : RetroStyle::withOpacity(m_record.themeColor(), 0.9);
+}
+
+const InstalledAppRow::Measures& InstalledAppRow::measures() const {
+    if (m_measures.boxWidth >= 0)
+        return m_measures;
+    m_measures.boxWidth = naturalWidth(m_nameFont, selectionMark()); // the tick box is drawn in the name's font
+    m_measures.tagWidth = naturalWidth(m_tagFont, m_tag);
+    m_measures.nameHeight = QFontMetrics(m_nameFont).height();
+    m_measures.tagHeight = QFontMetrics(m_tagFont).height();
+    m_measures.headerHeight = std::max(m_measures.nameHeight, m_measures.tagHeight);
+    m_measures.detailHeight = QFontMetrics(m_detailFont).height();
+    return m_measures;
+}
+
+int InstalledAppRow::naturalWidth(const QFont& font, const QString& text) const {
+    // Advances are fractional: rounded down, a text would come a pixel short and be shortened needlessly.
+    return int(std::ceil(QFontMetricsF(font).horizontalAdvance(RetroText::onOneLine(text)))) + 1;
+}
+
+QRect InstalledAppRow::selectionBoxArea() const {
+    const Measures& measured = measures();
+    return {0, padding + (measured.headerHeight - measured.nameHeight) / 2, measured.boxWidth, measured.nameHeight};
+}
+
+QList<InstalledAppRow::ShownText> InstalledAppRow::shownTexts() const {
+    const QColor theme = m_record.themeColor();
+    const Measures& measured = measures();
+    const int width = this->width();
+    QList<ShownText> texts;
+    const auto add = [&texts](const QString& text, const QRect& area, const QFont& font, const QColor& colour) {
+        const QString drawn = QFontMetrics(font).elidedText(RetroText::onOneLine(text), Qt::ElideRight, area.width());
+        texts.append({text, drawn, area, font, colour});
+    };
+
+    // The header: the tick box, the name, and the tag against the right edge; a long name gives way to the tag.
+    const int header = measured.headerHeight;
+    const QRect tag(width - measured.tagWidth, padding + (header - measured.tagHeight) / 2, measured.tagWidth,
+                    measured.tagHeight);
+    const int nameLeft = measured.boxWidth + lineSpacing;
+    const int nameRoom = std::max(0, tag.left() - lineSpacing - nameLeft);
+    add(m_nameText,
+        QRect(nameLeft, padding + (header - measured.nameHeight) / 2,
+              std::min(naturalWidth(m_nameFont, m_nameText), nameRoom), measured.nameHeight),
+        m_nameFont, nameColour());
+    add(m_tag, tag, m_tagFont, RetroStyle::withOpacity(theme, 0.9));
+
+    int top = padding + header + lineSpacing;
+    add(m_sizeAndPlace, QRect(0, top, width, measured.detailHeight), m_detailFont,
+        RetroStyle::withOpacity(theme, 0.75));
+    if (m_selected) {
+        for (const QString* line : {&m_residuals, &m_scan}) {
+            top += measured.detailHeight + lineSpacing;
+            add(*line, QRect(0, top, width, measured.detailHeight), m_detailFont, RetroStyle::withOpacity(theme, 0.9));
+        }
+    }
+    return texts;
+}
+
+QSize InstalledAppRow::sizeHint() const {
+    if (m_hintWidth < 0) {
+        const Measures& measured = measures();
+        const int header =
+            measured.boxWidth + lineSpacing + naturalWidth(m_nameFont, m_nameText) + lineSpacing + measured.tagWidth;
+        m_hintWidth = std::max(header, naturalWidth(m_detailFont, m_sizeAndPlace));
+        if (m_selected)
+            m_hintWidth =
+                std::max({m_hintWidth, naturalWidth(m_detailFont, m_residuals), naturalWidth(m_detailFont, m_scan)});
+    }
+    return {m_hintWidth, minimumSizeHint().height()};
+}
+
+QSize InstalledAppRow::minimumSizeHint() const {
+    const Measures& measured = measures();
+    const int details = m_selected ? 3 : 1;
+    return {measured.boxWidth + 2 * lineSpacing + measured.tagWidth,
+            2 * padding + measured.headerHeight + details * (lineSpacing + measured.detailHeight)};
+}
+
+void InstalledAppRow::paintEvent(QPaintEvent* event) {
+    SeparatedRow::paintEvent(event);
+    QPainter painter(this);
+    const QRect box = selectionBoxArea();
+    if (box.intersects(event->rect())) {
+        painter.setFont(m_nameFont);
+        painter.setPen(RetroStyle::withOpacity(m_record.themeColor(), 0.9));
+        painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, selectionMark());
+    }
+    for (const ShownText& text : shownTexts()) {
+        if (!text.area.intersects(event->rect()))
+            continue;
+        painter.setFont(text.font);
+        painter.setPen(text.colour);
+        painter.drawText(text.area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text.drawn);
+    }
+}
+
+void InstalledAppRow::mousePressEvent(QMouseEvent* event) {
+    m_pressedOnBox = event->button() == Qt::LeftButton && selectionBoxArea().contains(event->position().toPoint());
+    if (!m_pressedOnBox)
+        SeparatedRow::mousePressEvent(event); // elsewhere the row lets the panel see the press
+}
+
+void InstalledAppRow::mouseReleaseEvent(QMouseEvent* event) {
+    const bool clicked = std::exchange(m_pressedOnBox, false) && event->button() == Qt::LeftButton &&
+                         selectionBoxArea().contains(event->position().toPoint());
+    if (clicked)
+        m_record.toggleAppSelection(m_app);
+    else
+        SeparatedRow::mouseReleaseEvent(event);
+}
+
+void InstalledAppRow::mouseMoveEvent(QMouseEvent* event) {
+    const bool overBox = selectionBoxArea().contains(event->position().toPoint());
+    if (overBox != testAttribute(Qt::WA_SetCursor)) {
+        if (overBox)
+            setCursor(Qt::PointingHandCursor);
+        else
+            unsetCursor();
+    }
+    SeparatedRow::mouseMoveEvent(event);
 }
 
 QString InstalledAppRow::appSelectionMark(bool selected) {

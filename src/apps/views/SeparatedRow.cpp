@@ -8,9 +8,15 @@
 
 SeparatedRow::SeparatedRow(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_lines = new QVBoxLayout(this);
-    m_lines->setContentsMargins(0, 4, 0, 4);
-    m_lines->setSpacing(4);
+}
+
+QVBoxLayout* SeparatedRow::lines() {
+    if (!m_lines) {
+        m_lines = new QVBoxLayout(this);
+        m_lines->setContentsMargins(0, padding, 0, padding);
+        m_lines->setSpacing(lineSpacing);
+    }
+    return m_lines;
 }
 
 void SeparatedRow::paintEvent(QPaintEvent*) {

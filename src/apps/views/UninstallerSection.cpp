@@ -1,10 +1,9 @@
-#include "app/views/SectionViews.h"
+#include "apps/views/UninstallerSection.h"
 
 #include "app/ContentView.h"
 #include "app/views/RetroRule.h"
 #include "app/views/RetroStyle.h"
 #include "app/views/RetroText.h"
-#include "app/views/SectionFrame.h"
 #include "apps/views/InstalledAppList.h"
 #include "apps/views/UninstallConfirmation.h"
 #include "apps/views/UninstallSearchRow.h"
@@ -12,12 +11,12 @@
 
 #include <QVBoxLayout>
 
-void buildUninstallerSection(ContentView& record, SectionFrame& frame) {
-    QVBoxLayout* items = frame.items();
+UninstallerSection::UninstallerSection(ContentView& record, QWidget* parent)
+    : SectionView(record, StateArea::apps | StateArea::startup, parent) {
     const AppsState& apps = record.apps();
     const auto line = [&](RetroText::TextSource text, double size = RetroStyle::windowFontSize) {
-        auto* added = new RetroText(record, std::move(text), size, 0.9, &frame);
-        items->addWidget(added);
+        auto* added = new RetroText(record, std::move(text), size, 0.9, this);
+        items()->addWidget(added);
         return added;
     };
     line([] { return QStringLiteral("=== DESINSTALLATION / MODE TEXTE ==="); }, 19.6);
@@ -38,13 +37,17 @@ void buildUninstallerSection(ContentView& record, SectionFrame& frame) {
     warning->setColourSource([] { return RetroStyle::alert(); });
     warning->setShownWhen([&session] { return !session.adminSessionEnabled; });
 
-    items->addWidget(new UninstallerActionBar(record, &frame));
-    items->addWidget(new RetroRule(record, 0.6, &frame));
-    items->addWidget(new UninstallSearchRow(record, &frame));
-    items->addWidget(new InstalledAppList(record, InstalledAppList::Part::selected, &frame));
+    items()->addWidget(new UninstallerActionBar(record, this));
+    items()->addWidget(new RetroRule(record, 0.6, this));
+    items()->addWidget(new UninstallSearchRow(record, this));
+    items()->addWidget(new InstalledAppList(record, m_lists, InstalledAppList::Part::selected, this));
     line([] { return QStringLiteral("LISTE APPLICATIONS:"); });
-    items->addWidget(new InstalledAppList(record, InstalledAppList::Part::unselected, &frame));
+    items()->addWidget(new InstalledAppList(record, m_lists, InstalledAppList::Part::unselected, this));
 
-    UninstallConfirmation::attach(record, frame.window());
-    refreshOnAreasChanged(record, &frame, StateArea::apps | StateArea::startup | StateArea::settings);
+    UninstallConfirmation::attach(record, window());
+}
+
+void UninstallerSection::refresh() {
+    m_lists = UninstallerLists::of(record().apps());
+    SectionView::refresh();
 }
