@@ -45,12 +45,12 @@ protected:
     void flush() { deliverChanges(record); }
 
     SectionFrame* frame() { return window.findChild<MainPanel*>()->sectionContainer()->frame(); }
-    // The section's own rows; the self-update block's button is its block's to check.
+    // The section's own rows; the self-update block's button and the dump buttons are checked on their own.
     QStringList rowTexts() {
         const auto* selfUpdate = frame()->findChild<AppUpdateOptionsBlock*>();
         QStringList texts;
         for (const RetroButton* button : frame()->findChildren<RetroButton*>()) {
-            if (!selfUpdate->isAncestorOf(button))
+            if (!selfUpdate->isAncestorOf(button) && !button->objectName().endsWith(QStringLiteral("DumpButton")))
                 texts.append(button->texts().join(QLatin1Char(' ')));
         }
         return texts;
@@ -112,7 +112,7 @@ TEST_F(OptionsSectionTest, ShowsEveryRowWithItsMarkAndRendersTheWholeColumn) {
     // The controls Qt draws take the new theme too: the typed text and the dump buttons' fill.
     const QColor typed = named<OptionsField>("openAIModelField")->lineEdit()->palette().color(QPalette::Text);
     EXPECT_GT(typed.red(), typed.green());
-    const QImage restore = named<QPushButton>("restoreDumpButton")->grab().toImage();
+    const QImage restore = named<RetroButton>("restoreDumpButton")->grab().toImage();
     const QColor fill = restore.pixelColor(3, restore.height() / 2);
     EXPECT_GT(fill.red(), fill.green());
 }
@@ -176,8 +176,8 @@ TEST_F(OptionsSectionTest, KeyAndModelFieldsStoreWhatIsTyped) {
 }
 
 TEST_F(OptionsSectionTest, FloppyButtonsFollowTheEditorsAndRoundTrip) {
-    auto* copy = named<QPushButton>("copyDumpButton");
-    auto* restore = named<QPushButton>("restoreDumpButton");
+    auto* copy = named<RetroButton>("copyDumpButton");
+    auto* restore = named<RetroButton>("restoreDumpButton");
     QPlainTextEdit* exported = named<OptionsEditor>("exportDumpEditor")->editor();
     QPlainTextEdit* imported = named<OptionsEditor>("importDumpEditor")->editor();
     EXPECT_FALSE(copy->isEnabled());
@@ -189,7 +189,7 @@ TEST_F(OptionsSectionTest, FloppyButtonsFollowTheEditorsAndRoundTrip) {
     flush();
     EXPECT_TRUE(restore->isEnabled());
 
-    named<QPushButton>("exportDumpButton")->click();
+    named<RetroButton>("exportDumpButton")->click();
     flush();
     EXPECT_TRUE(exported->toPlainText().startsWith(QStringLiteral("=== FLOPPY 3.5 SECTOR DUMP / CFG-V1 ===")));
     EXPECT_TRUE(copy->isEnabled());

@@ -1,5 +1,6 @@
 #include "app/ContentView.h"
 #include "app/views/MainWindow.h"
+#include "app/views/RetroButton.h"
 #include "app/views/RetroText.h"
 #include "support/ChangeFlush.h"
 #include "support/RecordTestAccess.h"

@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -42,29 +41,15 @@ RetroText* optionsWrappedText(ContentView& record, const QString& text, double s
         record, [text] { return text; }, size, parent, opacity);
 }
 
-// A text button drawn by Qt: bordered, or filled for the one action that matters most. Styled by
-// styleOptionsButton, in the theme colours.
-QPushButton* optionsPushButton(const QString& text, const char* name, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
+// A button of the dump area: bordered, or filled for the one action that matters most.
+RetroButton* optionsDumpButton(ContentView& record, const QString& text, const char* name, bool prominent,
+                               QWidget* parent) {
+    auto* button = new RetroButton(record, prominent ? RetroButton::Style::prominent : RetroButton::Style::bordered,
+                                   RetroStyle::windowFontSize, parent);
+    button->setText(text);
     button->setObjectName(QLatin1String(name));
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setCursor(Qt::PointingHandCursor);
+    button->setPadding(prominent ? 14 : 10, prominent ? 3 : 2);
     return button;
-}
-
-void styleOptionsButton(QPushButton& button, const QColor& accent, bool prominent) {
-    const QString sheet =
-        prominent ? QStringLiteral("QPushButton{background:%1;color:black;border:1px solid %1;padding:3px 14px;}"
-                                   "QPushButton:pressed{background:%2;}"
-                                   "QPushButton:disabled{background:%3;border-color:%3;color:%4;}")
-                        .arg(RetroCss::rgba(accent, 0.9), RetroCss::rgba(accent, 0.6), RetroCss::rgba(accent, 0.22),
-                             RetroCss::rgba(Qt::black, 0.7))
-                  : QStringLiteral("QPushButton{background:black;color:%1;border:1px solid %2;padding:2px 10px;}"
-                                   "QPushButton:pressed{background:%3;}"
-                                   "QPushButton:disabled{color:%4;border-color:%4;}")
-                        .arg(RetroCss::rgba(accent, 0.9), RetroCss::rgba(accent, 0.6), RetroCss::rgba(accent, 0.25),
-                             RetroCss::rgba(accent, 0.3));
-    button.setStyleSheet(sheet);
 }
 
 class FloppyIconView final : public QWidget {
@@ -209,10 +194,10 @@ void OptionsSection::addFloppyDumpArea() {
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    m_exportButton = optionsPushButton(QStringLiteral("Exporter dump"), "exportDumpButton", this);
-    m_copyButton = optionsPushButton(QStringLiteral("Copier dump"), "copyDumpButton", this);
-    connect(m_exportButton, &QPushButton::clicked, m_exportButton, [&record] { record.exportFloppyDump(); });
-    connect(m_copyButton, &QPushButton::clicked, m_copyButton, [&record] { record.copyFloppyDump(); });
+    m_exportButton = optionsDumpButton(record, QStringLiteral("Exporter dump"), "exportDumpButton", false, this);
+    m_copyButton = optionsDumpButton(record, QStringLiteral("Copier dump"), "copyDumpButton", false, this);
+    connect(m_exportButton, &QAbstractButton::clicked, m_exportButton, [&record] { record.exportFloppyDump(); });
+    connect(m_copyButton, &QAbstractButton::clicked, m_copyButton, [&record] { record.copyFloppyDump(); });
     buttons->addWidget(m_exportButton, 0, Qt::AlignVCenter);
     buttons->addWidget(m_copyButton, 0, Qt::AlignVCenter);
     buttons->addStretch(1);
@@ -231,8 +216,9 @@ void OptionsSection::addFloppyDumpArea() {
             [&record, editor = m_importEditor->editor()] { record.setFloppyDumpImportText(editor->toPlainText()); });
     items()->addWidget(m_importEditor);
 
-    m_restoreButton = optionsPushButton(QStringLiteral("Restaurer depuis dump"), "restoreDumpButton", this);
-    connect(m_restoreButton, &QPushButton::clicked, m_restoreButton, [&record] { record.restoreFromFloppyDump(); });
+    m_restoreButton =
+        optionsDumpButton(record, QStringLiteral("Restaurer depuis dump"), "restoreDumpButton", true, this);
+    connect(m_restoreButton, &QAbstractButton::clicked, m_restoreButton, [&record] { record.restoreFromFloppyDump(); });
     items()->addWidget(m_restoreButton, 0, Qt::AlignLeft);
 }
 
@@ -263,7 +249,4 @@ void OptionsSection::followTheme() {
     m_modelField->refreshColours();
     m_exportEditor->refreshColours();
     m_importEditor->refreshColours();
-    styleOptionsButton(*m_exportButton, accent, false);
-    styleOptionsButton(*m_copyButton, accent, false);
-    styleOptionsButton(*m_restoreButton, accent, true);
 }

@@ -6,7 +6,7 @@
 
 class OptionsEditor;
 class OptionsField;
-class QPushButton;
+class RetroButton;
 
 // The options section as a text-mode column: the settings status, the self-update and donation blocks, the help,
 // the setting rows, the chat settings with their two fields, and the floppy dump with its two editors.
@@ -32,8 +32,8 @@ private:
     OptionsField* m_modelField = nullptr;
     OptionsEditor* m_exportEditor = nullptr;
     OptionsEditor* m_importEditor = nullptr;
-    QPushButton* m_exportButton = nullptr;
-    QPushButton* m_copyButton = nullptr;
-    QPushButton* m_restoreButton = nullptr;
+    RetroButton* m_exportButton = nullptr;
+    RetroButton* m_copyButton = nullptr;
+    RetroButton* m_restoreButton = nullptr;
     QColor m_theme;
 };

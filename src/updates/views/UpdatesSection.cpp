@@ -1,6 +1,7 @@
 #include "updates/views/UpdatesSection.h"
 
 #include "app/ContentView.h"
+#include "app/views/RetroButton.h"
 #include "app/views/RetroCss.h"
 #include "app/views/RetroRule.h"
 #include "app/views/RetroStyle.h"
@@ -9,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLayoutItem>
 #include <QPainter>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -77,9 +77,9 @@ UpdatesSection::UpdatesSection(ContentView& record, QWidget* parent) : SectionVi
 
     auto* buttonRow = new QHBoxLayout;
     buttonRow->setContentsMargins(0, 0, 0, 0);
-    m_scanButton = new QPushButton(this);
-    m_scanButton->setCursor(Qt::PointingHandCursor);
-    connect(m_scanButton, &QPushButton::clicked, this, [&record] { record.updateScanAction(); });
+    m_scanButton = new RetroButton(record, RetroButton::Style::prominent, RetroStyle::windowFontSize, this);
+    m_scanButton->setPadding(14, 4);
+    connect(m_scanButton, &QAbstractButton::clicked, this, [&record] { record.updateScanAction(); });
     buttonRow->addWidget(m_scanButton);
     buttonRow->addStretch(1);
     items()->addLayout(buttonRow);
@@ -109,15 +109,6 @@ void UpdatesSection::refresh() {
     const UpdatesState& state = record().updates();
     m_scanButton->setText(state.isCheckingUpdates ? QStringLiteral("Analyse...") : QStringLiteral("Tout vérifier"));
     m_scanButton->setEnabled(!state.isCheckingUpdates);
-    const QColor accent = record().themeColor();
-    if (accent != m_buttonColour) {
-        m_buttonColour = accent;
-        m_scanButton->setStyleSheet(
-            QStringLiteral("QPushButton{background:%1;color:black;border:none;border-radius:4px;padding:4px 14px;}"
-                           "QPushButton:hover{background:%2;}"
-                           "QPushButton:disabled{background:%3;color:rgba(0,0,0,160);}")
-                .arg(RetroCss::rgba(accent, 0.9), RetroCss::rgba(accent), RetroCss::rgba(accent, 0.35)));
-    }
     setSpinning(state.isCheckingUpdates);
     rebuildSources();
     rebuildCandidates();

@@ -9,7 +9,7 @@
 #include <QList>
 #include <QUuid>
 
-class QPushButton;
+class RetroButton;
 class QVBoxLayout;
 class RetroText;
 
@@ -23,7 +23,7 @@ public:
 
     // Every text line shown, top to bottom.
     QStringList shownLines() const;
-    QPushButton* scanButton() const { return m_scanButton; }
+    RetroButton* scanButton() const { return m_scanButton; }
 
     static QList<UpdateCandidate> pendingCandidates(const UpdatesState& state);
     static QString progressLine(double progress);
@@ -43,10 +43,9 @@ private:
     RetroText* addLine(QVBoxLayout* layout, std::function<QString()> text, double size = 18.2, double opacity = 0.9);
 
     RetroText* m_barLine = nullptr;
-    QPushButton* m_scanButton = nullptr;
+    RetroButton* m_scanButton = nullptr;
     QWidget* m_sources = nullptr;
     QWidget* m_candidates = nullptr;
     QList<QUuid> m_shownSourceIDs;
     QList<QUuid> m_shownCandidateIDs;
-    QColor m_buttonColour;
 };
