@@ -17,6 +17,13 @@ SectionView::SectionView(ContentView& record, StateAreas areas, QWidget* parent)
     onAreasChanged(record, this, areas | StateArea::settings, [this] { changed(); });
 }
 
+RetroText* SectionView::addLine(RetroText::TextSource text, double size, double opacity, QVBoxLayout* stack) {
+    stack = stack ? stack : m_items;
+    auto* line = new RetroText(m_record, std::move(text), size, opacity, stack->parentWidget());
+    stack->addWidget(line);
+    return line;
+}
+
 void SectionView::refreshNow() {
     m_stale = false;
     refresh();

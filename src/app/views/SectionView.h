@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/StateArea.h"
+#include "app/views/RetroStyle.h"
+#include "app/views/RetroText.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -25,6 +27,9 @@ public:
 
 protected:
     ContentView& record() const { return m_record; }
+    // Adds a line under the items, its text read from `text` (into `stack` instead, when given).
+    RetroText* addLine(RetroText::TextSource text, double size = RetroStyle::windowFontSize, double opacity = 0.9,
+                       QVBoxLayout* stack = nullptr);
     // Re-reads the record. This one refreshes the widgets under the section that re-read themselves (the kit's
     // lines and buttons, the row lists) and repaints the section; a section with state of its own updates it, then
     // calls this one.

@@ -15,18 +15,15 @@
 PermissionsSection::PermissionsSection(ContentView& record, QWidget* parent)
     : SectionView(record, StateArea::startup, parent) {
     const StartupState& startup = record.startup();
-    const auto line = [&](RetroText::TextSource text, double size = RetroStyle::windowFontSize) {
-        items()->addWidget(new RetroText(record, std::move(text), size, 0.9, this));
-    };
-    line([] { return QStringLiteral("=== AUTORISATIONS / MODE TEXTE ==="); }, 19.6);
-    line([&startup] {
+    addLine([] { return QStringLiteral("=== AUTORISATIONS / MODE TEXTE ==="); }, 19.6);
+    addLine([&startup] {
         return QStringLiteral("SESSION ADMIN.......: ") +
                (startup.adminSessionEnabled ? QStringLiteral("ACTIF") : QStringLiteral("INACTIF"));
     });
-    line([&startup] { return QStringLiteral("STATUT ADMIN........: ") + startup.adminSessionStatus; });
+    addLine([&startup] { return QStringLiteral("STATUT ADMIN........: ") + startup.adminSessionStatus; });
     items()->addWidget(buttonRow());
     items()->addWidget(new RetroRule(record, 0.6, this));
-    line([] { return QStringLiteral("CONTRÔLES:"); });
+    addLine([] { return QStringLiteral("CONTRÔLES:"); });
     auto identifiers = [&startup] {
         QList<QUuid> ids;
         for (const PermissionCheck& check : startup.permissionChecks)

@@ -15,29 +15,24 @@
 
 StartupSection::StartupSection(ContentView& record, QWidget* parent) : SectionView(record, StateArea::startup, parent) {
     const StartupState& startup = record.startup();
-    const auto line = [&](RetroText::TextSource text, double size = RetroStyle::windowFontSize) {
-        auto* added = new RetroText(record, std::move(text), size, 0.9, this);
-        items()->addWidget(added);
-        return added;
-    };
-    line([] { return QStringLiteral("=== DEMARRAGE / MODE TEXTE ==="); }, 19.6);
-    line([&startup] {
+    addLine([] { return QStringLiteral("=== DEMARRAGE / MODE TEXTE ==="); }, 19.6);
+    addLine([&startup] {
         return QStringLiteral("INVENTAIRE..........: ") +
                (startup.isLoadingStartupItems ? QStringLiteral("ANALYSE...") : QStringLiteral("PRÊT"));
     });
-    line([&startup] { return QStringLiteral("STATUT..............: ") + startup.startupStatus; });
-    line(
+    addLine([&startup] { return QStringLiteral("STATUT..............: ") + startup.startupStatus; });
+    addLine(
         [&startup] { return QStringLiteral("ELEMENTS TROUVES....: ") + QString::number(startup.startupItems.size()); });
     // Counted from the list itself, not from the stored count, which a scan in progress has not set yet.
-    line([&startup] {
+    addLine([&startup] {
         const auto enabled = std::count_if(startup.startupItems.cbegin(), startup.startupItems.cend(),
                                            [](const StartupItem& item) { return item.enabled; });
         return QStringLiteral("ACTIFS..............: ") + QString::number(enabled);
     });
     items()->addWidget(refreshBar());
     items()->addWidget(new RetroRule(record, 0.6, this));
-    line([] { return QStringLiteral("ELEMENTS DE DEMARRAGE:"); });
-    RetroText* empty = line([&startup] {
+    addLine([] { return QStringLiteral("ELEMENTS DE DEMARRAGE:"); });
+    RetroText* empty = addLine([&startup] {
         return startup.isLoadingStartupItems ? QStringLiteral("- ANALYSE EN COURS...")
                                              : QStringLiteral("- AUCUN ELEMENT DETECTE");
     });

@@ -14,21 +14,16 @@
 UninstallerSection::UninstallerSection(ContentView& record, QWidget* parent)
     : SectionView(record, StateArea::apps | StateArea::startup, parent) {
     const AppsState& apps = record.apps();
-    const auto line = [&](RetroText::TextSource text, double size = RetroStyle::windowFontSize) {
-        auto* added = new RetroText(record, std::move(text), size, 0.9, this);
-        items()->addWidget(added);
-        return added;
-    };
-    line([] { return QStringLiteral("=== DESINSTALLATION / MODE TEXTE ==="); }, 19.6);
-    line([&apps] {
+    addLine([] { return QStringLiteral("=== DESINSTALLATION / MODE TEXTE ==="); }, 19.6);
+    addLine([&apps] {
         return QStringLiteral("INVENTAIRE..........: ") +
                (apps.isLoadingInstalledApps ? QStringLiteral("ANALYSE...") : QStringLiteral("PRÊT"));
     });
-    line([&apps] { return QStringLiteral("STATUT..............: ") + apps.uninstallStatus; });
-    line([&apps] { return QStringLiteral("APPLIS TROUVÉES.....: ") + QString::number(apps.installedApps.size()); });
-    line([&apps] { return QStringLiteral("SÉLECTION...........: ") + QString::number(apps.selectedAppIDs.size()); });
+    addLine([&apps] { return QStringLiteral("STATUT..............: ") + apps.uninstallStatus; });
+    addLine([&apps] { return QStringLiteral("APPLIS TROUVÉES.....: ") + QString::number(apps.installedApps.size()); });
+    addLine([&apps] { return QStringLiteral("SÉLECTION...........: ") + QString::number(apps.selectedAppIDs.size()); });
     const StartupState& session = record.startup();
-    RetroText* warning = line(
+    RetroText* warning = addLine(
         [] {
             return QStringLiteral("[ATTENTION] SESSION ADMIN INACTIVE: la désinstallation peut échouer pour certaines "
                                   "applications.");
@@ -41,7 +36,7 @@ UninstallerSection::UninstallerSection(ContentView& record, QWidget* parent)
     items()->addWidget(new RetroRule(record, 0.6, this));
     items()->addWidget(new UninstallSearchRow(record, this));
     items()->addWidget(new InstalledAppList(record, m_lists, InstalledAppList::Part::selected, this));
-    line([] { return QStringLiteral("LISTE APPLICATIONS:"); });
+    addLine([] { return QStringLiteral("LISTE APPLICATIONS:"); });
     items()->addWidget(new InstalledAppList(record, m_lists, InstalledAppList::Part::unselected, this));
 
     UninstallConfirmation::attach(record, window());

@@ -1,6 +1,7 @@
 #include "disk/views/CleaningSection.h"
 
 #include "app/ContentView.h"
+#include "app/views/BareLayout.h"
 #include "app/views/RetroButton.h"
 #include "app/views/RetroRule.h"
 #include "app/views/RetroText.h"
@@ -22,13 +23,6 @@ QHBoxLayout* cleaningButtonRow(std::initializer_list<QWidget*> buttons) {
         row->addWidget(button);
     row->addStretch(1);
     return row;
-}
-
-QVBoxLayout* cleaningStack(QWidget* owner, int spacing) {
-    auto* layout = new QVBoxLayout(owner);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
 }
 
 } // namespace
@@ -61,7 +55,7 @@ CleaningSection::CleaningSection(ContentView& record, QWidget* parent)
     items->addWidget(new RetroRule(record, 0.6, this));
 
     m_runBlock = new QWidget(this);
-    QVBoxLayout* run = cleaningStack(m_runBlock, 10);
+    QVBoxLayout* run = bareColumn(m_runBlock, 10);
     run->addWidget(line([] { return QStringLiteral("FILE D'EXÉCUTION....."); }, 15.4, 0.9, m_runBlock));
     m_queue = new CleaningQueueView(record, m_runBlock);
     run->addWidget(m_queue);
@@ -73,7 +67,7 @@ CleaningSection::CleaningSection(ContentView& record, QWidget* parent)
     m_emptyZones = line(&CleaningTexts::emptyZonesLine, 15.4, 0.9, this);
     items->addWidget(m_emptyZones);
     m_cardBox = new QWidget(this);
-    m_cardLayout = cleaningStack(m_cardBox, 10);
+    m_cardLayout = bareColumn(m_cardBox, 10);
     items->addWidget(m_cardBox);
     // Room to grow below the cards: without it the items stay at the height of their one-line hints, and a path
     // wrapped onto a second line would be cut off.

@@ -1,6 +1,7 @@
 #include "disk/views/DeepSearchSection.h"
 
 #include "app/ContentView.h"
+#include "app/views/BareLayout.h"
 #include "app/views/FramedBox.h"
 #include "app/views/RetroRule.h"
 #include "app/views/RetroStyle.h"
@@ -60,7 +61,7 @@ DeepSearchSection::DeepSearchSection(ContentView& record, QWidget* parent)
 
 QWidget* DeepSearchSection::panels() {
     auto* row = new QWidget(this);
-    QHBoxLayout* layout = storageRowLayout(*row, 12);
+    QHBoxLayout* layout = bareRow(row, 12);
     layout->addWidget(controlPanel(*row), 1, Qt::AlignTop);
     layout->addWidget(methodPanel(*row), 1, Qt::AlignTop);
     return row;
@@ -98,7 +99,7 @@ QWidget* DeepSearchSection::controlPanel(QWidget& parent) {
 QWidget* DeepSearchSection::diskControls(QWidget& parent) {
     ContentView& record = this->record();
     auto* row = new QWidget(&parent);
-    QHBoxLayout* layout = storageRowLayout(*row);
+    QHBoxLayout* layout = bareRow(row, 8);
     m_picker = new StoragePicker(record, 260, row);
     m_picker->setObjectName(QStringLiteral("deepSearchDiskPicker"));
     m_picker->setAccessibleName(QStringLiteral("Disque"));
@@ -119,7 +120,7 @@ QWidget* DeepSearchSection::diskControls(QWidget& parent) {
 QWidget* DeepSearchSection::startButtons(QWidget& parent) {
     ContentView& record = this->record();
     auto* row = new QWidget(&parent);
-    QHBoxLayout* layout = storageRowLayout(*row);
+    QHBoxLayout* layout = bareRow(row, 8);
     m_start = storageButton(record, RetroButton::Style::prominent, RetroStyle::windowFontSize, row,
                             QStringLiteral("deepSearchStartButton"));
     connect(m_start, &QAbstractButton::clicked, this, [&record] { record.refreshMalwareDataAction(); });

@@ -1,6 +1,7 @@
 #include "disk/views/DeepSearchWidgets.h"
 
 #include "app/ContentView.h"
+#include "app/views/BareLayout.h"
 #include "app/views/RetroStyle.h"
 #include "disk/views/StorageWidgets.h"
 
@@ -61,7 +62,7 @@ void DeepSearchBanner::paintEvent(QPaintEvent*) {
 
 DeepSearchTextRow::DeepSearchTextRow(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    QHBoxLayout* row = storageRowLayout(*this);
+    QHBoxLayout* row = bareRow(this, 8);
     RetroText* label =
         namedStorageLine(record, *this, QString(), fieldSize, Qt::ElideRight, QStringLiteral("RECHERCHE TEXTE:"));
     label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

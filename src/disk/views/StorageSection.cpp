@@ -1,6 +1,7 @@
 #include "disk/views/StorageSection.h"
 
 #include "app/ContentView.h"
+#include "app/views/BareLayout.h"
 #include "app/views/RetroRule.h"
 #include "disk/StorageSectionTexts.h"
 #include "disk/views/DefragClusterMapView.h"
@@ -85,7 +86,7 @@ QWidget* StorageSection::diskControls() {
     ContentView& record = this->record();
     auto* row = new QWidget(this);
     row->setObjectName(QStringLiteral("storageDiskControls"));
-    QHBoxLayout* layout = storageRowLayout(*row);
+    QHBoxLayout* layout = bareRow(row, 8);
     layout->addWidget(storageRowLabel(record, *row, QStringLiteral("DISQUE:")), 0, Qt::AlignVCenter);
     m_diskPicker = new StoragePicker(record, 300, row);
     m_diskPicker->setObjectName(QStringLiteral("storageDiskPicker"));
@@ -115,7 +116,7 @@ QWidget* StorageSection::largestFilesHeader() {
     ContentView& record = this->record();
     auto* row = new QWidget(this);
     row->setObjectName(QStringLiteral("storageFilesHeader"));
-    QHBoxLayout* layout = storageRowLayout(*row);
+    QHBoxLayout* layout = bareRow(row, 8);
     layout->addWidget(storageRowLabel(record, *row, QStringLiteral("PLUS GROS FICHIERS:")), 0, Qt::AlignVCenter);
     m_sortPicker = new StoragePicker(record, 120, row);
     m_sortPicker->setObjectName(QStringLiteral("storageSortPicker"));

@@ -21,13 +21,6 @@ RetroButton* storageButton(ContentView& record, RetroButton::Style style, double
     return button;
 }
 
-QHBoxLayout* storageRowLayout(QWidget& row, int spacing) {
-    auto* layout = new QHBoxLayout(&row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
 StoragePicker::StoragePicker(ContentView& record, int width, QWidget* parent) : QComboBox(parent), m_record(record) {
     setFixedWidth(width);
     setFont(RetroStyle::font());

@@ -22,9 +22,6 @@ RetroText* namedStorageLine(ContentView& record, QWidget& parent, const QString&
 RetroButton* storageButton(ContentView& record, RetroButton::Style style, double fontSize, QWidget* parent,
                            const QString& name = QString());
 
-// The layout of a row of controls: edge to edge, its items `spacing` apart.
-QHBoxLayout* storageRowLayout(QWidget& row, int spacing = 8);
-
 // A menu picker in the look of the theme picker: black, outlined, fixed width. Rows carry their tag as data.
 class StoragePicker final : public QComboBox {
     Q_OBJECT

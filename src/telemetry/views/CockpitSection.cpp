@@ -1,5 +1,6 @@
 #include "telemetry/views/CockpitSection.h"
 
+#include "app/views/BareLayout.h"
 #include "telemetry/views/CockpitColours.h"
 #include "telemetry/views/CockpitLines.h"
 #include "telemetry/views/CockpitPanel.h"
@@ -133,9 +134,7 @@ QList<CockpitLine> recommendationLines(const ContentView& record) {
 }
 
 QHBoxLayout* row(QVBoxLayout* parent) {
-    auto* layout = new QHBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    QHBoxLayout* layout = bareRow(nullptr, 8);
     parent->addLayout(layout);
     return layout;
 }

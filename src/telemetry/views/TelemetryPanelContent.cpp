@@ -1,5 +1,6 @@
 #include "telemetry/views/TelemetryPanelContent.h"
 
+#include "app/views/BareLayout.h"
 #include "app/views/RecordWatch.h"
 #include "app/views/RetroRule.h"
 #include "platform/ByteCountFormat.h"
@@ -18,13 +19,6 @@ namespace {
 
 constexpr double valueSize = 16.8;
 constexpr double storageBarHeight = 18;
-
-QVBoxLayout* stack(QWidget* owner, int spacing) {
-    auto* layout = new QVBoxLayout(owner);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
 
 QString memoryValueText(const ContentView& record) {
     return QString::number(qint64(std::trunc(record.telemetry().memoryUsagePercent))) + QStringLiteral("% · ") +
@@ -109,11 +103,11 @@ void TelemetryValueRow::paintEvent(QPaintEvent*) {
 
 TelemetryPanelContent::TelemetryPanelContent(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    QVBoxLayout* blocks = stack(this, 12);
+    QVBoxLayout* blocks = bareColumn(this, 12);
     auto themeColour = [&record] { return CockpitColours::accent(record); };
 
     auto* cpu = new QWidget(this);
-    QVBoxLayout* cpuStack = stack(cpu, 6);
+    QVBoxLayout* cpuStack = bareColumn(cpu, 6);
     cpuStack->addWidget(new TelemetryValueRow(
         record, QStringLiteral("CPU"), [&record] { return record.loadAverageText(); }, cpu));
     m_cpuGraph = new MemoryUsageGraph([&record] { return record.cockpitCpuSeries(); }, themeColour, cpu);
@@ -121,7 +115,7 @@ TelemetryPanelContent::TelemetryPanelContent(ContentView& record, QWidget* paren
     blocks->addWidget(cpu);
 
     auto* memory = new QWidget(this);
-    QVBoxLayout* memoryStack = stack(memory, 6);
+    QVBoxLayout* memoryStack = bareColumn(memory, 6);
     memoryStack->addWidget(new TelemetryValueRow(
         record, QStringLiteral("MÉMOIRE"), [&record] { return memoryValueText(record); }, memory));
     m_memoryGraph =

@@ -1,6 +1,7 @@
 #include "updates/views/UpdatesSection.h"
 
 #include "app/ContentView.h"
+#include "app/views/BareLayout.h"
 #include "app/views/RetroButton.h"
 #include "app/views/RetroCss.h"
 #include "app/views/RetroRule.h"
@@ -17,14 +18,6 @@
 namespace {
 
 constexpr int barCells = 44;
-
-// Lines take the whole width of their stack: a line exactly as wide as its text would be drawn elided.
-QVBoxLayout* lineStack(QWidget* owner, int spacing) {
-    auto* layout = new QVBoxLayout(owner);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
 
 void clearLayout(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
@@ -59,21 +52,19 @@ template <typename Item> QList<QUuid> idsOf(const QList<Item>& items) {
 
 UpdatesSection::UpdatesSection(ContentView& record, QWidget* parent) : SectionView(record, StateArea::updates, parent) {
     const UpdatesState& state = record.updates();
+    addLine([] { return QStringLiteral("=== MISES A JOUR / MODE TEXTE ==="); }, 19.6);
     addLine(
-        items(), [] { return QStringLiteral("=== MISES A JOUR / MODE TEXTE ==="); }, 19.6);
-    addLine(items(), [&state] {
-        return QStringLiteral("SOURCES SCANNEES....: ") + QString::number(state.updateSources.size());
-    });
-    addLine(items(), [&state] {
+        [&state] { return QStringLiteral("SOURCES SCANNEES....: ") + QString::number(state.updateSources.size()); });
+    addLine([&state] {
         return QStringLiteral("MÀJ DISPONIBLES....: ") + QString::number(pendingCandidates(state).size());
     });
-    addLine(items(), [&state] {
+    addLine([&state] {
         return QStringLiteral("ÉTAT................: ") +
                (state.isCheckingUpdates ? QStringLiteral("SCAN EN COURS") : QStringLiteral("AU REPOS"));
     });
-    addLine(items(), [&state] { return QStringLiteral("RAPPORT.............: ") + state.lastUpdateCheckSummary; });
-    addLine(items(), [&state] { return progressLine(state.updateScanProgress); });
-    m_barLine = addLine(items(), [this, &state] { return progressBarLine(state, this->record().platform().now()); });
+    addLine([&state] { return QStringLiteral("RAPPORT.............: ") + state.lastUpdateCheckSummary; });
+    addLine([&state] { return progressLine(state.updateScanProgress); });
+    m_barLine = addLine([this, &state] { return progressBarLine(state, this->record().platform().now()); });
 
     auto* buttonRow = new QHBoxLayout;
     buttonRow->setContentsMargins(0, 0, 0, 0);
@@ -85,24 +76,18 @@ UpdatesSection::UpdatesSection(ContentView& record, QWidget* parent) : SectionVi
     items()->addLayout(buttonRow);
 
     items()->addWidget(new RetroRule(record, 0.6, this));
-    addLine(items(), [] { return QStringLiteral("PLATEFORMES:"); });
+    addLine([] { return QStringLiteral("PLATEFORMES:"); });
     m_sources = new QWidget(this);
-    lineStack(m_sources, 10);
+    bareColumn(m_sources, 10);
     items()->addWidget(m_sources);
     items()->addWidget(new RetroRule(record, 0.6, this));
-    addLine(items(), [] { return QStringLiteral("APPLICATIONS A METTRE A JOUR:"); });
+    addLine([] { return QStringLiteral("APPLICATIONS A METTRE A JOUR:"); });
     m_candidates = new QWidget(this);
-    lineStack(m_candidates, 10);
+    bareColumn(m_candidates, 10);
     items()->addWidget(m_candidates);
 
     // The spinner turns ten times a second while a scan runs, even when the progress does not move.
     setSpinnerInterval(100);
-}
-
-RetroText* UpdatesSection::addLine(QVBoxLayout* layout, std::function<QString()> text, double size, double opacity) {
-    auto* line = new RetroText(record(), std::move(text), size, opacity, layout->parentWidget());
-    layout->addWidget(line);
-    return line;
 }
 
 void UpdatesSection::refresh() {
@@ -129,7 +114,7 @@ void UpdatesSection::rebuildSources() {
     clearLayout(layout);
     for (const UpdateSource& source : sources) {
         auto* row = new QWidget(m_sources);
-        QVBoxLayout* lines = lineStack(row, 2);
+        QVBoxLayout* lines = bareColumn(row, 2);
         lines->addWidget(new RetroText(
             record(), [source] { return sourceHeadline(source); }, 18.2, 0.9, row));
         lines->addWidget(new RetroText(
@@ -146,9 +131,10 @@ void UpdatesSection::rebuildCandidates() {
     auto* layout = static_cast<QVBoxLayout*>(m_candidates->layout());
     clearLayout(layout);
     if (pending.isEmpty())
-        addLine(layout, [] { return QStringLiteral("- AUCUNE MISE A JOUR DETECTEE"); });
+        addLine([] { return QStringLiteral("- AUCUNE MISE A JOUR DETECTEE"); }, RetroStyle::windowFontSize, 0.9,
+                layout);
     for (const UpdateCandidate& candidate : pending)
-        addLine(layout, [candidate] { return candidateLine(candidate); });
+        addLine([candidate] { return candidateLine(candidate); }, RetroStyle::windowFontSize, 0.9, layout);
 }
 
 QStringList UpdatesSection::shownLines() const {

@@ -40,7 +40,6 @@ protected:
 private:
     void rebuildSources();
     void rebuildCandidates();
-    RetroText* addLine(QVBoxLayout* layout, std::function<QString()> text, double size = 18.2, double opacity = 0.9);
 
     RetroText* m_barLine = nullptr;
     RetroButton* m_scanButton = nullptr;
