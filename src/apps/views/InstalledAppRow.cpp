@@ -72,7 +72,6 @@ void InstalledAppRow::refresh() {
     const bool wasSelected = m_selected;
     if (!readRecord())
         return;
-    m_hintWidth = -1;
     if (m_selected != wasSelected) {
         m_measures.boxWidth = -1; // another mark
         updateGeometry();         // two lines more or less
@@ -129,7 +128,6 @@ void InstalledAppRow::followShreddingSweep() {
     if (name == m_nameText)
         return;
     m_nameText = std::move(name);
-    m_hintWidth = -1;
     update();
 }
 
@@ -202,16 +200,9 @@ QList<InstalledAppRow::ShownText> InstalledAppRow::shownTexts() const {
 }
 
 QSize InstalledAppRow::sizeHint() const {
-    if (m_hintWidth < 0) {
-        const Measures& measured = measures();
-        const int header =
-            measured.boxWidth + lineSpacing + naturalWidth(m_nameFont, m_nameText) + lineSpacing + measured.tagWidth;
-        m_hintWidth = std::max(header, naturalWidth(m_detailFont, m_sizeAndPlace));
-        if (m_selected)
-            m_hintWidth =
-                std::max({m_hintWidth, naturalWidth(m_detailFont, m_residuals), naturalWidth(m_detailFont, m_scan)});
-    }
-    return {m_hintWidth, minimumSizeHint().height()};
+    // As wide as the list makes it, whatever its texts: measuring them would shape the texts of every row, and
+    // only the rows on screen are drawn.
+    return minimumSizeHint();
 }
 
 QSize InstalledAppRow::minimumSizeHint() const {

@@ -91,7 +91,6 @@ private:
     QString m_residuals;
     QString m_scan;
     mutable Measures m_measures;
-    mutable int m_hintWidth = -1; // measured once the texts it depends on are known
     bool m_pressedOnBox = false;
     // The sweep as drawn: it runs down to the record's value at the pace of a whole sweep in 0.85 s.
     double m_shownSweep = 1.0;
