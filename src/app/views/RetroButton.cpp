@@ -91,7 +91,7 @@ void RetroButton::refresh() {
     }
     if (m_enabledWhen)
         setEnabled(m_enabledWhen()); // repaints when it changes
-    // A change of theme repaints the whole section (refreshOnAreasChanged): only a new label repaints here.
+    // A change of theme repaints the whole section (SectionView::refresh): only a new label repaints here.
     if (!m_labelSource)
         return;
     QString label = m_labelSource();
