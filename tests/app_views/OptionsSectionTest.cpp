@@ -5,6 +5,7 @@
 #include "app/views/MainWindow.h"
 #include "app/views/OptionsControls.h"
 #include "app/views/RetroButton.h"
+#include "app/views/RetroField.h"
 #include "app/views/RetroRule.h"
 #include "app/views/RetroText.h"
 #include "app/views/SectionFrame.h"
@@ -110,7 +111,7 @@ TEST_F(OptionsSectionTest, ShowsEveryRowWithItsMarkAndRendersTheWholeColumn) {
     const QImage red = frame()->grab().toImage();
     EXPECT_GT(red.pixelColor(0, red.height() / 2).red(), red.pixelColor(0, red.height() / 2).green());
     // The controls Qt draws take the new theme too: the typed text and the dump buttons' fill.
-    const QColor typed = named<OptionsField>("openAIModelField")->lineEdit()->palette().color(QPalette::Text);
+    const QColor typed = named<RetroField>("openAIModelField")->lineEdit()->palette().color(QPalette::Text);
     EXPECT_GT(typed.red(), typed.green());
     const QImage restore = named<RetroButton>("restoreDumpButton")->grab().toImage();
     const QColor fill = restore.pixelColor(3, restore.height() / 2);
@@ -155,7 +156,7 @@ TEST_F(OptionsSectionTest, WithoutTheHelpTheRowsFollowTheDivider) {
 }
 
 TEST_F(OptionsSectionTest, KeyAndModelFieldsStoreWhatIsTyped) {
-    QLineEdit* key = named<OptionsField>("openAIAPIKeyField")->lineEdit();
+    QLineEdit* key = named<RetroField>("openAIAPIKeyField")->lineEdit();
     EXPECT_EQ(key->echoMode(), QLineEdit::Password);
     ASSERT_TRUE(waitUntil([&] { return key->text() == QStringLiteral("sk-stored-1234"); }));
     key->selectAll();
@@ -165,7 +166,7 @@ TEST_F(OptionsSectionTest, KeyAndModelFieldsStoreWhatIsTyped) {
     }));
     EXPECT_FALSE(platform.defaults->entries.values().contains(QVariant(QStringLiteral("sk-typed-5678"))));
 
-    QLineEdit* model = named<OptionsField>("openAIModelField")->lineEdit();
+    QLineEdit* model = named<RetroField>("openAIModelField")->lineEdit();
     EXPECT_EQ(model->text(), QStringLiteral("gpt-4o-mini"));
     model->selectAll();
     model->del();
@@ -252,7 +253,7 @@ TEST_F(OptionsSectionTest, TypedKeysStayInAFieldUntilEscapeHandsThemBack) {
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(waitUntil([this] { return QGuiApplication::focusWindow() == window.windowHandle(); }));
     ASSERT_TRUE(waitUntil([this] { return record.hasKeyMonitor(); }));
-    for (QWidget* control : std::initializer_list<QWidget*>{named<OptionsField>("openAIModelField")->lineEdit(),
+    for (QWidget* control : std::initializer_list<QWidget*>{named<RetroField>("openAIModelField")->lineEdit(),
                                                             named<OptionsEditor>("importDumpEditor")->editor()}) {
         QTest::mouseClick(control, Qt::LeftButton);
         ASSERT_TRUE(control->hasFocus());

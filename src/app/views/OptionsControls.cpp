@@ -3,6 +3,7 @@
 #include "app/ContentView.h"
 #include "app/views/RetroButton.h"
 #include "app/views/RetroCss.h"
+#include "app/views/RetroField.h"
 #include "app/views/RetroStyle.h"
 
 #include <QKeyEvent>
@@ -11,16 +12,6 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QVBoxLayout>
-
-bool EscapeReleasesFocus::eventFilter(QObject* watched, QEvent* event) {
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (widget && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
-        widget->hasFocus()) {
-        widget->clearFocus();
-        return true;
-    }
-    return false;
-}
 
 QColor optionsTheme(const ContentView& record, double opacity) {
     return RetroStyle::withOpacity(record.themeColor(), opacity);
@@ -72,29 +63,6 @@ RetroButton* optionsActionButton(ContentView& record, const QString& first, cons
     button->setBorder([&record] { return optionsTheme(record, 0.7); }, 1);
     QObject::connect(button, &QAbstractButton::clicked, button, std::move(action));
     return button;
-}
-
-OptionsField::OptionsField(ContentView& record, const QString& placeholder, QWidget* parent)
-    : QWidget(parent), m_record(record) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 6, 8, 6);
-    m_field = new QLineEdit(this);
-    m_field->setFrame(false);
-    m_field->setFont(RetroStyle::font(14));
-    m_field->setPlaceholderText(placeholder);
-    // Reached by a click only, so opening the section never moves the keyboard focus into the field.
-    m_field->setFocusPolicy(Qt::ClickFocus);
-    m_field->installEventFilter(new EscapeReleasesFocus(m_field));
-    layout->addWidget(m_field);
-    refreshColours();
-}
-
-void OptionsField::refreshColours() {
-    RetroStyle::tintTextControl(*m_field, m_record.themeColor());
-}
-
-void OptionsField::paintEvent(QPaintEvent*) {
-    paintOptionsFrame(*this, Qt::black, optionsTheme(m_record, 0.45));
 }
 
 OptionsEditor::OptionsEditor(ContentView& record, int minimumHeight, int maximumHeight, QWidget* parent)

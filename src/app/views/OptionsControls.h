@@ -35,22 +35,6 @@ RetroButton* optionsRowButton(ContentView& record, std::function<QString()> mark
 RetroButton* optionsActionButton(ContentView& record, const QString& first, const QString& second,
                                  std::function<void()> action, QWidget* parent = nullptr);
 
-// A single-line field in its frame (padding 8 at the sides and 6 above and below, black, border theme 0.45).
-class OptionsField final : public QWidget {
-    Q_OBJECT
-public:
-    OptionsField(ContentView& record, const QString& placeholder, QWidget* parent = nullptr);
-    QLineEdit* lineEdit() const { return m_field; }
-    void refreshColours();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    ContentView& m_record;
-    QLineEdit* m_field;
-};
-
 // A multi-line plain-text editor in its frame (padding 6, black, border theme 0.45), between two heights.
 class OptionsEditor final : public QWidget {
     Q_OBJECT
@@ -67,15 +51,6 @@ protected:
 private:
     ContentView& m_record;
     QPlainTextEdit* m_editor;
-};
-
-// Escape in a text control of the section hands the keys back to the single-key shortcuts.
-class EscapeReleasesFocus final : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 // Black fill and a one-point border in the theme colour, drawn inside the widget's rectangle.

@@ -5,6 +5,7 @@
 #include "app/views/OptionsControls.h"
 #include "app/views/RetroButton.h"
 #include "app/views/RetroCss.h"
+#include "app/views/RetroField.h"
 #include "app/views/RetroRule.h"
 #include "app/views/RetroText.h"
 #include "updates/views/AppUpdateOptionsBlock.h"
@@ -162,7 +163,7 @@ void OptionsSection::addChatSettings() {
         record, [&record] { return optionsMark(record.setting(Settings::useChatGPTForEliza)); },
         QStringLiteral("ELIZA VIA CHATGPT"), [&record] { record.toggleElizaChatGPT(); }, this));
 
-    m_keyField = new OptionsField(record, QStringLiteral("OpenAI API Key (sk-...)"), this);
+    m_keyField = new RetroField(record, 14, QStringLiteral("OpenAI API Key (sk-...)"), this);
     m_keyField->setObjectName(QStringLiteral("openAIAPIKeyField"));
     QLineEdit* key = m_keyField->lineEdit();
     key->setEchoMode(QLineEdit::Password);
@@ -176,7 +177,7 @@ void OptionsSection::addChatSettings() {
     });
     items()->addWidget(m_keyField);
 
-    m_modelField = new OptionsField(record, QStringLiteral("Modèle OpenAI (ex: gpt-4o-mini)"), this);
+    m_modelField = new RetroField(record, 14, QStringLiteral("Modèle OpenAI (ex: gpt-4o-mini)"), this);
     m_modelField->setObjectName(QStringLiteral("openAIModelField"));
     QLineEdit* model = m_modelField->lineEdit();
     connect(model, &QLineEdit::textEdited, model, [&record](const QString& text) { record.setOpenAIModel(text); });
@@ -245,8 +246,6 @@ void OptionsSection::followTheme() {
     if (accent == m_theme)
         return;
     m_theme = accent;
-    m_keyField->refreshColours();
-    m_modelField->refreshColours();
     m_exportEditor->refreshColours();
     m_importEditor->refreshColours();
 }

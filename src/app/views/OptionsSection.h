@@ -5,8 +5,8 @@
 #include <QColor>
 
 class OptionsEditor;
-class OptionsField;
 class RetroButton;
+class RetroField;
 
 // The options section as a text-mode column: the settings status, the self-update and donation blocks, the help,
 // the setting rows, the chat settings with their two fields, and the floppy dump with its two editors.
@@ -28,8 +28,8 @@ private:
     void followTheme();
 
     QWidget* m_help = nullptr;
-    OptionsField* m_keyField = nullptr;
-    OptionsField* m_modelField = nullptr;
+    RetroField* m_keyField = nullptr;
+    RetroField* m_modelField = nullptr;
     OptionsEditor* m_exportEditor = nullptr;
     OptionsEditor* m_importEditor = nullptr;
     RetroButton* m_exportButton = nullptr;

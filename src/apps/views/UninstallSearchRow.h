@@ -6,6 +6,7 @@
 
 class ContentView;
 class QLineEdit;
+class RetroField;
 
 // "RECHERCHE:" and the name field, bound to the record's search text: each keystroke filters the lists.
 class UninstallSearchRow final : public QWidget, public Refreshable {
@@ -16,14 +17,8 @@ public:
     QLineEdit* field() const { return m_field; }
     void refresh() override;
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
 private:
-    void applyTheme();
-
     ContentView& m_record;
-    QWidget* m_box;
+    RetroField* m_box;
     QLineEdit* m_field;
-    QColor m_themed;
 };

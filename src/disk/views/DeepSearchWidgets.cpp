@@ -2,6 +2,7 @@
 
 #include "app/ContentView.h"
 #include "app/views/BareLayout.h"
+#include "app/views/RetroField.h"
 #include "app/views/RetroStyle.h"
 #include "disk/views/StorageWidgets.h"
 
@@ -68,18 +69,10 @@ DeepSearchTextRow::DeepSearchTextRow(ContentView& record, QWidget* parent) : QWi
     label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row->addWidget(label, 0, Qt::AlignVCenter);
 
-    m_box = new QWidget(this);
-    m_box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto* boxLayout = new QHBoxLayout(m_box);
-    boxLayout->setContentsMargins(8, 5, 8, 5);
-    m_field = new QLineEdit(m_box);
+    m_box = new RetroField(record, fieldSize, QStringLiteral("ex: keygen, crack, trojan, invoice"), this);
+    m_box->setPadding(8, 5);
+    m_field = m_box->lineEdit();
     m_field->setObjectName(QStringLiteral("deepSearchQueryField"));
-    m_field->setFrame(false);
-    m_field->setFont(RetroStyle::font(fieldSize));
-    m_field->setPlaceholderText(QStringLiteral("ex: keygen, crack, trojan, invoice"));
-    // Focus only on a click: the field must not take the single-key shortcuts when the section opens.
-    m_field->setFocusPolicy(Qt::ClickFocus);
-    boxLayout->addWidget(m_field);
     row->addWidget(m_box, 1, Qt::AlignVCenter);
 
     m_clear = storageButton(record, RetroButton::Style::bordered, RetroStyle::windowFontSize, this,
@@ -94,28 +87,12 @@ DeepSearchTextRow::DeepSearchTextRow(ContentView& record, QWidget* parent) : QWi
 }
 
 void DeepSearchTextRow::refresh() {
-    applyTheme();
+    m_box->refresh();
     const DeepSearchState& state = m_record.deepSearch();
     if (m_field->text() != state.deepFileSearchQuery)
         m_field->setText(state.deepFileSearchQuery);
     m_field->setEnabled(!state.isScanningMalware);
     m_clear->setEnabled(!state.isScanningMalware && !state.deepFileSearchQuery.isEmpty());
-    update();
-}
-
-void DeepSearchTextRow::applyTheme() {
-    const QColor accent = m_record.themeColor();
-    if (accent == m_themed)
-        return;
-    m_themed = accent;
-    RetroStyle::tintTextControl(*m_field, accent);
-}
-
-void DeepSearchTextRow::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(m_box->geometry(), Qt::black);
-    painter.setPen(RetroStyle::outline(RetroStyle::withOpacity(m_record.themeColor(), 0.45), 1));
-    painter.drawRect(QRectF(m_box->geometry()).adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
 // The first line of a finding: its pieces in their own opacities, the reason cut at the end when space runs out.

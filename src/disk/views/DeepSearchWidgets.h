@@ -7,6 +7,7 @@
 class ContentView;
 class QLineEdit;
 class RetroButton;
+class RetroField;
 class RetroText;
 
 // The pieces of the deep search section, drawn in the theme colour on black.
@@ -36,17 +37,11 @@ public:
     QLineEdit* field() const { return m_field; }
     RetroButton* clearButton() const { return m_clear; }
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
 private:
-    void applyTheme();
-
     ContentView& m_record;
-    QWidget* m_box = nullptr;
+    RetroField* m_box = nullptr;
     QLineEdit* m_field = nullptr;
     RetroButton* m_clear = nullptr;
-    QColor m_themed;
 };
 
 // One finding: "[FIAB n%] [source] family • reason" over the path and "Ouvrir".
