@@ -38,6 +38,13 @@ void settle(ContentView& record, QWidget& panel) {
     panel.repaint();
 }
 
+// Lets a long list build the rows it left for the turns after the first.
+void drain(QWidget& panel) {
+    for (int turn = 0; turn < 200; ++turn)
+        QCoreApplication::processEvents();
+    panel.repaint();
+}
+
 double timedTurn(ContentView& record, QWidget& panel, const std::function<void()>& start) {
     const double begin = threadSeconds();
     start();
@@ -97,10 +104,14 @@ int main(int argc, char** argv) {
     seedInventory(record, count);
     settle(record, panel);
 
-    std::vector<double> switches, firstVisit;
+    std::vector<double> switches, firstVisit, firstVisitBuilt;
     for (int run = 0; run < (only == "filter" ? 1 : runs); ++run) {
+        const double begin = threadSeconds();
         const double cost = timedTurn(record, panel, [&] { record.selectSection(SidebarSection::uninstaller); });
         (run == 0 ? firstVisit : switches).push_back(cost);
+        drain(panel);
+        if (run == 0)
+            firstVisitBuilt.push_back(threadSeconds() - begin);
         timedTurn(record, panel, [&] { record.selectSection(SidebarSection::startup); });
     }
     timedTurn(record, panel, [&] { record.selectSection(SidebarSection::uninstaller); });
@@ -116,6 +127,7 @@ int main(int argc, char** argv) {
     }
     std::printf("%d applications, %d runs; main-thread CPU time per change, until laid out and painted\n", count, runs);
     report("first switch to the uninstaller", firstVisit);
+    report("  then until every row is built", firstVisitBuilt);
     if (!switches.empty())
         report("later switches to the uninstaller", switches);
     report("filter keystroke", keystrokes);

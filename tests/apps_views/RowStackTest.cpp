@@ -1,6 +1,7 @@
 // The row list under its changes: the rows shown follow the identifiers in order, a row is built once for as long
 // as its identifier is listed or kept, and only the listed rows are refreshed.
 #include "apps/views/RowStack.h"
+#include "support/TestPlatform.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -144,5 +145,41 @@ INSTANTIATE_TEST_SUITE_P(
                       ListChange{"replaced", {1, 2, 3}, {4, 5}, {}},
                       ListChange{"listedTwice", {1, 2}, {2, 1, 2, 3}, {}}, ListChange{"emptied", {1, 2, 3}, {}, {}}),
     [](const ::testing::TestParamInfo<ListChange>& info) { return std::string(info.param.name); });
+
+TEST(RowStack, ALongListShowsItsFirstRowsAtOnceAndBuildsTheRestInTheNextTurns) {
+    QList<QUuid> listed;
+    for (int index = 0; index < 1000; ++index)
+        listed.append(QUuid::createUuid());
+    QHash<QUuid, int> builds;
+    QWidget window;
+    auto* stack = new RowStack([&] { return listed; },
+                               [&](const QUuid& id, QWidget* parent) -> QWidget* {
+                                   ++builds[id];
+                                   return new CountingRow(QString::number(listed.indexOf(id)), parent);
+                               },
+                               &window);
+    (new QVBoxLayout(&window))->addWidget(stack);
+    window.show();
+
+    refreshTree(stack);
+    const QList<QUuid> first = stack->shownIdentifiers();
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_LT(first.size(), listed.size());
+    EXPECT_EQ(first, listed.first(first.size())); // the top of the list comes first
+
+    ASSERT_TRUE(waitUntil([&] { return stack->shownIdentifiers().size() == listed.size(); }));
+    EXPECT_EQ(stack->shownIdentifiers(), listed);
+    EXPECT_EQ(builds.size(), listed.size());
+    for (auto each = builds.cbegin(); each != builds.cend(); ++each)
+        EXPECT_EQ(each.value(), 1) << "row " << listed.indexOf(each.key()) << " built more than once";
+    for (int round = 0; round < 3; ++round)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    int previousTop = -1;
+    for (const QUuid& id : listed) {
+        const int top = stack->rowFor(id)->mapTo(&window, QPoint()).y();
+        ASSERT_GT(top, previousTop) << "row " << listed.indexOf(id) << " out of order";
+        previousTop = top;
+    }
+}
 
 } // namespace

@@ -1,11 +1,15 @@
 #include "apps/views/RowStack.h"
 
 #include <QSet>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr qsizetype rowsPerBlock = 48;
+// At most this many rows are built in one turn of the event loop: a list of thousands shows its first screens at
+// once and builds the rest in the turns that follow, instead of holding the window until all of them exist.
+constexpr qsizetype rowsBuiltPerTurn = 240;
 constexpr int rowSpacing = 10;
 
 QVBoxLayout* stackLayout(QWidget* owner) {
@@ -33,14 +37,39 @@ void RowStack::refresh() {
         }
     }
     dropRowsNotKept(wanted);
-    if (wanted != m_shown) {
-        if (!followsPlacedOrder(wanted))
-            placeRows(wanted);
-        showListedRows(wanted);
+    const QList<QUuid> ready = rowsReadyThisTurn(wanted);
+    if (ready != m_shown) {
+        if (!followsPlacedOrder(ready))
+            placeRows(ready);
+        showListedRows(ready);
     }
-    for (const QUuid& id : std::as_const(wanted))
+    // A turn that only builds the rest leaves the rows built before it as the last refresh left them.
+    for (const QUuid& id : m_continuing ? std::as_const(m_justBuilt) : ready)
         refreshTree(m_rows.value(id));
+    m_justBuilt.clear();
     setVisible(!m_shown.isEmpty());
+    if (ready.size() < wanted.size() && !m_buildingRest) {
+        m_buildingRest = true;
+        QTimer::singleShot(0, this, [this] {
+            m_buildingRest = false;
+            m_continuing = true;
+            refresh();
+            m_continuing = false;
+        });
+    }
+}
+
+QList<QUuid> RowStack::rowsReadyThisTurn(const QList<QUuid>& wanted) const {
+    QList<QUuid> ready;
+    ready.reserve(wanted.size());
+    qsizetype toBuild = rowsBuiltPerTurn;
+    for (const QUuid& id : wanted) {
+        if (m_rows.contains(id))
+            ready.append(id);
+        else if (toBuild-- > 0)
+            ready.append(id);
+    }
+    return ready;
 }
 
 void RowStack::dropRowsNotKept(const QList<QUuid>& wanted) {
@@ -85,16 +114,23 @@ void RowStack::placeRows(const QList<QUuid>& wanted) {
         if (!listed.contains(id))
             placed.append(id);
     }
-    for (QWidget* each : std::as_const(m_blocks)) {
-        while (QLayoutItem* item = each->layout()->takeAt(0))
-            delete item;
+    // Rows added under the ones in place (the next rows of a long list) leave those where they are.
+    const bool appended =
+        placed.size() >= m_placed.size() && std::equal(m_placed.cbegin(), m_placed.cend(), placed.cbegin());
+    const qsizetype from = appended ? m_placed.size() : 0;
+    if (!appended) {
+        for (QWidget* each : std::as_const(m_blocks)) {
+            while (QLayoutItem* item = each->layout()->takeAt(0))
+                delete item;
+        }
     }
-    for (qsizetype index = 0; index < placed.size(); ++index) {
+    for (qsizetype index = from; index < placed.size(); ++index) {
         QWidget* target = block(index / rowsPerBlock);
         QWidget*& row = m_rows[placed[index]];
-        if (!row)
+        if (!row) {
             row = m_makeRow(placed[index], target);
-        else if (row->parentWidget() != target)
+            m_justBuilt.append(placed[index]);
+        } else if (row->parentWidget() != target)
             row->setParent(target); // hidden by the move; shown again below when listed
         target->layout()->addWidget(row);
     }

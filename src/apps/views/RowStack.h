@@ -14,7 +14,8 @@ class QVBoxLayout;
 // The rows of a list, one widget per identifier, stacked 10 apart in the order the record gives. A row is built
 // once: while its identifier stays listed it keeps its widget, and while it is only kept (a search hides it for
 // now) its widget waits hidden. A row whose identifier is neither listed nor kept is deleted. Only the rows shown
-// are refreshed.
+// are refreshed. A few hundred rows are built per turn of the event loop; a longer list gets the rest in the turns
+// that follow.
 class RowStack final : public QWidget, public Refreshable {
     Q_OBJECT
 public:
@@ -37,6 +38,8 @@ private:
     void placeRows(const QList<QUuid>& wanted);
     void showListedRows(const QList<QUuid>& wanted);
     bool followsPlacedOrder(const QList<QUuid>& wanted) const;
+    // The listed identifiers whose rows exist, and the first ones of those still to build this turn.
+    QList<QUuid> rowsReadyThisTurn(const QList<QUuid>& wanted) const;
     QWidget* block(qsizetype index);
 
     Identifiers m_identifiers;
@@ -49,4 +52,7 @@ private:
     // The rows sit in blocks of a few dozen: Qt walks a widget's later siblings when it paints or moves it, which
     // would cost thousands of steps per row in one flat list.
     QList<QWidget*> m_blocks;
+    bool m_buildingRest = false; // a turn that builds the rows still missing is on its way
+    bool m_continuing = false;   // this refresh is such a turn
+    QList<QUuid> m_justBuilt;    // the rows this refresh built
 };
