@@ -171,7 +171,7 @@ QList<InstalledAppRow::ShownText> InstalledAppRow::shownTexts() const {
     const int width = this->width();
     QList<ShownText> texts;
     const auto add = [&texts](const QString& text, const QRect& area, const QFont& font, const QColor& colour) {
-        const QString drawn = QFontMetrics(font).elidedText(RetroText::onOneLine(text), Qt::ElideRight, area.width());
+        const QString drawn = RetroText::laidOut(text, font, area.width(), 1, Qt::ElideRight).front();
         texts.append({text, drawn, area, font, colour});
     };
 

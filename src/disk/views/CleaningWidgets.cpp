@@ -22,7 +22,7 @@ constexpr int logTailHeight = 140;
 void drawLine(QPainter& painter, const QRect& area, const QString& text) {
     // One line whatever the text holds: a line feed in a file name shows as a blank.
     painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     QFontMetrics(painter.font()).elidedText(text, Qt::ElideRight, area.width()));
+                     RetroText::laidOut(text, painter.font(), area.width(), 1, Qt::ElideRight).front());
 }
 
 } // namespace

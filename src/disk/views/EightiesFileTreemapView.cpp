@@ -2,12 +2,12 @@
 
 #include "app/ContentView.h"
 #include "app/views/RetroStyle.h"
+#include "app/views/RetroText.h"
 #include "platform/ByteCountFormat.h"
 
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTextLayout>
 
 #include <limits>
 #include <numeric>
@@ -25,29 +25,6 @@ constexpr double captionFontSize = 14;
 
 QString lastPathComponent(const QString& path) {
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-// The text cut into at most two lines of `width`, the second one elided when the text goes on.
-QStringList twoLines(const QString& text, const QFont& font, double width) {
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine first = layout.createLine();
-    if (!first.isValid()) {
-        layout.endLayout();
-        return {};
-    }
-    first.setLineWidth(width);
-    QTextLine second = layout.createLine();
-    if (second.isValid())
-        second.setLineWidth(width);
-    layout.endLayout();
-    QStringList lines{text.mid(first.textStart(), first.textLength())};
-    if (second.isValid())
-        lines.append(QFontMetrics(font).elidedText(text.mid(second.textStart()), Qt::ElideRight, int(width)));
-    return lines;
 }
 
 } // namespace
@@ -190,7 +167,8 @@ void EightiesFileTreemapView::paintTile(QPainter& painter, const QRectF& tile, c
     painter.setPen(QColor::fromRgbF(0, 0, 0, 0.82f));
     const double lineHeight = QFontMetricsF(nameFont).height();
     double top = content.top() + sizeHeight + tileTextSpacing;
-    for (const QString& line : twoLines(lastPathComponent(file.path), nameFont, std::max(content.width(), 1.0))) {
+    for (const QString& line : RetroText::laidOut(lastPathComponent(file.path), nameFont,
+                                                  std::max(content.width(), 1.0), 2, Qt::ElideRight)) {
         painter.drawText(QRectF(content.left(), top, content.width(), lineHeight),
                          Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, line);
         top += lineHeight;
