@@ -20,12 +20,11 @@
 SectionFrame::SectionFrame(ContentView& record, SidebarSection section, QWidget* parent)
     : FramedBox(record, 0.65, 1, parent), m_section(section), m_record(record) {
     setObjectName(SidebarSections::rawValue(section));
-    m_items = new QVBoxLayout(this);
-    m_items->setAlignment(Qt::AlignLeft);
-    m_items->setSpacing(10);
+    auto* layout = new QVBoxLayout(this);
+    layout->setAlignment(Qt::AlignLeft);
     const int padding = isBare() ? 0 : 12;
     // No minimum height of its own: it would replace the layout's, and the rows would shrink instead of scrolling.
-    m_items->setContentsMargins(padding, padding, padding, padding);
+    layout->setContentsMargins(padding, padding, padding, padding);
 }
 
 void SectionFrame::paintEvent(QPaintEvent* event) {
@@ -63,7 +62,7 @@ SectionView* makeView(ContentView& record, SidebarSection section, SectionFrame&
 
 void SectionFrame::build() {
     m_view = makeView(m_record, m_section, *this);
-    m_items->addWidget(m_view);
+    layout()->addWidget(m_view);
     m_view->refreshNow();
 }
 

@@ -3,7 +3,6 @@
 #include "app/SidebarSection.h"
 #include "app/views/FramedBox.h"
 
-class QVBoxLayout;
 class SectionView;
 
 // What a section is drawn in: a black box (border 0.65, padding 12) around the section's view. The cleaning
@@ -26,7 +25,6 @@ protected:
 
 private:
     SidebarSection m_section;
-    QVBoxLayout* m_items;
     ContentView& m_record;
     SectionView* m_view = nullptr;
 };

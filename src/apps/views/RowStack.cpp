@@ -64,10 +64,12 @@ QList<QUuid> RowStack::rowsReadyThisTurn(const QList<QUuid>& wanted) const {
     ready.reserve(wanted.size());
     qsizetype toBuild = rowsBuiltPerTurn;
     for (const QUuid& id : wanted) {
-        if (m_rows.contains(id))
+        if (m_rows.contains(id)) {
             ready.append(id);
-        else if (toBuild-- > 0)
+        } else if (toBuild > 0) {
+            --toBuild;
             ready.append(id);
+        }
     }
     return ready;
 }

@@ -87,7 +87,6 @@ DeepSearchTextRow::DeepSearchTextRow(ContentView& record, QWidget* parent) : QWi
 }
 
 void DeepSearchTextRow::refresh() {
-    m_box->refresh();
     const DeepSearchState& state = m_record.deepSearch();
     if (m_field->text() != state.deepFileSearchQuery)
         m_field->setText(state.deepFileSearchQuery);
