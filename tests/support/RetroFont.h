@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QFile>
 #include <QFontDatabase>
 #include <QString>
 
-// Loads the program's font for view tests that render text, when the build carries it.
+#include <gtest/gtest.h>
+
+// Loads the program's font for view tests that render text; the tree carries it, so a build without it is a fault
+// (every text would be measured in the fallback font).
 inline void loadRetroFont() {
     const QString font = QStringLiteral(":/fonts/VT323-Regular.ttf");
-    if (QFile::exists(font))
-        QFontDatabase::addApplicationFont(font);
+    ASSERT_NE(QFontDatabase::addApplicationFont(font), -1) << "the terminal font is missing from the build";
 }

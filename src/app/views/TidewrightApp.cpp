@@ -14,13 +14,9 @@
 #include <QFile>
 #include <QFontDatabase>
 
-#ifdef TIDEWRIGHT_HAS_FONT_RESOURCE
 static void initFontResource() {
     Q_INIT_RESOURCE(fonts);
 }
-#else
-static void initFontResource() {}
-#endif
 
 TidewrightApp::TidewrightApp() {
     initTidewrightResources();
