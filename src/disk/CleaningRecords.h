@@ -49,9 +49,9 @@ QString label(CleaningRunState state); // localized "cleaning.state.<case>", emp
 } // namespace CleaningRunStates
 
 // How one item of a zone went in a cleaning run; `none` stands for a zone with nothing to remove (its folder
-// missing, refused, unreadable or empty), reported once, and for an item of a shared folder that stays because
-// what is left in it is in use or not the user's.
-enum class CleaningItemOutcome { removed, failed, none };
+// missing, refused, unreadable or empty), reported once; `kept` for an item of a shared folder that stays, whole or
+// in part, because it or what is left in it is in use or not the user's.
+enum class CleaningItemOutcome { removed, failed, none, kept };
 
 // What one zone of a run removed.
 struct CleaningZoneResult {

@@ -147,6 +147,9 @@ void ContentView::reportCleaningProgress(const QString& path, CleaningItemOutcom
         state.cleaningDeletedFilesLog.append(QStringLiteral("  ✓ ") + name);
     else if (outcome == CleaningItemOutcome::failed)
         state.cleaningDeletedFilesLog.append(QStringLiteral("  ✗ ") + name);
+    else if (outcome == CleaningItemOutcome::kept)
+        state.cleaningDeletedFilesLog.append(QStringLiteral("  - ") + name +
+                                             QStringLiteral(" (non supprimé: en cours d'utilisation)"));
     if (state.cleaningDeletedFilesLog.size() > keptLogLines)
         state.cleaningDeletedFilesLog.remove(0, state.cleaningDeletedFilesLog.size() - keptLogLines);
     markChanged(StateArea::cleaning);

@@ -26,12 +26,17 @@ constexpr size_t cleanerListingBufferSize = 64 * 1024;
 struct TopLevelEntry {
     std::string name;
     bool folder = false;
+    bool kept = false; // in use: reported, never touched
 };
 
 struct FolderPlan {
     CleaningZoneRoot root;
     std::vector<TopLevelEntry> entries;
 };
+
+bool isSharedItem(const EntryStatus& entry) {
+    return entry.owner == ::geteuid() && (S_ISREG(entry.mode) || S_ISDIR(entry.mode) || S_ISLNK(entry.mode));
+}
 
 bool isDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
@@ -49,20 +54,24 @@ int openChecked(const CleaningZoneRoot& root, FileSystemCalls& calls) {
     return fd;
 }
 
-// What stays in a shared folder, where running programs keep what they use: everything but the user's own regular
-// files that no process holds open, and the user's own folders, which are gone through and removed once empty.
-// When the open files cannot be known, every file stays.
+// What stays in a shared folder, where running programs keep what they use: everything but the user's own links,
+// regular files and folders, and of those the files and folders a process uses (held open, mapped, a working or
+// root folder), which stay whole. The user's other folders are gone through and removed once empty; a link goes as
+// a link, since no process can hold one. When what processes use cannot be known, every file and folder stays.
 TreeRemover::KeepRule sharedKeepRule(const std::shared_ptr<const std::optional<HeldFiles>>& held) {
     return [held, user = ::geteuid()](const EntryStatus& entry) {
         if (entry.owner != user)
             return true;
-        if (S_ISDIR(entry.mode))
+        if (S_ISLNK(entry.mode))
             return false;
-        return !S_ISREG(entry.mode) || !*held || (*held)->contains(entry.device, entry.inode);
+        if (!S_ISREG(entry.mode) && !S_ISDIR(entry.mode))
+            return true; // sockets, pipes, devices
+        return !*held || (*held)->contains(entry.device, entry.inode);
     };
 }
 
-// The entries directly inside the folder, in listing order; in a shared folder only those the rule lets go.
+// The entries directly inside the folder, in listing order. In a shared folder the items are the user's own links,
+// regular files and folders on the folder's mount; those the rule keeps are marked.
 FolderPlan listFolder(const CleaningZoneRoot& root, const TreeRemover::KeepRule& sharedKeep, FileSystemCalls& calls) {
     FolderPlan plan{root, {}};
     const int fd = openChecked(root, calls);
@@ -80,9 +89,10 @@ FolderPlan listFolder(const CleaningZoneRoot& root, const TreeRemover::KeepRule&
             if (root.shared) {
                 EntryStatus status;
                 if (calls.status(fd, record->d_name, status) != 0 || status.device != root.status.device ||
-                    status.mountId != root.status.mountId || sharedKeep(status))
+                    status.mountId != root.status.mountId || !isSharedItem(status))
                     continue;
                 entry.folder = S_ISDIR(status.mode);
+                entry.kept = sharedKeep(status);
             }
             plan.entries.push_back(std::move(entry));
         }
@@ -96,11 +106,11 @@ std::string stagingName() {
     return ".tidewright-cleaning-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
 }
 
-// An item whose kept entries are all that stayed has removed nothing it should have.
+// An item whose kept entries are all that stayed has removed nothing it should have; it stays, and says so.
 CleaningItemOutcome outcomeOf(const RemovalReport& report) {
     if (!report.rootAccepted || !report.failures.empty() || report.stopped)
         return CleaningItemOutcome::failed;
-    return report.keptEntries == 0 ? CleaningItemOutcome::removed : CleaningItemOutcome::none;
+    return report.keptEntries == 0 ? CleaningItemOutcome::removed : CleaningItemOutcome::kept;
 }
 
 class ZoneRun {
@@ -122,7 +132,9 @@ public:
             if (m_stop.stop_requested())
                 return;
             const std::string path = plan.root.path + "/" + entry.name;
-            if (entry.folder) {
+            if (entry.kept) {
+                itemDone(path, CleaningItemOutcome::kept, 0);
+            } else if (entry.folder) {
                 const RemovalReport report = m_remover.removeFolder(path, m_stop, m_sharedKeep);
                 itemDone(path, outcomeOf(report), report.freedBytes);
             } else {

@@ -1,16 +1,20 @@
 #include "platform/HeldFiles.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstring>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
 
-bool isProcessId(const char* name) {
+constexpr size_t mapsReadSize = 64 * 1024;
+
+bool isNumber(const char* name) {
     if (*name == '\0')
         return false;
     for (; *name != '\0'; ++name) {
@@ -20,11 +24,10 @@ bool isProcessId(const char* name) {
     return true;
 }
 
-// Adds what one process holds open; a process that ended meanwhile, or whose descriptors are not ours to read,
-// adds nothing.
-void addDescriptorsOf(int tableFd, const char* process, std::set<std::pair<dev_t, ino_t>>& files) {
-    const std::string folder = std::string(process) + "/fd";
-    const int fd = ::openat(tableFd, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// Calls `visit` with the open folder and the name of each of its numbered entries (process, thread or descriptor
+// numbers); a folder that cannot be opened has none.
+template <typename Visit> void forEachNumbered(int parentFd, const char* folder, const Visit& visit) {
+    const int fd = ::openat(parentFd, folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
     DIR* stream = ::fdopendir(fd);
@@ -33,36 +36,147 @@ void addDescriptorsOf(int tableFd, const char* process, std::set<std::pair<dev_t
         return;
     }
     while (const dirent* entry = ::readdir(stream)) {
-        struct stat target {};
-        // Following the descriptor's link reaches the open file itself, even one removed since.
-        if (isProcessId(entry->d_name) && ::fstatat(fd, entry->d_name, &target, 0) == 0)
-            files.insert({target.st_dev, target.st_ino});
+        if (isNumber(entry->d_name))
+            visit(fd, entry->d_name);
     }
     ::closedir(stream);
 }
 
+std::string readWhole(int parentFd, const char* name) {
+    std::string text;
+    const int fd = ::openat(parentFd, name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return text;
+    for (;;) {
+        const size_t used = text.size();
+        text.resize(used + mapsReadSize);
+        const ssize_t count = ::read(fd, text.data() + used, mapsReadSize);
+        text.resize(used + size_t(count > 0 ? count : 0));
+        if (count <= 0)
+            break;
+    }
+    ::close(fd);
+    return text;
+}
+
+std::string_view withoutLeadingSpaces(std::string_view text) {
+    const size_t start = text.find_first_not_of(' ');
+    return start == std::string_view::npos ? std::string_view() : text.substr(start);
+}
+
+template <typename Number> bool parsed(std::string_view text, Number& value, int base) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    return error == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+// One line of a memory map: "start-end perms offset major:minor inode   path", the device numbers in hex. A line
+// with inode 0 maps no file (anonymous memory, the heap, the stack).
+std::optional<HeldFiles::MappedFile> mappedFileOf(std::string_view line) {
+    std::string_view fields[5];
+    for (std::string_view& field : fields) {
+        line = withoutLeadingSpaces(line);
+        const size_t end = std::min(line.find(' '), line.size());
+        field = line.substr(0, end);
+        line = line.substr(end);
+    }
+    const size_t colon = fields[3].find(':');
+    unsigned major = 0;
+    unsigned minor = 0;
+    unsigned long long inode = 0;
+    if (colon == std::string_view::npos || !parsed(fields[3].substr(0, colon), major, 16) ||
+        !parsed(fields[3].substr(colon + 1), minor, 16) || !parsed(fields[4], inode, 10) || inode == 0)
+        return std::nullopt;
+    return HeldFiles::MappedFile{makedev(major, minor), ino_t(inode), std::string(withoutLeadingSpaces(line))};
+}
+
 } // namespace
+
+class HeldFiles::Reader {
+public:
+    explicit Reader(std::set<std::pair<dev_t, ino_t>>& files) : m_files(files) {}
+
+    void addProcess(int tableFd, const char* process) {
+        const int fd = ::openat(tableFd, process, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return; // ended meanwhile
+        addThread(fd);
+        addMapped(fd);
+        forEachNumbered(fd, "task", [&](int tasksFd, const char* thread) {
+            if (std::strcmp(thread, process) == 0)
+                return; // the process's own folder showed its first thread
+            const int threadFd = ::openat(tasksFd, thread, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (threadFd >= 0) {
+                addThread(threadFd);
+                ::close(threadFd);
+            }
+        });
+        ::close(fd);
+    }
+
+private:
+    // A thread may have a descriptor table, a working folder and a root of its own, or share its process's.
+    void addThread(int threadFd) {
+        forEachNumbered(threadFd, "fd", [&](int descriptorsFd, const char* number) { add(descriptorsFd, number); });
+        add(threadFd, "cwd");
+        add(threadFd, "root");
+    }
+
+    // Following the link reaches the file or folder itself, even one removed since.
+    void add(int folderFd, const char* link) {
+        struct stat target {};
+        if (::fstatat(folderFd, link, &target, 0) == 0)
+            m_files.insert({target.st_dev, target.st_ino});
+    }
+
+    void addMapped(int processFd) {
+        for (const MappedFile& file : mappedFiles(readWhole(processFd, "maps"))) {
+            m_files.insert({file.device, file.inode});
+            if (m_looked.insert({file.device, file.inode}).second)
+                addAsShown(processFd, file);
+        }
+    }
+
+    // The map gives the device the file system keeps for itself, which is not always the one a status call shows
+    // (a btrfs subvolume, an overlay): the file is also looked up by its path in the process's own root, and
+    // counts as shown there when it is the same inode.
+    void addAsShown(int processFd, const MappedFile& file) {
+        if (file.path.empty() || file.path.front() != '/')
+            return;
+        const std::string path = "root" + file.path;
+        struct stat shown {};
+        if (::fstatat(processFd, path.c_str(), &shown, 0) == 0 && shown.st_ino == file.inode)
+            m_files.insert({shown.st_dev, shown.st_ino});
+    }
+
+    std::set<std::pair<dev_t, ino_t>>& m_files;
+    std::set<std::pair<dev_t, ino_t>> m_looked; // mapped files already looked up by path: each library once
+};
 
 std::optional<HeldFiles> HeldFiles::read(const std::string& processTable) {
     const int tableFd = ::open(processTable.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (tableFd < 0)
         return std::nullopt;
-    DIR* stream = ::fdopendir(tableFd);
-    if (!stream) {
-        ::close(tableFd);
-        return std::nullopt;
-    }
     HeldFiles held;
+    Reader reader(held.m_files);
     bool sawProcess = false;
-    while (const dirent* entry = ::readdir(stream)) {
-        if (!isProcessId(entry->d_name))
-            continue;
+    forEachNumbered(tableFd, ".", [&](int, const char* process) {
         sawProcess = true;
-        addDescriptorsOf(tableFd, entry->d_name, held.m_files);
-    }
-    ::closedir(stream);
+        reader.addProcess(tableFd, process);
+    });
+    ::close(tableFd);
     // A table without a single process (not mounted, or not a process table at all) tells nothing.
     if (!sawProcess)
         return std::nullopt;
     return held;
+}
+
+std::vector<HeldFiles::MappedFile> HeldFiles::mappedFiles(std::string_view maps) {
+    std::vector<MappedFile> files;
+    while (!maps.empty()) {
+        const size_t end = std::min(maps.find('\n'), maps.size());
+        if (std::optional<MappedFile> file = mappedFileOf(maps.substr(0, end)))
+            files.push_back(std::move(*file));
+        maps.remove_prefix(std::min(end + 1, maps.size()));
+    }
+    return files;
 }

@@ -3,12 +3,16 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include <sys/types.h>
 
-// The files that running processes hold open, read from each process's descriptor folder under the process
-// table (/proc). Processes whose descriptors this user may not read are not seen.
+// The files and folders that running processes use, read from the process table (/proc): what each thread holds
+// open (a thread may have a descriptor table of its own), what each process has mapped in memory (a mapped file
+// stays in use once its descriptor is closed), and each thread's working and root folders. A process, or a thread,
+// whose tables this user may not read adds nothing.
 class HeldFiles {
 public:
     // Empty when the process table itself cannot be read: then nobody can tell which files are in use.
@@ -16,6 +20,16 @@ public:
 
     bool contains(dev_t device, ino_t inode) const { return m_files.count({device, inode}) != 0; }
 
+    struct MappedFile {
+        dev_t device = 0;
+        ino_t inode = 0;
+        std::string path; // as the kernel writes it, in the process's own root; may end in " (deleted)"
+    };
+    // The files a process's memory map (the text of /proc/<pid>/maps) maps, one per line that maps a file.
+    static std::vector<MappedFile> mappedFiles(std::string_view maps);
+
 private:
+    class Reader;
+
     std::set<std::pair<dev_t, ino_t>> m_files;
 };

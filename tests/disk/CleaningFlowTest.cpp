@@ -16,6 +16,10 @@
 #include <memory>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QCoro::Task<> markWhenDone(QCoro::Task<> task, bool* done) {
@@ -235,6 +239,30 @@ TEST_F(CleaningFlowTest, ARunOverNothingFinishesAtOnceAndStillMeasures) {
     EXPECT_TRUE(record->systemLogs()[1].endsWith("NETTOYAGE: Zéro Ko libérés (0 suppr., 0 échecs)"));
     EXPECT_TRUE(record->systemLogs()[0].contains("NETTOYAGE: inventaire terminé"));
     EXPECT_EQ(state.cleaningLastFreedBytes, 0u);
+}
+
+// In a temporary folder others write in too, what a program holds stays, and the log says so rather than
+// nothing; the freed bytes are those of what went.
+TEST_F(CleaningFlowTest, AnItemInUseInASharedTemporaryFolderShowsInTheLogAsNotRemoved) {
+    ::chmod(tree.at("tmp").c_str(), 01777);
+    tree.folder("tmp/session");
+    tree.file("tmp/session/open", 4000);
+    tree.file("tmp/session/loose", 4000);
+    const int fd = ::open(tree.at("tmp/session/open").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    inventory();
+    const quint64 freed = bytes("tmp/scratch") + bytes("tmp/session/loose");
+    ASSERT_TRUE(finishes(record->runCleaning({CleaningTargetKind::temporaryFiles})));
+    ::close(fd);
+    const CleaningState& state = record->cleaning();
+    EXPECT_TRUE(CleaningTree::exists(tree.at("tmp/session/open")));
+    EXPECT_FALSE(CleaningTree::exists(tree.at("tmp/session/loose")));
+    ASSERT_EQ(state.cleaningDeletedFilesLog.size(), 4);
+    EXPECT_TRUE(state.cleaningDeletedFilesLog.contains("  ✓ scratch"));
+    EXPECT_TRUE(state.cleaningDeletedFilesLog.contains("  - session (non supprimé: en cours d'utilisation)"));
+    EXPECT_EQ(state.cleaningDeletedFilesLog.last(),
+              "<<< FIN: Temporaires système (utilisateur) | suppr: 1 | échecs: 0");
+    EXPECT_EQ(state.cleaningLastFreedBytes, freed);
 }
 
 TEST_F(CleaningFlowTest, ASecondRunRequestWhileOneRunsDoesNothing) {

@@ -9,16 +9,24 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <set>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -213,29 +221,31 @@ TEST(CleaningZoneCleaner, InASharedTemporaryFolderOnlyTheUsersOwnPlainEntriesGo)
     };
     const Cleaned cleaned = clean(zoneAt(tree, "tmp", CleaningTargetKind::temporaryFiles), calls);
     ::close(socketFd);
-    std::set<std::string> left = {"theirs", "their-folder", "pipe", "my-link"};
+    std::set<std::string> left = {"theirs", "their-folder", "pipe"};
     if (haveSocket)
         left.insert("socket");
     EXPECT_EQ(namesIn(tree.at("tmp")), left); // no staging folder left behind either
     EXPECT_EQ(namesIn(tree.at("tmp/their-folder")), std::set<std::string>{"inside"});
     EXPECT_EQ(cleaned.paths(CleaningItemOutcome::removed),
-              (std::set<std::string>{tree.at("tmp/mine"), tree.at("tmp/my-folder")}));
-    EXPECT_EQ(cleaned.result.deleted, 2);
+              (std::set<std::string>{tree.at("tmp/mine"), tree.at("tmp/my-folder"), tree.at("tmp/my-link")}));
+    EXPECT_EQ(cleaned.result.deleted, 3);
     EXPECT_EQ(cleaned.result.failed, 0);
     EXPECT_EQ(cleaned.result.freedBytes, mine);
     EXPECT_DOUBLE_EQ(cleaned.reports.back().fraction, 1.0);
 }
 
-// A folder of the user's in a shared temporary folder may be a running program's: only the regular files nobody
-// holds open go, at any depth, then the folders left empty. Without the process table every file stays.
+// A folder of the user's in a shared temporary folder may be a running program's: only the links and the regular
+// files nobody holds open go, at any depth, then the folders left empty; what stays says so. Without the process
+// table every file and folder stays.
 TEST(CleaningZoneCleaner, InASharedTemporaryFolderWhatProgramsUseStaysAtAnyDepth) {
     struct Case {
         const char* processTable;
         std::set<std::string> leftInSession;
+        std::set<std::string> leftInLinks;
     };
     const Case cases[] = {
-        {"/proc", {"agent.sock", "fifo", "held", "links", "theirs"}},
-        {"/nonexistent-process-table", {"agent.sock", "fifo", "held", "links", "loose", "nested", "theirs"}},
+        {"/proc", {"agent.sock", "fifo", "held", "theirs"}, {}},
+        {"/nonexistent-process-table", {"agent.sock", "fifo", "held", "links", "loose", "nested", "theirs"}, {"link"}},
     };
     for (const Case& c : cases) {
         CleaningTree tree;
@@ -252,6 +262,7 @@ TEST(CleaningZoneCleaner, InASharedTemporaryFolderWhatProgramsUseStaysAtAnyDepth
         tree.folder("tmp/session/theirs");
         tree.file("tmp/session/theirs/file", 6000);
         tree.file("tmp/held-on-top", 6000);
+        tree.symlink(tree.at("tmp/session"), "tmp/link-on-top");
         const int socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
@@ -267,15 +278,199 @@ TEST(CleaningZoneCleaner, InASharedTemporaryFolderWhatProgramsUseStaysAtAnyDepth
                 status.owner = ::geteuid() + 4242;
         };
         const CleaningTarget zone = zoneAt(tree, "tmp", CleaningTargetKind::temporaryFiles);
-        const CleaningZoneResult result = CleaningZoneCleaner(calls, c.processTable).clean(zone, [](auto&&...) {});
+        std::vector<Report> reports;
+        const CleaningZoneResult result =
+            CleaningZoneCleaner(calls, c.processTable)
+                .clean(zone, [&](const QString& path, CleaningItemOutcome outcome, double) {
+                    reports.push_back({QFile::encodeName(path).toStdString(), outcome, 0});
+                });
         ::close(heldFd);
         ::close(heldOnTopFd);
         ::close(socketFd);
         EXPECT_EQ(namesIn(tree.at("tmp/session")), c.leftInSession) << c.processTable;
         EXPECT_EQ(namesIn(tree.at("tmp")), (std::set<std::string>{"held-on-top", "session"})) << c.processTable;
-        EXPECT_EQ(namesIn(tree.at("tmp/session/links")), std::set<std::string>{"link"}) << c.processTable;
+        EXPECT_EQ(namesIn(tree.at("tmp/session/links")), c.leftInLinks) << c.processTable;
         EXPECT_EQ(namesIn(tree.at("tmp/session/theirs")), std::set<std::string>{"file"}) << c.processTable;
         EXPECT_EQ(result.failed, 0) << c.processTable;
+        EXPECT_EQ(result.deleted, 1) << c.processTable; // the link on top
+        const Cleaned cleaned{result, reports};
+        EXPECT_EQ(cleaned.paths(CleaningItemOutcome::kept),
+                  (std::set<std::string>{tree.at("tmp/held-on-top"), tree.at("tmp/session")}))
+            << c.processTable;
+        EXPECT_EQ(cleaned.paths(CleaningItemOutcome::removed), std::set<std::string>{tree.at("tmp/link-on-top")})
+            << c.processTable;
+    }
+}
+
+// Something a running program uses, from before a cleaning until after it.
+class InUse {
+public:
+    virtual ~InUse() = default;
+    int error() const { return m_error; } // 0 once it is in use
+    bool unsupported() const { return m_error == EPERM || m_error == ENOSYS; }
+
+protected:
+    int m_error = 0;
+};
+
+// A file mapped in this process's memory, its descriptor closed at once.
+class Mapping : public InUse {
+public:
+    explicit Mapping(const std::string& path) {
+        const int fd = ::open(path.c_str(), O_RDWR);
+        m_address = fd < 0 ? MAP_FAILED : ::mmap(nullptr, m_length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        m_error = m_address == MAP_FAILED ? errno : 0;
+        if (fd >= 0)
+            ::close(fd);
+    }
+    ~Mapping() override {
+        if (m_address != MAP_FAILED)
+            ::munmap(m_address, m_length);
+    }
+
+private:
+    size_t m_length = 4096;
+    void* m_address = MAP_FAILED;
+};
+
+// A helper (a thread of this process, or a child process) says through one pipe that it has started using what it
+// uses, and keeps using it until the other pipe closes.
+class Helper : public InUse {
+protected:
+    Helper() {
+        if (::pipe2(m_ready, O_CLOEXEC) != 0 || ::pipe2(m_release, O_CLOEXEC) != 0)
+            m_error = errno;
+    }
+    ~Helper() override {
+        for (const int fd : {m_ready[0], m_ready[1], m_release[0], m_release[1]}) {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+    // In the helper, with only calls a forked child may make.
+    void signalAndWait(int error) {
+        [[maybe_unused]] const ssize_t written = ::write(m_ready[1], &error, sizeof error);
+        char ignored = 0;
+        while (::read(m_release[0], &ignored, 1) < 0 && errno == EINTR) {
+        }
+    }
+    void waitUntilReady() {
+        int error = 0;
+        m_error = ::read(m_ready[0], &error, sizeof error) == ssize_t(sizeof error) ? error : EIO;
+    }
+    void release() {
+        ::close(m_release[1]);
+        m_release[1] = -1;
+    }
+
+    int m_ready[2] = {-1, -1};
+    int m_release[2] = {-1, -1};
+};
+
+// A thread that first takes a descriptor table or folders of its own (`unshareFlags`), then opens a file or enters
+// a folder there.
+class ThreadOfItsOwn : public Helper {
+public:
+    ThreadOfItsOwn(int unshareFlags, const std::string& path) {
+        m_thread = std::thread([this, unshareFlags, path] {
+            if (::unshare(unshareFlags) != 0) {
+                signalAndWait(errno);
+                return;
+            }
+            // Its own table holds copies of the pipes: the end this thread waits on must be the last writer.
+            if (unshareFlags & CLONE_FILES)
+                ::close(m_release[1]);
+            const int fd = (unshareFlags & CLONE_FILES) ? ::open(path.c_str(), O_RDONLY) : ::chdir(path.c_str());
+            signalAndWait(fd < 0 ? errno : 0);
+        });
+        waitUntilReady();
+    }
+    ~ThreadOfItsOwn() override {
+        release();
+        m_thread.join();
+    }
+
+private:
+    std::thread m_thread;
+};
+
+// A child process whose working folder, or root folder, is the folder.
+class ChildIn : public Helper {
+public:
+    ChildIn(const std::string& folder, bool asRoot) {
+        const char* path = folder.c_str();
+        m_child = ::fork();
+        if (m_child == 0) {
+            ::close(m_release[1]);
+            const int done = asRoot ? ::chroot(path) : ::chdir(path);
+            signalAndWait(done == 0 ? 0 : errno);
+            ::_exit(0);
+        }
+        if (m_child < 0)
+            m_error = errno;
+        else
+            waitUntilReady();
+    }
+    ~ChildIn() override {
+        release();
+        if (m_child > 0)
+            ::waitpid(m_child, nullptr, 0);
+    }
+
+private:
+    pid_t m_child = -1;
+};
+
+// Each way a running program uses a file or a folder deep in a shared temporary folder: what it uses stays, with
+// the folders above it, which are still emptied of the rest; the top-level item says it stayed, and only what went
+// counts as freed.
+TEST(CleaningZoneCleaner, WhatARunningProgramUsesInASharedFolderStaysWithTheFoldersAboveIt) {
+    struct Case {
+        const char* use;
+        bool folder;
+        std::function<std::unique_ptr<InUse>(const std::string& path)> start;
+    };
+    const Case cases[] = {
+        {"mapped, descriptor closed", false, [](const std::string& path) { return std::make_unique<Mapping>(path); }},
+        {"open in a thread with a descriptor table of its own", false,
+         [](const std::string& path) { return std::make_unique<ThreadOfItsOwn>(CLONE_FILES, path); }},
+        {"working folder of a thread with folders of its own", true,
+         [](const std::string& path) { return std::make_unique<ThreadOfItsOwn>(CLONE_FS, path); }},
+        {"working folder of a process", true,
+         [](const std::string& path) { return std::make_unique<ChildIn>(path, false); }},
+        {"root folder of a process", true,
+         [](const std::string& path) { return std::make_unique<ChildIn>(path, true); }},
+    };
+    for (const Case& c : cases) {
+        CleaningTree tree;
+        tree.folder("tmp", 01777);
+        tree.folder("tmp/app");
+        tree.file("tmp/app/loose", 6000);
+        tree.folder("tmp/app/inner");
+        tree.file("tmp/app/inner/other", 6000);
+        if (c.folder)
+            tree.folder("tmp/app/inner/used");
+        else
+            tree.file("tmp/app/inner/used", 8192);
+        tree.file("tmp/stale", 6000);
+        const quint64 gone = CleaningTree::allocated(tree.at("tmp/app/loose")) +
+                             CleaningTree::allocated(tree.at("tmp/app/inner/other")) +
+                             CleaningTree::allocated(tree.at("tmp/stale"));
+        const std::unique_ptr<InUse> use = c.start(tree.at("tmp/app/inner/used"));
+        if (use->unsupported()) {
+            std::printf("not here (%s): %s\n", std::strerror(use->error()), c.use);
+            continue;
+        }
+        ASSERT_EQ(use->error(), 0) << c.use << ": " << std::strerror(use->error());
+        const Cleaned cleaned = clean(zoneAt(tree, "tmp", CleaningTargetKind::temporaryFiles));
+        EXPECT_EQ(namesIn(tree.at("tmp")), std::set<std::string>{"app"}) << c.use;
+        EXPECT_EQ(namesIn(tree.at("tmp/app")), std::set<std::string>{"inner"}) << c.use;
+        EXPECT_EQ(namesIn(tree.at("tmp/app/inner")), std::set<std::string>{"used"}) << c.use;
+        EXPECT_EQ(cleaned.paths(CleaningItemOutcome::kept), std::set<std::string>{tree.at("tmp/app")}) << c.use;
+        EXPECT_EQ(cleaned.paths(CleaningItemOutcome::removed), std::set<std::string>{tree.at("tmp/stale")}) << c.use;
+        EXPECT_EQ(cleaned.result.deleted, 1) << c.use;
+        EXPECT_EQ(cleaned.result.failed, 0) << c.use;
+        EXPECT_EQ(cleaned.result.freedBytes, gone) << c.use;
     }
 }
 
