@@ -14,6 +14,9 @@
 
 #include <QCoreApplication>
 #include <QFontDatabase>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +69,21 @@ protected:
         change(RecordTestAccess::cleaning(record));
         RecordTestAccess::markChanged(record, StateArea::cleaning);
         flush();
+    }
+
+    // One notch of the wheel turned towards the user over `widget`. The window hands such an event to the widget
+    // under the pointer, then to its parents until one takes it; one that a program sends would stop at the first.
+    static void wheelDown(QWidget* widget) {
+        QPointF at = QRectF(widget->rect()).center();
+        const QPointF global = widget->mapToGlobal(at);
+        for (QWidget* receiver = widget; receiver; receiver = receiver->parentWidget()) {
+            QWheelEvent wheel(at, global, QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
+            const bool handled = QCoreApplication::sendEvent(receiver, &wheel);
+            if ((handled && wheel.isAccepted()) || receiver->isWindow())
+                return;
+            at += receiver->pos();
+        }
     }
 
     TestPlatform platform;
@@ -173,6 +191,55 @@ TEST_F(CleaningSectionViewTest, APathTooLongForOneLineShowsOnTwoCutInItsMiddle) 
     EXPECT_TRUE(narrow[1].endsWith(QStringLiteral("SimDevice.0F1E2D3C")));
     // Both lines are given room, not drawn over the note below.
     EXPECT_GE(path->height(), path->heightForWidth(path->width()));
+}
+
+TEST_F(CleaningSectionViewTest, TheLogScrollsUnderTheWheelDownToTheEndOfTheLastZone) {
+    window.resize(1100, 756); // the smallest window: the page scrolls as well
+    QStringList log;
+    for (const CleaningTarget& zone : fixtureZones().first(7)) {
+        log << QStringLiteral(">>> SECTION: ") + zone.title << QStringLiteral("  ✓ ") + zone.path.section('/', -1);
+        log << QStringLiteral("<<< FIN: ") + zone.title + QStringLiteral(" | suppr: 1 | échecs: 0");
+    }
+    seed([&log](CleaningState& state) {
+        state.cleaningTargets = fixtureZones();
+        state.cleaningSelectedKinds = CleaningTargetKinds::selectedAtStart();
+        state.cleaningDeletedFilesLog = log;
+    });
+    QCoreApplication::processEvents(); // lays the section out at the window's width
+    CleaningSection* view = section();
+    ASSERT_EQ(view->logTail()->lines(), log.mid(log.size() - 18));
+    QScrollArea* scroll = view->logTail()->scrollArea();
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    EXPECT_EQ(view->logTail()->height(), 140);
+    EXPECT_GT(scroll->widget()->height(), scroll->viewport()->height());
+    EXPECT_GT(bar->maximum(), 0);
+    EXPECT_TRUE(bar->isVisible());
+
+    // Over the log the wheel moves the log, not the page, until the log's end shows.
+    QScrollBar* page = window.findChild<MainPanel*>()->scrollArea()->verticalScrollBar();
+    ASSERT_GT(page->maximum(), 0);
+    const int pageAt = page->value();
+    wheelDown(scroll->viewport());
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_EQ(page->value(), pageAt);
+    for (int notch = 0; notch < 40 && bar->value() < bar->maximum(); ++notch)
+        wheelDown(scroll->viewport());
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(page->value(), pageAt);
+    QCoreApplication::processEvents();
+
+    RetroText* last = nullptr;
+    for (RetroText* line : scroll->widget()->findChildren<RetroText*>()) {
+        if (line->isVisible() && line->text() == log.last())
+            last = line;
+    }
+    ASSERT_NE(last, nullptr);
+    const QRect shown(last->mapTo(scroll->viewport(), QPoint(0, 0)), last->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(shown))
+        << shown.y() << "+" << shown.height() << " in " << scroll->viewport()->height();
+    EXPECT_EQ(last->drawnText(), log.last());
+    EXPECT_TRUE(saveScreenshot(window, QStringLiteral("cleaning-log-end")));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "support/RecordTestAccess.h"
 #include "support/RetroFont.h"
 #include "support/Screenshot.h"
+#include "support/SectionFit.h"
 #include "support/TestPlatform.h"
 #include "updates/AppUpdateController.h"
 
@@ -180,6 +181,24 @@ TEST_F(StorageSectionView, ShowsAFinishedScan) {
     open[2]->click();
     ASSERT_EQ(test.fileRevealer->revealed.size(), 1);
     EXPECT_EQ(test.fileRevealer->revealed[0], QStringList{QStringLiteral("/home/ada/copies/lot 0/copie 2.jpg")});
+}
+
+TEST_F(StorageSectionView, AFinishedScanFitsTheSmallestWindow) {
+    window.resize(1100, 756);
+    seedFinishedScan();
+    QCoreApplication::processEvents(); // lays the section out at the panel's width
+    const QStringList faults = sectionFitFaults(*window.findChild<MainPanel*>());
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    // The maps take the width they are given; the disk controls keep every label whole.
+    const int inner = frame()->view()->width();
+    EXPECT_EQ(frame()->findChild<DefragClusterMapView*>()->width(), inner);
+    EXPECT_EQ(treemap()->width(), inner);
+    for (const QString& name : {QStringLiteral("storageRefreshDisks"), QStringLiteral("storageDuplicatesToggle"),
+                                QStringLiteral("storageScanButton")}) {
+        auto* button = item<RetroButton>(name);
+        EXPECT_GE(button->width(), button->sizeHint().width()) << name.toStdString();
+    }
+    saveScreens(QStringLiteral("storage-smallest"));
 }
 
 TEST_F(StorageSectionView, ShowsAScanInProgress) {

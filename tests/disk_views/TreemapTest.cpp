@@ -1,5 +1,8 @@
 #include "app/ContentView.h"
+#include "app/views/RetroStyle.h"
 #include "disk/views/EightiesFileTreemapView.h"
+#include "platform/ByteCountFormat.h"
+#include "support/RetroFont.h"
 #include "support/Screenshot.h"
 #include "support/TestPlatform.h"
 
@@ -143,4 +146,39 @@ TEST(FileTreemap, EveryTileShowsInsideTheFrameAndTheLastOneOpens) {
         EXPECT_EQ(opened, QStringList{shown.last().path});
         saveScreenshot(treemap, QStringLiteral("treemap-%1").arg(QString::fromUtf8(c.name).replace(' ', '-')));
     }
+}
+
+TEST(FileTreemap, ASizeTooWideForItsTileEndsWithAnEllipsisOrIsLeftOut) {
+    loadRetroFont();
+    TestPlatform test;
+    ContentView record(test.platform());
+    EightiesFileTreemapView treemap(record);
+    const QList<StorageFileHit> shown =
+        files({18'400'000'000, 8'000'000'000, 3'900'000'000, 2'100'000'000, 1'250'000'000, 38'120'000, 0});
+    treemap.setFiles(shown);
+    treemap.resize(780, treemap.sizeHint().height());
+    const QFontMetricsF metrics(RetroStyle::font(EightiesFileTreemapView::sizeFontSize));
+    bool whole = false;
+    bool shortened = false;
+    bool leftOut = false;
+    for (int i = 0; i < shown.size(); ++i) {
+        const double width = treemap.tileRect(i).width() - 2 * EightiesFileTreemapView::tilePadding;
+        const QString full = ByteCountFormat::file(shown[i].sizeBytes);
+        const QString line = EightiesFileTreemapView::sizeLine(shown[i].sizeBytes, width);
+        SCOPED_TRACE(QStringLiteral("tile %1, %2 points: \"%3\"").arg(i).arg(width).arg(line).toStdString());
+        EXPECT_LE(metrics.horizontalAdvance(line), std::max(width, 0.0));
+        if (metrics.horizontalAdvance(full) <= width) {
+            EXPECT_EQ(line, full);
+            whole = true;
+        } else if (line.isEmpty()) {
+            EXPECT_GT(metrics.horizontalAdvance(QChar(0x2026)), width);
+            leftOut = true;
+        } else {
+            EXPECT_TRUE(line.endsWith(QChar(0x2026)));
+            EXPECT_TRUE(full.startsWith(line.chopped(1)));
+            shortened = true;
+        }
+    }
+    EXPECT_TRUE(whole && shortened && leftOut) << "each case is met once";
+    saveScreenshot(treemap, QStringLiteral("treemap-narrow-sizes"));
 }

@@ -1,6 +1,7 @@
 #include "disk/views/CleaningWidgets.h"
 
 #include "app/ContentView.h"
+#include "app/views/BareLayout.h"
 #include "app/views/RetroCss.h"
 #include "app/views/RetroStyle.h"
 #include "app/views/RetroText.h"
@@ -18,6 +19,7 @@ namespace {
 constexpr int queueLineSpacing = 10;
 constexpr int logLineSpacing = 2;
 constexpr int logTailHeight = 140;
+constexpr double logFontSize = 12.6;
 
 void drawLine(QPainter& painter, const QRect& area, const QString& text) {
     // One line whatever the text holds: a line feed in a file name shows as a blank.
@@ -104,34 +106,6 @@ void CleaningQueueView::paintEvent(QPaintEvent*) {
     }
 }
 
-class CleaningLogTail::Lines final : public QWidget {
-public:
-    Lines(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) { setFont(RetroStyle::font(12.6)); }
-
-    QStringList lines() const { return CleaningTexts::logTail(m_record.cleaning().cleaningDeletedFilesLog); }
-
-    QSize sizeHint() const override {
-        const qsizetype count = lines().size();
-        const int lineHeight = QFontMetrics(font()).height();
-        return {0, count == 0 ? 0 : int(count) * lineHeight + int(count - 1) * logLineSpacing + 8};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setPen(RetroStyle::withOpacity(m_record.themeColor(), 0.9));
-        const int lineHeight = QFontMetrics(font()).height();
-        int top = 4;
-        for (const QString& line : lines()) {
-            drawLine(painter, QRect(6, top, width() - 12, lineHeight), line);
-            top += lineHeight + logLineSpacing;
-        }
-    }
-
-private:
-    ContentView& m_record;
-};
-
 CleaningLogTail::CleaningLogTail(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
     setFixedHeight(logTailHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -143,16 +117,27 @@ CleaningLogTail::CleaningLogTail(ContentView& record, QWidget* parent) : QWidget
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setAttribute(Qt::WA_TranslucentBackground);
     scroll->viewport()->setAutoFillBackground(false);
-    m_lines = new Lines(record, scroll);
-    scroll->setWidget(m_lines);
+    // The lines stand at their own height in a column, so the column is as tall as the tail and the box scrolls
+    // through it; the stretch under them keeps a short tail at the top.
+    auto* content = new QWidget(scroll);
+    QVBoxLayout* column = bareColumn(content, logLineSpacing);
+    column->setContentsMargins(6, 4, 6, 4);
+    for (int position = 0; position < CleaningTexts::logTailLines; ++position) {
+        auto* line = new RetroText(
+            record, [this, position] { return lines().value(position); }, logFontSize, 0.9, content);
+        line->setShownWhen([this, position] { return position < lines().size(); });
+        column->addWidget(line);
+    }
+    column->addStretch(1);
+    scroll->setWidget(content);
     // setWidget() switches the content's background fill on; the box stays black through it.
-    m_lines->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
     layout->addWidget(scroll);
     refresh();
 }
 
 QStringList CleaningLogTail::lines() const {
-    return m_lines->lines();
+    return CleaningTexts::logTail(m_record.cleaning().cleaningDeletedFilesLog);
 }
 
 void CleaningLogTail::refresh() {
@@ -160,10 +145,6 @@ void CleaningLogTail::refresh() {
         m_scrollBarColour = m_record.themeColor();
         m_scroll->verticalScrollBar()->setStyleSheet(RetroCss::scrollBar(m_scrollBarColour));
     }
-    m_lines->updateGeometry();
-    m_lines->adjustSize();
-    m_lines->update();
-    update();
 }
 
 void CleaningLogTail::paintEvent(QPaintEvent*) {

@@ -44,13 +44,15 @@ private:
     ContentView& m_record;
 };
 
-// The newest lines of the deleted-files log, oldest first, in a framed box that scrolls.
+// The newest lines of the deleted-files log, oldest first, in a framed box that scrolls through them. Its lines
+// re-read the record with the section; refresh() follows the theme.
 class CleaningLogTail final : public QWidget {
     Q_OBJECT
 public:
     explicit CleaningLogTail(ContentView& record, QWidget* parent = nullptr);
 
     QStringList lines() const;
+    QScrollArea* scrollArea() const { return m_scroll; }
     void refresh();
 
 protected:
@@ -58,8 +60,6 @@ protected:
 
 private:
     ContentView& m_record;
-    class Lines;
-    Lines* m_lines;
     QScrollArea* m_scroll;
     QColor m_scrollBarColour;
 };

@@ -17,9 +17,7 @@ namespace {
 constexpr double minimumAreaWidth = 240;
 constexpr double minimumAreaHeight = 180;
 constexpr int stackSpacing = 8;
-constexpr int tilePadding = 6;
 constexpr int tileTextSpacing = 2;
-constexpr double sizeFontSize = 14;
 constexpr double nameFontSize = 12.6;
 constexpr double captionFontSize = 14;
 
@@ -57,6 +55,13 @@ QList<double> EightiesFileTreemapView::tileWidths(const QList<StorageFileHit>& f
     for (const StorageFileHit& file : files)
         widths.append(std::max(double(static_cast<long double>(file.sizeBytes) / total) * usable, minimumTileWidth));
     return widths;
+}
+
+QString EightiesFileTreemapView::sizeLine(quint64 sizeBytes, double width) {
+    const QFont font = RetroStyle::font(sizeFontSize);
+    const QString line = RetroText::laidOut(ByteCountFormat::file(sizeBytes), font, std::max(width, 0.0), 1).front();
+    // A half-drawn digit would read as another size: a line that not even shortening fits is left out.
+    return QFontMetricsF(font).horizontalAdvance(line) <= width ? line : QString();
 }
 
 EightiesFileTreemapView::EightiesFileTreemapView(ContentView& record, QWidget* parent)
@@ -162,7 +167,7 @@ void EightiesFileTreemapView::paintTile(QPainter& painter, const QRectF& tile, c
     painter.setFont(sizeFont);
     painter.setPen(QColor::fromRgbF(0, 0, 0, 0.85f));
     painter.drawText(QRectF(content.left(), content.top(), content.width(), sizeHeight),
-                     Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, ByteCountFormat::file(file.sizeBytes));
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, sizeLine(file.sizeBytes, content.width()));
     painter.setFont(nameFont);
     painter.setPen(QColor::fromRgbF(0, 0, 0, 0.82f));
     const double lineHeight = QFontMetricsF(nameFont).height();

@@ -21,6 +21,8 @@ public:
     static constexpr double minimumTileWidth = 12;
     static constexpr int padding = 8;
     static constexpr int tileAreaHeight = 220;
+    static constexpr int tilePadding = 6;
+    static constexpr double sizeFontSize = 14;
 
     static QList<QColor> palette(const QColor& accent);
     // The divisor of the tile widths: the sum of the sizes, 1 when that is 0. Saturates instead of wrapping.
@@ -28,6 +30,9 @@ public:
     // The tile widths for a tile area `availableWidth` points wide (sized for at least 240); tiles widened to their
     // minimum may make the row wider than the area.
     static QList<double> tileWidths(const QList<StorageFileHit>& files, double availableWidth);
+    // The size line of a tile whose text is `width` points wide: the whole size, or its start and an ellipsis when it
+    // does not fit, or nothing when not even the ellipsis fits.
+    static QString sizeLine(quint64 sizeBytes, double width);
     static QString caption() { return QStringLiteral("Cliquer un bloc pour ouvrir dans Finder"); }
 
     EightiesFileTreemapView(ContentView& record, QWidget* parent = nullptr);

@@ -22,6 +22,8 @@ constexpr double storageTitleFontSize = 19.6;
 constexpr double storageLineFontSize = 18.2;
 constexpr double storageToggleFontSize = 15.4;
 constexpr qsizetype treemapFiles = 20;
+constexpr int diskPickerWidth = 300;
+constexpr int diskPickerNarrowest = 120;
 
 // The largest files in the order the user picked; the record's own list stays largest first.
 QList<StorageFileHit> sortedLargestFiles(const ContentView& record) {
@@ -88,7 +90,9 @@ QWidget* StorageSection::diskControls() {
     row->setObjectName(QStringLiteral("storageDiskControls"));
     QHBoxLayout* layout = bareRow(row, 8);
     layout->addWidget(storageRowLabel(record, *row, QStringLiteral("DISQUE:")), 0, Qt::AlignVCenter);
-    m_diskPicker = new StoragePicker(record, 300, row);
+    m_diskPicker = new StoragePicker(record, diskPickerWidth, row);
+    // The row is wider than the panel of the smallest window: the picker gives way, the buttons keep their labels.
+    m_diskPicker->setNarrowest(diskPickerNarrowest);
     m_diskPicker->setObjectName(QStringLiteral("storageDiskPicker"));
     m_diskPicker->setAccessibleName(QStringLiteral("Disque"));
     connect(m_diskPicker, &QComboBox::activated, this,

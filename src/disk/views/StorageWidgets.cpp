@@ -8,6 +8,8 @@
 #include <QAbstractItemView>
 #include <QHBoxLayout>
 
+#include <algorithm>
+
 namespace {
 constexpr int storageButtonPaddingX = 8;
 constexpr int storageButtonPaddingY = 3;
@@ -21,13 +23,22 @@ RetroButton* storageButton(ContentView& record, RetroButton::Style style, double
     return button;
 }
 
-StoragePicker::StoragePicker(ContentView& record, int width, QWidget* parent) : QComboBox(parent), m_record(record) {
+StoragePicker::StoragePicker(ContentView& record, int width, QWidget* parent)
+    : QComboBox(parent), m_record(record), m_width(width) {
     setFixedWidth(width);
     setFont(RetroStyle::font());
     setFocusPolicy(Qt::NoFocus);
     view()->setFont(RetroStyle::font());
     onAreasChanged(record, this, StateArea::settings, [this] { applyTheme(); });
     applyTheme();
+}
+
+void StoragePicker::setNarrowest(int narrowest) {
+    setMinimumWidth(std::min(narrowest, m_width));
+}
+
+QSize StoragePicker::sizeHint() const {
+    return {m_width, QComboBox::sizeHint().height()};
 }
 
 void StoragePicker::setRows(const QList<std::pair<QString, QString>>& labelsAndTags) {

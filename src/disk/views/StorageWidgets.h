@@ -22,11 +22,16 @@ RetroText* namedStorageLine(ContentView& record, QWidget& parent, const QString&
 RetroButton* storageButton(ContentView& record, RetroButton::Style style, double fontSize, QWidget* parent,
                            const QString& name = QString());
 
-// A menu picker in the look of the theme picker: black, outlined, fixed width. Rows carry their tag as data.
+// A menu picker in the look of the theme picker: black, outlined, of a set width. Rows carry their tag as data.
 class StoragePicker final : public QComboBox {
     Q_OBJECT
 public:
     StoragePicker(ContentView& record, int width, QWidget* parent = nullptr);
+
+    // Lets the picker give way to its neighbours, down to `narrowest`, when its row is short of room; it keeps its
+    // set width whenever the row has it.
+    void setNarrowest(int narrowest);
+    QSize sizeHint() const override;
 
     // Replaces the rows only when they differ, so an open menu is not rebuilt under the user's pointer.
     void setRows(const QList<std::pair<QString, QString>>& labelsAndTags);
@@ -37,5 +42,6 @@ private:
     void applyTheme();
 
     ContentView& m_record;
+    int m_width;
     QColor m_accent;
 };
