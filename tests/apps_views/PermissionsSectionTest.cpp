@@ -1,7 +1,7 @@
 #include "SectionFixture.h"
 
+#include "app/views/RowStack.h"
 #include "apps/views/PermissionRow.h"
-#include "apps/views/RowStack.h"
 #include "platform/UrlOpener.h"
 
 #include <gtest/gtest.h>

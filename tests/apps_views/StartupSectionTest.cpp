@@ -1,6 +1,6 @@
 #include "SectionFixture.h"
 
-#include "apps/views/RowStack.h"
+#include "app/views/RowStack.h"
 #include "apps/views/StartupItemRow.h"
 
 #include <QApplication>

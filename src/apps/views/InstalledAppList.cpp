@@ -4,9 +4,9 @@
 #include "app/views/RetroRule.h"
 #include "app/views/RetroStyle.h"
 #include "app/views/RetroText.h"
+#include "app/views/RowStack.h"
 #include "apps/UninstallSearch.h"
 #include "apps/views/InstalledAppRow.h"
-#include "apps/views/RowStack.h"
 
 #include <QVBoxLayout>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/views/Refreshable.h"
+#include "app/views/SeparatedRow.h"
 #include "apps/InstalledApp.h"
-#include "apps/views/SeparatedRow.h"
 
 #include <QElapsedTimer>
 #include <QFont>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/views/SeparatedRow.h"
 #include "apps/PermissionCheck.h"
-#include "apps/views/SeparatedRow.h"
 
 class RetroButton;
 

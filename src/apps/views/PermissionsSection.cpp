@@ -5,9 +5,9 @@
 #include "app/views/RetroRule.h"
 #include "app/views/RetroStyle.h"
 #include "app/views/RetroText.h"
+#include "app/views/RowStack.h"
 #include "apps/views/PendingRecordCalls.h"
 #include "apps/views/PermissionRow.h"
-#include "apps/views/RowStack.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

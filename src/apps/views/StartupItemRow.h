@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/views/SeparatedRow.h"
 #include "apps/StartupItem.h"
-#include "apps/views/SeparatedRow.h"
 
 #include <optional>
 

@@ -5,7 +5,7 @@
 #include "app/views/RetroRule.h"
 #include "app/views/RetroStyle.h"
 #include "app/views/RetroText.h"
-#include "apps/views/RowStack.h"
+#include "app/views/RowStack.h"
 #include "apps/views/StartupItemRow.h"
 
 #include <QHBoxLayout>

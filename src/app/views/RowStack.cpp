@@ -1,4 +1,4 @@
-#include "apps/views/RowStack.h"
+#include "app/views/RowStack.h"
 
 #include <QSet>
 #include <QTimer>

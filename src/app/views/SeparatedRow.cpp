@@ -1,4 +1,4 @@
-#include "apps/views/SeparatedRow.h"
+#include "app/views/SeparatedRow.h"
 
 #include "app/ContentView.h"
 #include "app/views/RetroStyle.h"

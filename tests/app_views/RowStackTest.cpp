@@ -1,6 +1,6 @@
 // The row list under its changes: the rows shown follow the identifiers in order, a row is built once for as long
 // as its identifier is listed or kept, and only the listed rows are refreshed.
-#include "apps/views/RowStack.h"
+#include "app/views/RowStack.h"
 #include "support/TestPlatform.h"
 
 #include <QLabel>
