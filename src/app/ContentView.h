@@ -306,8 +306,8 @@ public:
     static QString loadAverageText(const std::optional<LoadAverage>& load);
     quint64 usedMemoryBytes() const;
     std::optional<HomeVolumeUsage> homeVolumeUsage() const;
-    static std::optional<HomeVolumeUsage> homeVolumeUsage(std::optional<quint64> total, std::optional<quint64> free,
-                                                          std::optional<quint64> available);
+    // "used / total (percent%)", as the cockpit's storage block reads.
+    static QString homeVolumeUsageText(const HomeVolumeUsage& usage);
     static CockpitColour storageUsageColour(double percent);
     QList<double> cockpitCpuSeries() const;
     static QList<double> cockpitCpuSeries(const QList<double>& loads, qint64 activeProcessors);

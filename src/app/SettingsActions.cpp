@@ -39,8 +39,14 @@ void ContentView::toggleHideDockIcon() {
     const bool hidden = !setting(Settings::hideDockIcon);
     setSetting(Settings::hideDockIcon, hidden);
     applyDockIconVisibility(hidden);
-    m_settings.settingsStatus =
-        hidden ? QStringLiteral("Dock masqué (mode accessoire)") : QStringLiteral("Dock visible");
+    // The wish is stored either way and takes effect once a tray item shows; until then the status says the entry
+    // stayed.
+    if (!hidden)
+        m_settings.settingsStatus = QStringLiteral("Dock visible");
+    else if (m_windowKeeper.canHideTaskbarEntry())
+        m_settings.settingsStatus = QStringLiteral("Dock masqué (mode accessoire)");
+    else
+        m_settings.settingsStatus = QStringLiteral("Dock non masqué (pas d'icône barre des menus)");
 }
 
 void ContentView::toggleMenuBarIcon() {

@@ -82,6 +82,6 @@ bool WindowKeeper::trayItemShown() const {
 void WindowKeeper::applyPolicy() {
     if (!m_system)
         return;
-    const bool accessory = m_policy == ActivationPolicy::accessory && trayItemShown();
+    const bool accessory = m_policy == ActivationPolicy::accessory && canHideTaskbarEntry();
     m_system->applyActivationPolicy(accessory ? ActivationPolicy::accessory : ActivationPolicy::regular);
 }

@@ -39,6 +39,8 @@ public:
     WindowHost* mainWindow() const { return m_mainWindow; }
 
     ActivationPolicy activationPolicy() const { return m_policy; }
+    // Whether the accessory policy would take the taskbar entry away now (only while a tray item stands in for it).
+    bool canHideTaskbarEntry() const { return trayItemShown(); }
     void setActivationPolicy(ActivationPolicy policy);
 
     static constexpr int accessoryRestoreDelayMs = 250;

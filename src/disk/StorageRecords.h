@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/VolumeUsage.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -23,7 +25,7 @@ struct StorageDisk {
     quint64 totalBytes = 0;
     quint64 availableBytes = 0;
 
-    quint64 usedBytes() const { return totalBytes > availableBytes ? totalBytes - availableBytes : 0; }
+    quint64 usedBytes() const { return volumeUsage(totalBytes, availableBytes).used; }
 };
 
 // One volume as the cluster map draws it.

@@ -29,6 +29,7 @@ struct Platform {
     std::shared_ptr<DefaultsStore> defaults;
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
     std::function<QList<MountedVolume>()> mountedVolumes = systemMountedVolumes;
+    std::function<MountedVolume(const QString& path)> volumeAt = systemVolumeAt;
     std::shared_ptr<Notifier> notifier;
     std::shared_ptr<SoundPlayer> sound;
     TrayHostFactory tray;

@@ -1,6 +1,6 @@
 #include "app/ContentView.h"
 
-#include <QStorageInfo>
+#include "platform/ByteCountFormat.h"
 
 #include <stdlib.h>
 #include <time.h>
@@ -77,27 +77,18 @@ quint64 ContentView::usedMemoryBytes() const {
 }
 
 std::optional<HomeVolumeUsage> ContentView::homeVolumeUsage() const {
-    const QStorageInfo volume(m_platform.layout.home);
-    if (!volume.isValid() || !volume.isReady() || volume.bytesTotal() < 0 || volume.bytesFree() < 0 ||
-        volume.bytesAvailable() < 0)
+    if (!m_platform.volumeAt)
         return std::nullopt;
-    return homeVolumeUsage(quint64(volume.bytesTotal()), quint64(volume.bytesFree()), quint64(volume.bytesAvailable()));
+    const MountedVolume volume = m_platform.volumeAt(m_platform.layout.home);
+    if (!volume.valuesReadable || !volume.totalBytes || !volume.availableBytes || *volume.totalBytes < 0 ||
+        *volume.availableBytes < 0)
+        return std::nullopt;
+    return volumeUsage(quint64(*volume.totalBytes), quint64(*volume.availableBytes));
 }
 
-std::optional<HomeVolumeUsage> ContentView::homeVolumeUsage(std::optional<quint64> total, std::optional<quint64> free,
-                                                            std::optional<quint64> available) {
-    if (!total || !free || !available)
-        return std::nullopt;
-    HomeVolumeUsage usage;
-    usage.total = *total;
-    usage.free = *free;
-    usage.available = std::min(*available, usage.free);
-    // The blocks the file system keeps for root are free, not used; the share is taken of what the user can reach
-    // (used + available), the way df reports it.
-    usage.used = usage.total > usage.free ? usage.total - usage.free : 0;
-    const quint64 reachable = usage.used + usage.available;
-    usage.percent = reachable == 0 ? 0.0 : double(usage.used) / double(reachable) * 100.0;
-    return usage;
+QString ContentView::homeVolumeUsageText(const HomeVolumeUsage& usage) {
+    return ByteCountFormat::file(usage.used) + QStringLiteral(" / ") + ByteCountFormat::file(usage.total) +
+           QStringLiteral(" (") + QString::number(qint64(std::trunc(usage.percent))) + QStringLiteral("%)");
 }
 
 CockpitColour ContentView::storageUsageColour(double percent) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/VolumeUsage.h"
+
 #include <QString>
 
 // What the cockpit shows, as values the views draw. Colours are named by role; the views turn a role into the
@@ -18,15 +20,8 @@ struct HealthStatus {
     CockpitTone tone = CockpitTone::theme;
 };
 
-// The volume that holds the home folder, in bytes. `free` counts every free block, `available` only those the user
-// may write (the file system keeps the rest for root).
-struct HomeVolumeUsage {
-    quint64 total = 0;
-    quint64 free = 0;
-    quint64 available = 0;
-    quint64 used = 0;
-    double percent = 0;
-};
+// The volume that holds the home folder.
+using HomeVolumeUsage = VolumeUsage;
 
 struct CockpitInventoryLine {
     QString label;

@@ -20,6 +20,15 @@ struct FakeTray final : TrayHost {
     bool visible = false;
 };
 
+// Remembers the taskbar policies the keeper applies.
+struct FakeWindowSystem final : WindowSystem {
+    QList<WindowHost*> windows() const override { return {}; }
+    void openNewMainWindow() override {}
+    void activateApplication() override {}
+    void applyActivationPolicy(ActivationPolicy policy) override { policies.append(policy); }
+    QList<ActivationPolicy> policies;
+};
+
 struct SettingsRows : ::testing::Test {
     TestPlatform fakes;
     std::unique_ptr<ContentView> record;
@@ -81,6 +90,7 @@ TEST_F(SettingsRows, DockMenuBarNotificationAndChatRowsApplyAtOnce) {
     fakes.defaults->setValue(QStringLiteral("menuBar.pendingUpdatesJSON"),
                              QStringLiteral(R"([{"name":"wget","currentVersion":"1.0","latestVersion":"1.1",)"
                                             R"("platform":"Homebrew"}])"));
+    record->menuBar().setVisible(true);
     record->toggleHideDockIcon();
     EXPECT_EQ(status(), QStringLiteral("Dock masqué (mode accessoire)"));
     EXPECT_TRUE(record->setting(Settings::hideDockIcon));
@@ -124,6 +134,45 @@ TEST_F(SettingsRows, DockMenuBarNotificationAndChatRowsApplyAtOnce) {
     record->setOpenAIModel(QString(129, QLatin1Char('m')));
     EXPECT_EQ(record->setting(Settings::openAIModel), QStringLiteral(" gpt-x "));
     EXPECT_EQ(status(), QStringLiteral("Nom de modèle trop long (128 caractères max)"));
+}
+
+// The taskbar entry goes only while a tray item stands in for it; otherwise the wish is kept and the status says
+// nothing was hidden.
+TEST_F(SettingsRows, HidingTheDockSaysWhetherTheTaskbarEntryWent) {
+    const QString hidden = QStringLiteral("Dock masqué (mode accessoire)");
+    const QString kept = QStringLiteral("Dock non masqué (pas d'icône barre des menus)");
+    const struct {
+        const char* name;
+        bool desktopHasTray;
+        bool itemWanted;
+        QString status;
+        ActivationPolicy applied;
+    } cases[] = {
+        {"tray item shown", true, true, hidden, ActivationPolicy::accessory},
+        {"no tray on this desktop", false, true, kept, ActivationPolicy::regular},
+        {"tray item switched off", true, false, kept, ActivationPolicy::regular},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Platform platform = fakes.platform();
+        auto system = std::make_shared<FakeWindowSystem>();
+        platform.windowSystem = system;
+        make(platform);
+        if (!c.desktopHasTray)
+            record->menuBar().setTrayHostFactory([](TrayActions) { return std::unique_ptr<TrayHost>(); });
+        record->menuBar().setVisible(c.itemWanted);
+        system->policies.clear();
+
+        record->toggleHideDockIcon();
+        EXPECT_EQ(status(), c.status);
+        EXPECT_TRUE(record->setting(Settings::hideDockIcon)); // kept for when a tray item shows
+        ASSERT_TRUE(waitUntil([&] { return !system->policies.isEmpty(); }));
+        EXPECT_EQ(system->policies.last(), c.applied);
+
+        record->toggleHideDockIcon();
+        EXPECT_EQ(status(), QStringLiteral("Dock visible"));
+        ASSERT_TRUE(waitUntil([&] { return system->policies.last() == ActivationPolicy::regular; }));
+    }
 }
 
 TEST_F(SettingsRows, LaunchAtLoginFollowsTheLoginItemAfterAFailure) {

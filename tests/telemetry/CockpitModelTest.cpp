@@ -1,4 +1,5 @@
 #include "app/ContentView.h"
+#include "disk/StorageSectionTexts.h"
 #include "support/RecordTestAccess.h"
 #include "support/TestPlatform.h"
 
@@ -168,30 +169,26 @@ TEST(CockpitModelTest, DerivedTexts) {
     EXPECT_GT(record.usedMemoryBytes(), 0u);
 }
 
-TEST(CockpitModelTest, HomeVolumeUsageAndItsColour) {
+TEST(CockpitModelTest, VolumeUsageAndItsColour) {
     struct Case {
-        quint64 total, free, available, used;
+        quint64 total, available, used;
         double percent;
     };
     const Case cases[] = {
-        {1000, 141, 141, 859, 85.9},
-        // Blocks kept for root are free, not used: 236 used of 236 + 764 reachable, as df reads it.
-        {1000, 764, 500, 236, 236.0 / 736.0 * 100.0},
-        // More free than total (a volume that changed between the reads) uses nothing, not a wrapped count.
-        {100, 200, 200, 0, 0},
-        {0, 0, 0, 0, 0},
-        // Nothing left for the user: full, even with root's blocks free.
-        {1000, 50, 0, 950, 100},
+        {1000, 141, 859, 85.9},
+        // Blocks kept for the system are not the user's to write: they count as used, of the whole capacity.
+        {1000, 500, 500, 50},
+        // More available than total (a volume that changed between the reads) uses nothing, not a wrapped count.
+        {100, 200, 0, 0},
+        {0, 0, 0, 0},
+        {1000, 0, 1000, 100},
     };
     for (const Case& c : cases) {
-        const std::optional<HomeVolumeUsage> usage = ContentView::homeVolumeUsage(c.total, c.free, c.available);
-        ASSERT_TRUE(usage) << c.total;
-        EXPECT_EQ(usage->used, c.used) << c.total << " " << c.free << " " << c.available;
-        EXPECT_DOUBLE_EQ(usage->percent, c.percent) << c.total << " " << c.free << " " << c.available;
+        const VolumeUsage usage = volumeUsage(c.total, c.available);
+        EXPECT_EQ(usage.used, c.used) << c.total << " " << c.available;
+        EXPECT_EQ(usage.used + usage.available, c.total) << c.total << " " << c.available;
+        EXPECT_DOUBLE_EQ(usage.percent, c.percent) << c.total << " " << c.available;
     }
-    EXPECT_FALSE(ContentView::homeVolumeUsage(std::nullopt, 10, 10));
-    EXPECT_FALSE(ContentView::homeVolumeUsage(10, std::nullopt, 10));
-    EXPECT_FALSE(ContentView::homeVolumeUsage(10, 10, std::nullopt));
 
     EXPECT_EQ(ContentView::storageUsageColour(85.5), (CockpitColour{CockpitTone::red}));
     EXPECT_EQ(ContentView::storageUsageColour(85), (CockpitColour{CockpitTone::yellow}));
@@ -201,6 +198,59 @@ TEST(CockpitModelTest, HomeVolumeUsageAndItsColour) {
     TestPlatform platform;
     ContentView record(platform.platform());
     EXPECT_TRUE(record.homeVolumeUsage().has_value()); // the test's temporary home is on a readable volume
+}
+
+TEST(CockpitModelTest, AHomeVolumeWithoutUsableFiguresHasNoUsage) {
+    MountedVolume unreadable;
+    unreadable.totalBytes = 1000;
+    unreadable.availableBytes = 10;
+    unreadable.valuesReadable = false;
+    MountedVolume noTotal;
+    noTotal.availableBytes = 10;
+    MountedVolume noAvailable;
+    noAvailable.totalBytes = 1000;
+    MountedVolume negative;
+    negative.totalBytes = -1;
+    negative.availableBytes = 10;
+    for (const MountedVolume& volume : {unreadable, noTotal, noAvailable, negative}) {
+        TestPlatform fakes;
+        Platform platform = fakes.platform();
+        platform.volumeAt = [volume](const QString&) { return volume; };
+        ContentView record(platform);
+        EXPECT_FALSE(record.homeVolumeUsage().has_value()) << volume.totalBytes.value_or(0);
+    }
+}
+
+// One volume, 270,55 Go, of which 5 % is kept for the system and 20 Go hold the user's files: the cockpit and the
+// storage section give it the same used figure, and its share is that figure of the total.
+TEST(CockpitModelTest, TheCockpitAndTheStorageSectionReadOneVolumeAlike) {
+    const qint64 total = 270'553'174'016;
+    const qint64 reserved = total / 20;
+    const qint64 written = 20'000'000'000;
+    MountedVolume volume;
+    volume.path = QStringLiteral("/");
+    volume.totalBytes = total;
+    volume.availableBytes = total - reserved - written;
+
+    TestPlatform fakes;
+    Platform platform = fakes.platform();
+    platform.mountedVolumes = [volume] { return QList<MountedVolume>{volume}; };
+    QString askedFor;
+    platform.volumeAt = [volume, &askedFor](const QString& path) {
+        askedFor = path;
+        return volume;
+    };
+    ContentView record(platform);
+    record.refreshStorageDisks();
+
+    const std::optional<HomeVolumeUsage> home = record.homeVolumeUsage();
+    ASSERT_TRUE(home);
+    EXPECT_EQ(askedFor, platform.layout.home);
+    EXPECT_EQ(ContentView::homeVolumeUsageText(*home), QStringLiteral("33,53 Go / 270,55 Go (12%)"));
+    ASSERT_EQ(record.storage().storageClusters.size(), 1);
+    EXPECT_EQ(StorageSectionTexts::clusterLegend(record.storage().storageClusters.first()),
+              QStringLiteral("/ — Utilisé 33,53 Go / Total 270,55 Go"));
+    EXPECT_EQ(record.storage().storageDisks.first().usedBytes(), home->used);
 }
 
 TEST(CockpitModelTest, CpuSeriesIsLoadPerProcessorCappedAtOne) {

@@ -46,9 +46,7 @@ protected:
         painter.setPen(CockpitColours::theme(m_record, 0.98));
         painter.drawText(QPointF(0, metrics.ascent()), QStringLiteral("STOCKAGE"));
         const double labelWidth = metrics.horizontalAdvance(QStringLiteral("STOCKAGE")) + 8;
-        const QString value = ByteCountFormat::file(usage->used) + QStringLiteral(" / ") +
-                              ByteCountFormat::file(usage->total) + QStringLiteral(" (") +
-                              QString::number(qint64(std::trunc(usage->percent))) + QStringLiteral("%)");
+        const QString value = ContentView::homeVolumeUsageText(*usage);
         const QString shown = metrics.elidedText(value, Qt::ElideRight, std::max(0.0, width() - labelWidth));
         painter.setPen(colour);
         painter.drawText(QPointF(width() - metrics.horizontalAdvance(shown), metrics.ascent()), shown);
