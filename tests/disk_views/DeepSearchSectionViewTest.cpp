@@ -24,6 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 namespace {
 
 MountedVolume volume(const QString& path, const QString& name) {
@@ -243,4 +246,126 @@ TEST(MalwareRadarRender, DrawsContactsAndTheSectorWhereTheGeometrySays) {
     };
     const QPointF aboveRight = moved.center() + QPointF(std::cos(-0.17), std::sin(-0.17)) * 0.3 * moved.width();
     EXPECT_LT(tintIn(later, aboveRight), tint(above) - 20);
+}
+
+namespace {
+
+// A radar on a clock that stands still, drawn on black.
+struct StillRadar {
+    TestPlatform test;
+    QDateTime now = QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC);
+    ContentView record{clocked()};
+    MalwareRadarView radar{record};
+
+    Platform clocked() {
+        Platform made = test.platform();
+        made.now = [this] { return now; };
+        return made;
+    }
+    QImage drawn() {
+        QImage image(radar.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        radar.render(&image);
+        return image;
+    }
+    QPointF contactAt(const QString& path) const {
+        const QRectF square = MalwareRadarView::screenSquare(QRectF(radar.rect()));
+        return square.center() + MalwareRadar::blipPosition(path, 0) * 0.44 * square.width();
+    }
+};
+
+MalwareFinding contactOn(const QString& path) {
+    MalwareFinding made;
+    made.path = path;
+    return made;
+}
+
+// The first path of a numbered series whose contact (listed first) passes the test.
+QString firstPath(const QString& pattern, const std::function<bool(const QString&)>& fits) {
+    for (int n = 0; n < 100000; ++n) {
+        const QString path = pattern.arg(n);
+        if (fits(path))
+            return path;
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(MalwareRadarRender, APulseRingNearTheRimStaysInsideWhatTheTimerRepaints) {
+    // Near the rim and level with the centre, where the circle meets the square's side.
+    const QString rimPath = firstPath(QStringLiteral("/rim/%1"), [](const QString& path) {
+        return std::abs(MalwareRadar::blipPosition(path, 0).x()) > 0.96;
+    });
+    ASSERT_FALSE(rimPath.isEmpty());
+    for (const QSize size : {QSize(400, 260), QSize(200, 260), QSize(900, 260)}) {
+        for (const double age : {1.0, 1.3, 1.55}) {
+            StillRadar fixture;
+            fixture.radar.resize(size);
+            const MalwareFinding contact = contactOn(rimPath);
+            fixture.radar.setFindings({contact}, {{contact.id, fixture.now.addMSecs(qint64(-age * 1000))}});
+            const QImage pulsing = fixture.drawn();
+            fixture.radar.setFindings({contact}, {});
+            const QImage still = fixture.drawn();
+
+            const QRect square = MalwareRadarView::screenSquare(QRectF(fixture.radar.rect())).toAlignedRect();
+            const QRect repainted = fixture.radar.frameArea();
+            int pastTheSquare = 0;
+            int pastTheRepaint = 0;
+            for (int y = 0; y < pulsing.height(); ++y) {
+                for (int x = 0; x < pulsing.width(); ++x) {
+                    if (pulsing.pixel(x, y) == still.pixel(x, y))
+                        continue;
+                    pastTheSquare += !square.contains(x, y);
+                    pastTheRepaint += !repainted.contains(x, y);
+                }
+            }
+            EXPECT_GT(pastTheSquare, 0) << "the case needs a ring past the square; age " << age;
+            EXPECT_EQ(pastTheRepaint, 0) << size.width() << " wide, age " << age;
+        }
+    }
+}
+
+TEST(MalwareRadarRender, TheStatusBarLiesOverTheContacts) {
+    loadRetroFont();
+    // A narrow radar, where the bottom contacts reach the status bar's line.
+    StillRadar fixture;
+    fixture.radar.resize(120, 260);
+    fixture.radar.setActive(true);
+    const QColor accent = fixture.record.themeColor();
+    const QColor red(255, 59, 48);
+    const auto distance = [](const QColor& a, const QColor& b) {
+        return std::hypot(a.red() - b.red(), a.green() - b.green(), a.blue() - b.blue());
+    };
+    // The bar's letters, where the screen's only contact is far from them.
+    const QString topPath = firstPath(
+        QStringLiteral("/top/%1"), [](const QString& path) { return MalwareRadar::blipPosition(path, 0).y() < -0.5; });
+    fixture.radar.setFindings({contactOn(topPath)}, {});
+    const QImage reference = fixture.drawn();
+    const QRectF square = MalwareRadarView::screenSquare(QRectF(fixture.radar.rect()));
+    const auto isLetter = [&](const QPoint& at) {
+        return at.y() > square.bottom() - 20 && distance(reference.pixelColor(at), accent) < 0.4 * 255;
+    };
+    const auto lettersUnder = [&](const QPointF& centre) {
+        QList<QPoint> found;
+        for (int dy = -2; dy <= 2; ++dy) {
+            for (int dx = -2; dx <= 2; ++dx) {
+                const QPoint at = centre.toPoint() + QPoint(dx, dy);
+                if (reference.rect().contains(at) && isLetter(at))
+                    found.append(at);
+            }
+        }
+        return found;
+    };
+    const QString barPath = firstPath(QStringLiteral("/bar/%1"), [&](const QString& path) {
+        return lettersUnder(fixture.contactAt(path)).size() >= 3;
+    });
+    ASSERT_FALSE(barPath.isEmpty()) << "the case needs a contact on the bar's letters";
+
+    fixture.radar.setFindings({contactOn(barPath)}, {});
+    const QImage covered = fixture.drawn();
+    for (const QPoint& at : lettersUnder(fixture.contactAt(barPath))) {
+        const QColor shown = covered.pixelColor(at);
+        EXPECT_LT(distance(shown, accent), distance(shown, red)) << at.x() << "," << at.y();
+    }
 }
