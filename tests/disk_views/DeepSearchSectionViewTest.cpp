@@ -186,8 +186,13 @@ TEST_F(DeepSearchSectionView, WhileSearching) {
     auto* start = item<RetroButton>(QStringLiteral("deepSearchStartButton"));
     EXPECT_EQ(start->text(), QStringLiteral("SCAN EN COURS..."));
     EXPECT_FALSE(start->isEnabled());
-    EXPECT_TRUE(item<RetroButton>(QStringLiteral("deepSearchStopButton"))->isEnabled());
     EXPECT_FALSE(item<QLineEdit>(QStringLiteral("deepSearchQueryField"))->isEnabled());
+    // Nothing ends a running search: its only live buttons reveal the findings.
+    for (const RetroButton* button : frame()->view()->findChildren<RetroButton*>()) {
+        if (button->objectName() != QStringLiteral("deepSearchOpenButton")) {
+            EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
+        }
+    }
 
     RecordTestAccess::deepSearch(record).malwareFindings.clear();
     RecordTestAccess::markChanged(record, StateArea::deepSearch);
