@@ -15,6 +15,7 @@
 #include "support/TestPlatform.h"
 #include "updates/AppUpdateController.h"
 
+#include <QAbstractItemView>
 #include <QFile>
 #include <QFontDatabase>
 #include <QLineEdit>
@@ -26,6 +27,8 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -58,12 +61,9 @@ protected:
         flush();
     }
 
-    static Platform withVolumes(const TestPlatform& test) {
+    Platform withVolumes() {
         Platform made = test.platform();
-        made.mountedVolumes = [] {
-            return QList<MountedVolume>{volume(QStringLiteral("/"), QStringLiteral("Système")),
-                                        volume(QStringLiteral("/mnt/archive"), QStringLiteral("Archive"))};
-        };
+        made.mountedVolumes = [listed = volumes] { return *listed; };
         return made;
     }
 
@@ -98,7 +98,10 @@ protected:
     QString text(const QString& name) { return item<RetroText>(name)->text(); }
 
     TestPlatform test;
-    ContentView record{withVolumes(test)};
+    std::shared_ptr<QList<MountedVolume>> volumes = std::make_shared<QList<MountedVolume>>(
+        QList<MountedVolume>{volume(QStringLiteral("/"), QStringLiteral("Système")),
+                             volume(QStringLiteral("/mnt/archive"), QStringLiteral("Archive"))});
+    ContentView record{withVolumes()};
     AppUpdateController updater{AppUpdateConfiguration{}};
     MainWindow window{record, updater};
 };
@@ -171,6 +174,35 @@ TEST_F(DeepSearchSectionView, TheStatusLineWrapsSoTheResultCountShows) {
         metrics.boundingRect(QRect(0, 0, status->width(), 1 << 20), Qt::AlignLeft | Qt::TextWordWrap, status->text());
     EXPECT_LE(needed.width(), status->width());
     EXPECT_GE(status->height(), needed.height());
+}
+
+TEST_F(DeepSearchSectionView, ALongMountPointKeepsItsStartAndItsEndInThePicker) {
+    window.resize(1100, 756); // the smallest window
+    QString middle;
+    for (int i = 0; i < 60; ++i)
+        middle += QStringLiteral("/sauvegarde-hebdomadaire-%1").arg(i);
+    auto* picker = item<StoragePicker>(QStringLiteral("deepSearchDiskPicker"));
+    // The closed picker and its open list, with one disk whose label is its name, " • " and its path.
+    const auto drawn = [&](const QString& name, const QString& end) {
+        const QString path = QStringLiteral("/mnt") + middle + end;
+        *volumes = {volume(path, name)};
+        record.refreshStorageDisks();
+        record.selectMalwareDisk(path);
+        flush();
+        EXPECT_EQ(picker->currentText(), name + QStringLiteral(" • ") + path);
+        const QImage closed = picker->grab().toImage();
+        picker->showPopup();
+        const QImage list = picker->view()->grab().toImage();
+        picker->hidePopup();
+        return std::pair(closed, list);
+    };
+    const auto shown = drawn(QStringLiteral("Archives"), QStringLiteral("/fin-a"));
+    const auto otherEnd = drawn(QStringLiteral("Archives"), QStringLiteral("/fin-b"));
+    const auto otherStart = drawn(QStringLiteral("Sauvegarde"), QStringLiteral("/fin-a"));
+    EXPECT_NE(shown.first, otherEnd.first) << "the closed picker hides the path's end";
+    EXPECT_NE(shown.first, otherStart.first) << "the closed picker hides the disk's name";
+    EXPECT_NE(shown.second, otherEnd.second) << "the list hides the path's end";
+    EXPECT_NE(shown.second, otherStart.second) << "the list hides the disk's name";
 }
 
 TEST_F(DeepSearchSectionView, WhileSearching) {
