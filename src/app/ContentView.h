@@ -261,7 +261,6 @@ public:
                                     const std::function<void(double, const QString&)>& progress,
                                     const std::function<void(const MalwareFinding&)>& onFinding, double timeout) const;
     void refreshMalwareDataAction();
-    void stopMalwareScan(); // the running search ends soon with the findings so far
     std::optional<StorageDisk> selectedMalwareDisk() const;
     void selectMalwareDisk(const QString& diskID);
     void setDeepFileSearchQuery(const QString& text);

@@ -281,7 +281,6 @@ MalwareScanResult DeepSearchEngine::search(const QStringList& roots, const QStri
     }
     MalwareScanResult result;
     visitor.fill(result);
-    result.stoppedByRequest = stop.stop_requested() && !result.isPartial;
-    result.isPartial = result.isPartial || result.stoppedByRequest;
+    result.isPartial = result.isPartial || stop.stop_requested();
     return result;
 }

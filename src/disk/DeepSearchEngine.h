@@ -23,7 +23,6 @@ struct MalwareScanResult {
     qint64 hashedFilesCount = 0; // nothing is hashed
     bool isPartial = false;      // stopped at the item limit, the time limit or on request
     bool stoppedByTimeout = false;
-    bool stoppedByRequest = false;
 };
 
 // The test of one name or path against the search text: a plain case-insensitive substring test (full Unicode

@@ -25,8 +25,6 @@ QString quoted(const QString& text) {
 QString modeText(const MalwareScanResult& result) {
     if (result.stoppedByTimeout)
         return QStringLiteral("SCAN PARTIEL (timeout)");
-    if (result.stoppedByRequest)
-        return QStringLiteral("SCAN INTERROMPU");
     if (result.isPartial)
         return QStringLiteral("SCAN PARTIEL (limite atteinte)");
     return QStringLiteral("SCAN COMPLET");
@@ -94,11 +92,6 @@ MalwareScanResult ContentView::runDeepSearchInBackground(const QStringList& root
     const auto progress = [relay](double fraction, const QString& path) { relay->offerProgress(fraction, path); };
     const auto onFinding = [relay](const MalwareFinding& finding) { relay->offerFinding(finding); };
     return DeepSearchEngine().search(roots, query, searchLimits, progress, onFinding, std::move(stop));
-}
-
-void ContentView::stopMalwareScan() {
-    if (m_deepSearch.isScanningMalware)
-        m_deepSearchStop.stop();
 }
 
 std::optional<StorageDisk> ContentView::selectedMalwareDisk() const {

@@ -36,13 +36,12 @@ public:
     DeepSearchStopper() = default;
     DeepSearchStopper(const DeepSearchStopper&) = delete;
     DeepSearchStopper& operator=(const DeepSearchStopper&) = delete;
-    ~DeepSearchStopper() { stop(); }
+    ~DeepSearchStopper() { m_source.request_stop(); }
 
     std::stop_token start() {
         m_source = std::stop_source();
         return m_source.get_token();
     }
-    void stop() { m_source.request_stop(); }
 
 private:
     std::stop_source m_source{std::nostopstate};

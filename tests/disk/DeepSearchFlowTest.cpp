@@ -95,24 +95,28 @@ TEST(DeepSearchFlow, RefusedStartsOnlySetTheStatus) {
     EXPECT_TRUE(fixture.test.sound->played.isEmpty());
 }
 
-TEST(DeepSearchFlow, ASecondStartWhileSearchingIsIgnoredAndStopKeepsTheFindingsSoFar) {
+TEST(DeepSearchFlow, ASecondStartWhileSearchingIsIgnored) {
     SearchRecord fixture;
     ContentView& record = *fixture.record;
     for (int i = 0; i < 300; ++i)
         fixture.tree.written("hit-" + std::to_string(i), "");
     fixture.search(QStringLiteral("hit-"));
-    record.refreshMalwareData();
-    record.stopMalwareScan();
+    ASSERT_TRUE(fixture.state().isScanningMalware);
+    // What a second start would reset: the shown progress and the live findings.
+    record.applyDeepSearchProgress(0.5, QStringLiteral("/hit-1"));
+    record.appendLiveMalwareFinding(finding(QStringLiteral("/hit-1")));
+    fixture.search(QStringLiteral("other"));
+    EXPECT_DOUBLE_EQ(fixture.state().malwareScanProgress, 0.5);
+    EXPECT_EQ(fixture.state().malwareFindings.size(), 1);
+    EXPECT_EQ(fixture.state().malwareStatus, QStringLiteral("Recherche de \"hit-\" en cours (Data)..."));
+
     ASSERT_TRUE(fixture.waitForEnd());
     EXPECT_EQ(fixture.test.sound->takePlayed(), (QList<RetroSound>{RetroSound::scanStart, RetroSound::success}));
     const qsizetype log = std::count_if(record.systemLogs().begin(), record.systemLogs().end(),
                                         [](const QString& line) { return line.contains(QStringLiteral("RECHERCHE")); });
     EXPECT_EQ(log, 1);
-    // Stopped or not (the walk may beat the stop), the end lists what the walk found.
-    EXPECT_TRUE(fixture.state().malwareStatus.contains(QStringLiteral("SCAN INTERROMPU")) ||
-                fixture.state().malwareStatus.contains(QStringLiteral("SCAN COMPLET")));
-    EXPECT_FALSE(fixture.state().malwareStatus.contains(QStringLiteral("SCAN COMPLET")) &&
-                 fixture.state().malwareFindings.size() != 300);
+    EXPECT_TRUE(fixture.state().malwareStatus.startsWith(QStringLiteral("Data: SCAN COMPLET • filtre \"hit-\" • ")));
+    EXPECT_EQ(fixture.state().malwareFindings.size(), 300);
 }
 
 TEST(DeepSearchFlow, ABlankDiskPathIsSearchedFromTheTop) {
@@ -181,22 +185,20 @@ TEST(DeepSearchFlow, ShownProgressNeverGoesBackAndStaysUnder096) {
 TEST(DeepSearchFlow, TheEndNamesHowTheSearchStopped) {
     SearchRecord fixture;
     ContentView& record = *fixture.record;
-    const auto end = [&](bool partial, bool timeout, bool requested) {
+    const auto end = [&](bool partial, bool timeout) {
         MalwareScanResult result;
         result.scannedFilesCount = 1234;
         result.totalMatchesCount = 5;
         result.isPartial = partial;
         result.stoppedByTimeout = timeout;
-        result.stoppedByRequest = requested;
         record.finishDeepFileSearch(result, disk(QStringLiteral("Macintosh HD")), QStringLiteral("Invoice"));
         return fixture.state().malwareStatus;
     };
     EXPECT_EQ(
-        end(false, false, false),
+        end(false, false),
         QStringLiteral("Macintosh HD: SCAN COMPLET • filtre \"Invoice\" • 1234 fichiers parcourus • 5 résultat(s)"));
-    EXPECT_TRUE(end(true, true, false).contains(QStringLiteral(": SCAN PARTIEL (timeout) • ")));
-    EXPECT_TRUE(end(true, false, false).contains(QStringLiteral(": SCAN PARTIEL (limite atteinte) • ")));
-    EXPECT_TRUE(end(true, false, true).contains(QStringLiteral(": SCAN INTERROMPU • ")));
+    EXPECT_TRUE(end(true, true).contains(QStringLiteral(": SCAN PARTIEL (timeout) • ")));
+    EXPECT_TRUE(end(true, false).contains(QStringLiteral(": SCAN PARTIEL (limite atteinte) • ")));
 }
 
 TEST(DeepSearchFlow, TheEndListsAtMost320FindingsWithoutLowOnes) {

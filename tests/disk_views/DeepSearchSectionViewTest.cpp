@@ -15,6 +15,7 @@
 #include "support/TestPlatform.h"
 #include "updates/AppUpdateController.h"
 
+#include <QAbstractItemView>
 #include <QFile>
 #include <QFontDatabase>
 #include <QLineEdit>
@@ -23,6 +24,11 @@
 #include <QFontMetrics>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -55,12 +61,9 @@ protected:
         flush();
     }
 
-    static Platform withVolumes(const TestPlatform& test) {
+    Platform withVolumes() {
         Platform made = test.platform();
-        made.mountedVolumes = [] {
-            return QList<MountedVolume>{volume(QStringLiteral("/"), QStringLiteral("Système")),
-                                        volume(QStringLiteral("/mnt/archive"), QStringLiteral("Archive"))};
-        };
+        made.mountedVolumes = [listed = volumes] { return *listed; };
         return made;
     }
 
@@ -95,7 +98,10 @@ protected:
     QString text(const QString& name) { return item<RetroText>(name)->text(); }
 
     TestPlatform test;
-    ContentView record{withVolumes(test)};
+    std::shared_ptr<QList<MountedVolume>> volumes = std::make_shared<QList<MountedVolume>>(
+        QList<MountedVolume>{volume(QStringLiteral("/"), QStringLiteral("Système")),
+                             volume(QStringLiteral("/mnt/archive"), QStringLiteral("Archive"))});
+    ContentView record{withVolumes()};
     AppUpdateController updater{AppUpdateConfiguration{}};
     MainWindow window{record, updater};
 };
@@ -170,6 +176,35 @@ TEST_F(DeepSearchSectionView, TheStatusLineWrapsSoTheResultCountShows) {
     EXPECT_GE(status->height(), needed.height());
 }
 
+TEST_F(DeepSearchSectionView, ALongMountPointKeepsItsStartAndItsEndInThePicker) {
+    window.resize(1100, 756); // the smallest window
+    QString middle;
+    for (int i = 0; i < 60; ++i)
+        middle += QStringLiteral("/sauvegarde-hebdomadaire-%1").arg(i);
+    auto* picker = item<StoragePicker>(QStringLiteral("deepSearchDiskPicker"));
+    // The closed picker and its open list, with one disk whose label is its name, " • " and its path.
+    const auto drawn = [&](const QString& name, const QString& end) {
+        const QString path = QStringLiteral("/mnt") + middle + end;
+        *volumes = {volume(path, name)};
+        record.refreshStorageDisks();
+        record.selectMalwareDisk(path);
+        flush();
+        EXPECT_EQ(picker->currentText(), name + QStringLiteral(" • ") + path);
+        const QImage closed = picker->grab().toImage();
+        picker->showPopup();
+        const QImage list = picker->view()->grab().toImage();
+        picker->hidePopup();
+        return std::pair(closed, list);
+    };
+    const auto shown = drawn(QStringLiteral("Archives"), QStringLiteral("/fin-a"));
+    const auto otherEnd = drawn(QStringLiteral("Archives"), QStringLiteral("/fin-b"));
+    const auto otherStart = drawn(QStringLiteral("Sauvegarde"), QStringLiteral("/fin-a"));
+    EXPECT_NE(shown.first, otherEnd.first) << "the closed picker hides the path's end";
+    EXPECT_NE(shown.first, otherStart.first) << "the closed picker hides the disk's name";
+    EXPECT_NE(shown.second, otherEnd.second) << "the list hides the path's end";
+    EXPECT_NE(shown.second, otherStart.second) << "the list hides the disk's name";
+}
+
 TEST_F(DeepSearchSectionView, WhileSearching) {
     seedFindings(true);
     saveScreens(QStringLiteral("deepsearch-scanning"));
@@ -183,8 +218,13 @@ TEST_F(DeepSearchSectionView, WhileSearching) {
     auto* start = item<RetroButton>(QStringLiteral("deepSearchStartButton"));
     EXPECT_EQ(start->text(), QStringLiteral("SCAN EN COURS..."));
     EXPECT_FALSE(start->isEnabled());
-    EXPECT_TRUE(item<RetroButton>(QStringLiteral("deepSearchStopButton"))->isEnabled());
     EXPECT_FALSE(item<QLineEdit>(QStringLiteral("deepSearchQueryField"))->isEnabled());
+    // Nothing ends a running search: its only live buttons reveal the findings.
+    for (const RetroButton* button : frame()->view()->findChildren<RetroButton*>()) {
+        if (button->objectName() != QStringLiteral("deepSearchOpenButton")) {
+            EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
+        }
+    }
 
     RecordTestAccess::deepSearch(record).malwareFindings.clear();
     RecordTestAccess::markChanged(record, StateArea::deepSearch);
@@ -243,4 +283,126 @@ TEST(MalwareRadarRender, DrawsContactsAndTheSectorWhereTheGeometrySays) {
     };
     const QPointF aboveRight = moved.center() + QPointF(std::cos(-0.17), std::sin(-0.17)) * 0.3 * moved.width();
     EXPECT_LT(tintIn(later, aboveRight), tint(above) - 20);
+}
+
+namespace {
+
+// A radar on a clock that stands still, drawn on black.
+struct StillRadar {
+    TestPlatform test;
+    QDateTime now = QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC);
+    ContentView record{clocked()};
+    MalwareRadarView radar{record};
+
+    Platform clocked() {
+        Platform made = test.platform();
+        made.now = [this] { return now; };
+        return made;
+    }
+    QImage drawn() {
+        QImage image(radar.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        radar.render(&image);
+        return image;
+    }
+    QPointF contactAt(const QString& path) const {
+        const QRectF square = MalwareRadarView::screenSquare(QRectF(radar.rect()));
+        return square.center() + MalwareRadar::blipPosition(path, 0) * 0.44 * square.width();
+    }
+};
+
+MalwareFinding contactOn(const QString& path) {
+    MalwareFinding made;
+    made.path = path;
+    return made;
+}
+
+// The first path of a numbered series whose contact (listed first) passes the test.
+QString firstPath(const QString& pattern, const std::function<bool(const QString&)>& fits) {
+    for (int n = 0; n < 100000; ++n) {
+        const QString path = pattern.arg(n);
+        if (fits(path))
+            return path;
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(MalwareRadarRender, APulseRingNearTheRimStaysInsideWhatTheTimerRepaints) {
+    // Near the rim and level with the centre, where the circle meets the square's side.
+    const QString rimPath = firstPath(QStringLiteral("/rim/%1"), [](const QString& path) {
+        return std::abs(MalwareRadar::blipPosition(path, 0).x()) > 0.96;
+    });
+    ASSERT_FALSE(rimPath.isEmpty());
+    for (const QSize size : {QSize(400, 260), QSize(200, 260), QSize(900, 260)}) {
+        for (const double age : {1.0, 1.3, 1.55}) {
+            StillRadar fixture;
+            fixture.radar.resize(size);
+            const MalwareFinding contact = contactOn(rimPath);
+            fixture.radar.setFindings({contact}, {{contact.id, fixture.now.addMSecs(qint64(-age * 1000))}});
+            const QImage pulsing = fixture.drawn();
+            fixture.radar.setFindings({contact}, {});
+            const QImage still = fixture.drawn();
+
+            const QRect square = MalwareRadarView::screenSquare(QRectF(fixture.radar.rect())).toAlignedRect();
+            const QRect repainted = fixture.radar.frameArea();
+            int pastTheSquare = 0;
+            int pastTheRepaint = 0;
+            for (int y = 0; y < pulsing.height(); ++y) {
+                for (int x = 0; x < pulsing.width(); ++x) {
+                    if (pulsing.pixel(x, y) == still.pixel(x, y))
+                        continue;
+                    pastTheSquare += !square.contains(x, y);
+                    pastTheRepaint += !repainted.contains(x, y);
+                }
+            }
+            EXPECT_GT(pastTheSquare, 0) << "the case needs a ring past the square; age " << age;
+            EXPECT_EQ(pastTheRepaint, 0) << size.width() << " wide, age " << age;
+        }
+    }
+}
+
+TEST(MalwareRadarRender, TheStatusBarLiesOverTheContacts) {
+    loadRetroFont();
+    // A narrow radar, where the bottom contacts reach the status bar's line.
+    StillRadar fixture;
+    fixture.radar.resize(120, 260);
+    fixture.radar.setActive(true);
+    const QColor accent = fixture.record.themeColor();
+    const QColor red(255, 59, 48);
+    const auto distance = [](const QColor& a, const QColor& b) {
+        return std::hypot(a.red() - b.red(), a.green() - b.green(), a.blue() - b.blue());
+    };
+    // The bar's letters, where the screen's only contact is far from them.
+    const QString topPath = firstPath(
+        QStringLiteral("/top/%1"), [](const QString& path) { return MalwareRadar::blipPosition(path, 0).y() < -0.5; });
+    fixture.radar.setFindings({contactOn(topPath)}, {});
+    const QImage reference = fixture.drawn();
+    const QRectF square = MalwareRadarView::screenSquare(QRectF(fixture.radar.rect()));
+    const auto isLetter = [&](const QPoint& at) {
+        return at.y() > square.bottom() - 20 && distance(reference.pixelColor(at), accent) < 0.4 * 255;
+    };
+    const auto lettersUnder = [&](const QPointF& centre) {
+        QList<QPoint> found;
+        for (int dy = -2; dy <= 2; ++dy) {
+            for (int dx = -2; dx <= 2; ++dx) {
+                const QPoint at = centre.toPoint() + QPoint(dx, dy);
+                if (reference.rect().contains(at) && isLetter(at))
+                    found.append(at);
+            }
+        }
+        return found;
+    };
+    const QString barPath = firstPath(QStringLiteral("/bar/%1"), [&](const QString& path) {
+        return lettersUnder(fixture.contactAt(path)).size() >= 3;
+    });
+    ASSERT_FALSE(barPath.isEmpty()) << "the case needs a contact on the bar's letters";
+
+    fixture.radar.setFindings({contactOn(barPath)}, {});
+    const QImage covered = fixture.drawn();
+    for (const QPoint& at : lettersUnder(fixture.contactAt(barPath))) {
+        const QColor shown = covered.pixelColor(at);
+        EXPECT_LT(distance(shown, accent), distance(shown, red)) << at.x() << "," << at.y();
+    }
 }

@@ -92,7 +92,7 @@ QWidget* DeepSearchSection::controlPanel(QWidget& parent) {
     m_textRow = new DeepSearchTextRow(record, box);
     lines->addWidget(m_textRow);
     lines->addSpacing(4);
-    lines->addWidget(startButtons(*box));
+    lines->addWidget(startRow(*box));
     return box;
 }
 
@@ -117,7 +117,7 @@ QWidget* DeepSearchSection::diskControls(QWidget& parent) {
     return row;
 }
 
-QWidget* DeepSearchSection::startButtons(QWidget& parent) {
+QWidget* DeepSearchSection::startRow(QWidget& parent) {
     ContentView& record = this->record();
     auto* row = new QWidget(&parent);
     QHBoxLayout* layout = bareRow(row, 8);
@@ -125,11 +125,6 @@ QWidget* DeepSearchSection::startButtons(QWidget& parent) {
                             QStringLiteral("deepSearchStartButton"));
     connect(m_start, &QAbstractButton::clicked, this, [&record] { record.refreshMalwareDataAction(); });
     layout->addWidget(m_start, 0, Qt::AlignVCenter);
-    m_stop = storageButton(record, RetroButton::Style::bordered, RetroStyle::windowFontSize, row,
-                           QStringLiteral("deepSearchStopButton"));
-    m_stop->setText(QStringLiteral("■ ARRÊTER"));
-    connect(m_stop, &QAbstractButton::clicked, this, [&record] { record.stopMalwareScan(); });
-    layout->addWidget(m_stop, 0, Qt::AlignVCenter);
     layout->addStretch(1);
     return row;
 }
@@ -174,7 +169,6 @@ void DeepSearchSection::refresh() {
     m_textRow->refresh();
     m_start->setText(scanning ? QStringLiteral("SCAN EN COURS...") : QStringLiteral("▶ LANCER RECHERCHE"));
     m_start->setEnabled(!scanning && disk.has_value());
-    m_stop->setEnabled(scanning);
     m_mode->setText(scanning ? QStringLiteral("MODE: ANALYSE TEMPS RÉEL") : QStringLiteral("MODE: IDLE"));
     m_mode->setTint(scanning ? 0.9 : 0.75, scanning ? std::optional(deepSearchModeYellow) : std::nullopt);
 

@@ -27,7 +27,7 @@ private:
     QWidget* panels();
     QWidget* controlPanel(QWidget& parent);
     QWidget* diskControls(QWidget& parent);
-    QWidget* startButtons(QWidget& parent);
+    QWidget* startRow(QWidget& parent);
     QWidget* methodPanel(QWidget& parent);
     void refreshFindings(const DeepSearchState& state);
     void refreshBar();
@@ -43,7 +43,6 @@ private:
     RetroButton* m_refreshDisks = nullptr;
     DeepSearchTextRow* m_textRow = nullptr;
     RetroButton* m_start = nullptr;
-    RetroButton* m_stop = nullptr;
     RetroText* m_mode = nullptr;
     MalwareRadarView* m_radar = nullptr;
     RetroText* m_placeholder = nullptr;

@@ -7,6 +7,8 @@
 
 #include <QAbstractItemView>
 #include <QHBoxLayout>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 
 #include <algorithm>
 
@@ -29,6 +31,7 @@ StoragePicker::StoragePicker(ContentView& record, int width, QWidget* parent)
     setFont(RetroStyle::font());
     setFocusPolicy(Qt::NoFocus);
     view()->setFont(RetroStyle::font());
+    view()->setTextElideMode(Qt::ElideMiddle);
     onAreasChanged(record, this, StateArea::settings, [this] { applyTheme(); });
     applyTheme();
 }
@@ -56,6 +59,18 @@ void StoragePicker::setRows(const QList<std::pair<QString, QString>>& labelsAndT
 void StoragePicker::selectTag(const std::optional<QString>& tag) {
     const QSignalBlocker quiet(this);
     setCurrentIndex(tag ? findData(*tag) : -1);
+}
+
+void StoragePicker::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    // The style would cut the label at the field's edge, mid-word; the label keeps the list's shortening instead.
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    option.currentText =
+        RetroText::laidOut(option.currentText, font(), field.width() - 2, 1, view()->textElideMode()).value(0);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 void StoragePicker::applyTheme() {

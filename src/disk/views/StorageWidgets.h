@@ -22,7 +22,8 @@ RetroText* namedStorageLine(ContentView& record, QWidget& parent, const QString&
 RetroButton* storageButton(ContentView& record, RetroButton::Style style, double fontSize, QWidget* parent,
                            const QString& name = QString());
 
-// A menu picker in the look of the theme picker: black, outlined, of a set width. Rows carry their tag as data.
+// A menu picker in the look of the theme picker: black, outlined, of a set width. Rows carry their tag as data. A
+// label too long for the picker or its list is shortened in the middle, so a path keeps its start and its end.
 class StoragePicker final : public QComboBox {
     Q_OBJECT
 public:
@@ -37,6 +38,9 @@ public:
     void setRows(const QList<std::pair<QString, QString>>& labelsAndTags);
     // Selects the row of the tag; no tag, or one no row has, selects nothing.
     void selectTag(const std::optional<QString>& tag);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void applyTheme();
