@@ -16,15 +16,6 @@ namespace {
 // The progress lines' spinners and scrolling path turn about eight times a second.
 constexpr int cleaningSpinMs = 120;
 
-QHBoxLayout* cleaningButtonRow(std::initializer_list<QWidget*> buttons) {
-    auto* row = new QHBoxLayout;
-    row->setSpacing(8);
-    for (QWidget* button : buttons)
-        row->addWidget(button);
-    row->addStretch(1);
-    return row;
-}
-
 } // namespace
 
 CleaningSection::CleaningSection(ContentView& record, QWidget* parent)
@@ -47,11 +38,11 @@ CleaningSection::CleaningSection(ContentView& record, QWidget* parent)
 
     m_analyse = button(QStringLiteral("Analyser les zones"), RetroButton::Style::prominent);
     m_cleanAll = button(QStringLiteral("Nettoyer tout"), RetroButton::Style::bordered);
-    items->addLayout(cleaningButtonRow({m_analyse, m_cleanAll}));
+    items->addLayout(buttonRow({m_analyse, m_cleanAll}));
     items->addWidget(line(&CleaningTexts::note, 14, 0.72, this));
     m_selectAll = button(QStringLiteral("Tout cocher"), RetroButton::Style::bordered);
     m_recommended = button(QStringLiteral("Recommandé"), RetroButton::Style::bordered);
-    items->addLayout(cleaningButtonRow({m_selectAll, m_recommended}));
+    items->addLayout(buttonRow({m_selectAll, m_recommended}));
     items->addWidget(new RetroRule(record, 0.6, this));
 
     m_runBlock = new QWidget(this);
