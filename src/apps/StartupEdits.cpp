@@ -3,8 +3,8 @@
 #include "apps/StartupFiles.h"
 #include "apps/StartupScanner.h"
 
-#include "disk/StorageRecords.h"
 #include "platform/ChildProcess.h"
+#include "platform/StoragePaths.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,6 +4,7 @@
 #include "disk/StorageScanEngine.h"
 #include "platform/BackgroundPools.h"
 #include "platform/ScanProgress.h"
+#include "platform/StoragePaths.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

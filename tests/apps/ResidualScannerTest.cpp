@@ -2,7 +2,7 @@
 
 #include "apps/BundleIdentifier.h"
 #include "apps/ResidualScanner.h"
-#include "disk/StorageRecords.h"
+#include "platform/StoragePaths.h"
 #include "support/HostilePlists.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "disk/DeepSearchEngine.h"
 #include "app/ContentView.h"
-#include "disk/StorageRecords.h"
 #include "disk/StorageTreeFixture.h"
 #include "platform/FileSystemCalls.h"
+#include "platform/StoragePaths.h"
 #include "platform/SystemLayout.h"
 #include "support/TestPlatform.h"
 

@@ -2,6 +2,7 @@
 #include "disk/StorageTreeFixture.h"
 #include "platform/FileTree.h"
 #include "platform/ScanProgress.h"
+#include "platform/StoragePaths.h"
 #include "platform/WalkCalls.h"
 
 #include <QSet>

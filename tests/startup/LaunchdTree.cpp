@@ -1,5 +1,5 @@
 #include "startup/LaunchdTree.h"
-#include "disk/StorageRecords.h"
+#include "platform/StoragePaths.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
