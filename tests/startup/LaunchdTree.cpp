@@ -92,6 +92,10 @@ void LaunchdTree::removeLaunchctl() const {
     QFile::remove(layout.launchctl);
 }
 
+QString labelEntry(const char* value) {
+    return QStringLiteral("<key>Label</key><string>%1</string>").arg(QString::fromUtf8(value));
+}
+
 QByteArray readFile(const QString& path) {
     const int fd = ::open(StoragePaths::toNative(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
