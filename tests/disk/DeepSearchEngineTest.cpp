@@ -6,7 +6,7 @@
 #include "platform/SystemLayout.h"
 #include "support/TestPlatform.h"
 
-#include "disk/QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

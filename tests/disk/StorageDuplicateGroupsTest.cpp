@@ -1,7 +1,7 @@
 #include "disk/StorageScanEngine.h"
 #include "disk/StorageTreeFixture.h"
 
-#include "disk/QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "platform/StoragePaths.h"
 #include "platform/WalkCalls.h"
 
-#include "disk/QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <QSet>
 

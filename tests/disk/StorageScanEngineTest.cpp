@@ -7,7 +7,7 @@
 
 #include <QSet>
 
-#include "disk/QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
