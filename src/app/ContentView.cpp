@@ -1,7 +1,6 @@
 #include "app/ContentView.h"
 
 #include "app/SoundPlayer.h"
-#include "platform/Localized.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -21,14 +20,6 @@ QList<MissionEvent> startEvents(const QDateTime& now) {
 
 ContentView::ContentView(Platform platform, AppUpdateController* updater, QObject* parent)
     : QObject(parent), m_platform(std::move(platform)), m_updater(updater) {
-    m_settings.settingsStatus = Localized::text(QStringLiteral("status.ready"));
-    m_updates.lastUpdateCheckSummary = Localized::text(QStringLiteral("status.noScanRun"));
-    m_apps.uninstallStatus = Localized::text(QStringLiteral("status.inventoryNotStarted"));
-    m_startup.startupStatus = Localized::text(QStringLiteral("status.inventoryNotStarted"));
-    m_cleaning.cleaningStatus = Localized::text(QStringLiteral("status.inventoryNotStarted"));
-    m_startup.adminSessionStatus = Localized::text(QStringLiteral("status.adminInactive"));
-    m_storage.storageStatus = Localized::text(QStringLiteral("status.waitingForScan"));
-    m_deepSearch.malwareStatus = Localized::text(QStringLiteral("status.searchNotStarted"));
     // The start events are created once per process, like the list they open.
     static const QList<MissionEvent> processStartEvents = startEvents(m_platform.now());
     m_shell.missionEvents = processStartEvents;

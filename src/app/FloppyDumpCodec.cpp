@@ -1,5 +1,7 @@
 #include "app/FloppyDumpCodec.h"
 
+#include "platform/TextBlanks.h"
+
 #include <QStringList>
 
 #include <nlohmann/json.hpp>
@@ -52,20 +54,6 @@ int base64Value(QChar c) {
 bool isLineBreak(QChar c) {
     const char16_t u = c.unicode();
     return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
-}
-
-bool isBlank(QChar c) {
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
-QString trimmedBlanks(QStringView text) {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isBlank(text[start]))
-        ++start;
-    while (end > start && isBlank(text[end - 1]))
-        --end;
-    return text.mid(start, end - start).toString();
 }
 
 std::optional<bool> readBool(const nlohmann::json& object, const char* key) {
@@ -229,7 +217,7 @@ QString extractFloppyBase64(const QString& pasted) {
         lineStart = i + 1;
         const qsizetype colon = line.indexOf(u':');
         if (colon >= 0)
-            joined += trimmedBlanks(line.mid(colon + 1));
+            joined += TextBlanks::trimBlanks(line.mid(colon + 1));
     }
     QString base64;
     for (const QChar c : joined) {

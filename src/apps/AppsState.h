@@ -4,6 +4,7 @@
 #include "apps/InstalledApp.h"
 #include "apps/TrashMoveError.h"
 #include "apps/UninstallOutcome.h"
+#include "platform/Localized.h"
 
 #include <QHash>
 #include <QList>
@@ -24,7 +25,7 @@ struct AppsState {
     QSet<QUuid> shreddingAppIDs;
     QHash<QUuid, double> shreddingSweepByID;
     bool isUninstallingSelection = false;
-    QString uninstallStatus;
+    QString uninstallStatus = Localized::text(QStringLiteral("status.inventoryNotStarted"));
     QHash<QUuid, QList<AppFileEntry>> selectedAppFilesByID;
     QSet<QUuid> loadingFilesForAppIDs;
     QHash<QUuid, double> fileScanProgressByAppID;

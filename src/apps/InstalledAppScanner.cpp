@@ -1,6 +1,6 @@
 #include "apps/InstalledAppScanner.h"
 
-#include "disk/StorageRecords.h"
+#include "platform/StoragePaths.h"
 #include "platform/TreeWalker.h"
 
 #include <QCollator>

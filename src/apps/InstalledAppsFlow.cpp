@@ -1,5 +1,6 @@
 #include "app/ContentView.h"
 
+#include "apps/AppsJobKinds.h"
 #include "apps/InstalledAppScanner.h"
 #include "platform/BackgroundPools.h"
 
@@ -20,7 +21,7 @@ QCoro::Task<> ContentView::refreshInstalledApps() {
         this, [this, dots] { runInstalledAppsSearchDots(dots); }, Qt::QueuedConnection);
 
     auto walk = [layout = m_platform.layout] { return InstalledAppScanner::scan(layout); };
-    auto job = m_jobs.run(QStringLiteral("apps.inventory"), BackgroundPools::utility(), std::move(walk));
+    auto job = m_jobs.run(AppsJobKinds::inventory, BackgroundPools::utility(), std::move(walk));
     const std::optional<QList<InstalledApp>> apps = co_await std::move(job);
     dots->cancel();
     if (apps)
@@ -45,7 +46,7 @@ QCoro::Task<> ContentView::runInstalledAppsSearchDots(TaskHandlePtr handle) {
 
 void ContentView::applyInstalledApps(const QList<InstalledApp>& apps) {
     // Residual scans still running describe applications of the previous list: their results are dropped.
-    m_jobs.supersede(QStringLiteral("apps.residual."));
+    m_jobs.supersede(AppsJobKinds::residualScans);
     AppsState& state = m_apps;
     state.installedApps = apps;
     state.selectedAppIDs.clear();

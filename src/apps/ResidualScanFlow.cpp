@@ -1,6 +1,7 @@
 // Residual scans of the ticked applications: one per tick, or a batch of at most three at once.
 #include "app/ContentView.h"
 
+#include "apps/AppsJobKinds.h"
 #include "apps/MainThreadWake.h"
 #include "apps/ResidualScanner.h"
 #include "platform/BackgroundPools.h"
@@ -81,10 +82,6 @@ ResidualScanSettings settingsFor(const ContentView& view, const InstalledApp& ap
     return settings;
 }
 
-QString residualJobKind(QUuid appID) {
-    return QStringLiteral("apps.residual.") + appID.toString(QUuid::WithoutBraces);
-}
-
 QCoro::Task<> runBatchChild(ContentView* view, QUuid appID, std::shared_ptr<BatchWindow> window) {
     co_await view->loadAppFiles(appID);
     --window->inFlight;
@@ -156,7 +153,7 @@ QCoro::Task<> ContentView::runAppFileScanProgressTicker(QUuid appID, TaskHandleP
 
 QCoro::Task<std::optional<ResidualScanResult>>
 ContentView::performResidualScanWithTimeout(QUuid appID, InstalledApp app, std::chrono::milliseconds timeLimit) {
-    const JobTicket ticket = m_jobs.start(residualJobKind(appID));
+    const JobTicket ticket = m_jobs.start(AppsJobKinds::residualScan(appID));
     auto control = std::make_shared<ScanControl>();
     // Rows are taken in the order the worker found them, and the last ones just before the result, so every row
     // of a scan is applied before its result. A row of a dropped scan is not applied.

@@ -2,8 +2,8 @@
 
 #include "apps/BundleIdentifier.h"
 #include "apps/InstalledAppScanner.h"
-#include "disk/StorageRecords.h"
 #include "platform/ChildProcess.h"
+#include "platform/StoragePaths.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,10 +1,12 @@
 // The launchd edits: the "Disabled" rewrite, the removal of a job and the launchctl runs.
+#include "apps/StartupEdits.h"
+
 #include "apps/LaunchdPlist.h"
 #include "apps/StartupFiles.h"
 #include "apps/StartupScanner.h"
 
-#include "disk/StorageRecords.h"
 #include "platform/ChildProcess.h"
+#include "platform/StoragePaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,9 +48,9 @@ std::variant<Location, QString> locate(const SystemLayout& layout, const QString
 }
 
 StartupEditError scannerError(int code) {
-    const QString text = code == StartupScanner::unreadablePlist ? QStringLiteral("Impossible de lire le plist")
-                                                                 : QStringLiteral("Impossible d'écrire le plist");
-    return StartupEditError{StartupScanner::errorDomain, code, text};
+    const QString text = code == StartupEdits::unreadablePlist ? QStringLiteral("Impossible de lire le plist")
+                                                               : QStringLiteral("Impossible d'écrire le plist");
+    return StartupEditError{StartupEdits::errorDomain, code, text};
 }
 
 StartupEditError deletionError(int error) {
@@ -71,12 +73,12 @@ StartupEditError deletionError(int error) {
 }
 
 StartupEditError refusal(const QString& text) {
-    return StartupEditError{StartupScanner::errorDomain, 0, text};
+    return StartupEditError{StartupEdits::errorDomain, 0, text};
 }
 
 } // namespace
 
-namespace StartupScanner {
+namespace StartupEdits {
 
 std::optional<StartupEditError> setDisabled(const SystemLayout& layout, bool disabled, const QString& plistPath) {
     const auto location = locate(layout, plistPath);
@@ -119,4 +121,4 @@ bool runLaunchctl(const SystemLayout& layout, const QString& plistPath, const QS
     return runChildProcess(layout.launchctl, {verb, plistPath}, options).succeeded();
 }
 
-} // namespace StartupScanner
+} // namespace StartupEdits

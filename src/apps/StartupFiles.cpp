@@ -1,7 +1,7 @@
 #include "apps/StartupFiles.h"
 
-#include "disk/StorageRecords.h"
 #include "platform/RegularFile.h"
+#include "platform/StoragePaths.h"
 
 #include <QRandomGenerator>
 

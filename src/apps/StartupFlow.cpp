@@ -2,6 +2,8 @@
 // disabling and removal of one item. The file and launchctl work runs on the background pools.
 #include "app/ContentView.h"
 
+#include "apps/StartupEdits.h"
+#include "apps/StartupJobKinds.h"
 #include "apps/StartupScanner.h"
 #include "platform/BackgroundPools.h"
 
@@ -11,11 +13,6 @@ namespace {
 
 qint64 enabledCount(const QList<StartupItem>& items) {
     return std::count_if(items.cbegin(), items.cend(), [](const StartupItem& item) { return item.enabled; });
-}
-
-// Edits of one item share a kind, so only the newest one's result is applied.
-QString startupEditKind(const QString& plistPath) {
-    return QStringLiteral("startup.edit.") + plistPath;
 }
 
 const StartupItem* findItem(const QList<StartupItem>& items, const QUuid& id) {
@@ -40,7 +37,7 @@ QCoro::Task<> ContentView::refreshStartupItems() {
     markChanged(StateArea::startup);
 
     auto scan = [layout = m_platform.layout] { return StartupScanner::scan(layout); };
-    auto job = m_jobs.run(QStringLiteral("startup.scan"), BackgroundPools::utility(), std::move(scan));
+    auto job = m_jobs.run(StartupJobKinds::scan, BackgroundPools::utility(), std::move(scan));
     const std::optional<QList<StartupItem>> items = co_await std::move(job);
     if (items)
         applyStartupScan(*items, startedAt);
@@ -90,13 +87,13 @@ QCoro::Task<> ContentView::performStartupItemToggle(StartupItem item, bool enabl
         const auto held = turn.take();
         if (!turn.isNewest())
             return std::nullopt; // a newer edit of the item decides; this result is dropped
-        if (auto error = StartupScanner::setDisabled(layout, !enabled, path))
+        if (auto error = StartupEdits::setDisabled(layout, !enabled, path))
             return error;
-        StartupScanner::runLaunchctl(layout, path, enabled ? QStringLiteral("load") : QStringLiteral("unload"));
+        StartupEdits::runLaunchctl(layout, path, enabled ? QStringLiteral("load") : QStringLiteral("unload"));
         return std::nullopt;
     };
     // Edits of different items run side by side; of one item, only the newest result is applied.
-    auto edit = m_jobs.run(startupEditKind(path), BackgroundPools::userInitiated(), std::move(job));
+    auto edit = m_jobs.run(StartupJobKinds::edit(path), BackgroundPools::userInitiated(), std::move(job));
     const std::optional<std::optional<StartupEditError>> outcome = co_await std::move(edit);
     if (!outcome)
         co_return; // the record is gone, or a newer edit of the item was asked
@@ -134,9 +131,9 @@ QCoro::Task<> ContentView::performStartupItemRemoval(StartupItem item) {
     const StartupEditTurns::Turn turn = m_startup.editTurns.next(path);
     auto job = [layout, path, turn] {
         const auto held = turn.take();
-        return StartupScanner::removeJob(layout, path);
+        return StartupEdits::removeJob(layout, path);
     };
-    auto removal = m_jobs.run(startupEditKind(path), BackgroundPools::userInitiated(), std::move(job));
+    auto removal = m_jobs.run(StartupJobKinds::edit(path), BackgroundPools::userInitiated(), std::move(job));
     const std::optional<std::optional<StartupEditError>> outcome = co_await std::move(removal);
     if (!outcome)
         co_return; // the record is gone, or a newer edit of the item was asked

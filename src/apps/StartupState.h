@@ -4,6 +4,7 @@
 #include "apps/PermissionCheck.h"
 #include "apps/StartupEditTurns.h"
 #include "apps/StartupItem.h"
+#include "platform/Localized.h"
 
 #include <QList>
 #include <QString>
@@ -13,11 +14,11 @@ struct StartupState {
     qint64 startupItemsEnabled = 17;
     QList<StartupItem> startupItems = StartupItem::placeholders();
     bool isLoadingStartupItems = false;
-    QString startupStatus;
+    QString startupStatus = Localized::text(QStringLiteral("status.inventoryNotStarted"));
     QString startupAverageText = QStringLiteral("N/A (historique insuffisant)");
     QList<PermissionCheck> permissionChecks = PermissionCheck::initialChecks();
     bool adminSessionEnabled = false;
-    QString adminSessionStatus;
+    QString adminSessionStatus = Localized::text(QStringLiteral("status.adminInactive"));
     AdminSessionManager adminSession; // the session itself; adminSessionEnabled is the views' copy of its flag
     StartupEditTurns editTurns;
 };

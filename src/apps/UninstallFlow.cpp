@@ -3,9 +3,9 @@
 #include "app/ContentView.h"
 
 #include "apps/UninstallPaths.h"
-#include "disk/StorageRecords.h"
 #include "platform/ByteCountFormat.h"
 #include "platform/Localized.h"
+#include "platform/StoragePaths.h"
 
 #include <QElapsedTimer>
 

@@ -2,6 +2,7 @@
 // of what a run would reclaim.
 #include "app/ContentView.h"
 
+#include "disk/CleaningJobKinds.h"
 #include "disk/CleaningTexts.h"
 #include "disk/CleaningZones.h"
 #include "disk/FolderAllocatedSize.h"
@@ -48,7 +49,7 @@ QCoro::Task<> ContentView::refreshCleaningTargets() {
         m_cleaning.cleaningStatus = QStringLiteral("Inventaire des zones de nettoyage...");
         markChanged(StateArea::cleaning);
         auto work = [layout = m_platform.layout] { return inventoryCleaningTargets(layout); };
-        auto job = m_jobs.run(QStringLiteral("cleaning.inventory"), BackgroundPools::utility(), std::move(work));
+        auto job = m_jobs.run(CleaningJobKinds::inventory, BackgroundPools::utility(), std::move(work));
         const std::optional<QList<CleaningTarget>> targets = co_await std::move(job);
         if (!targets)
             co_return;

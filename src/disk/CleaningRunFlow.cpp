@@ -2,6 +2,7 @@
 // deleted-files log, a summary, a notification and a new inventory at the end.
 #include "app/ContentView.h"
 
+#include "disk/CleaningJobKinds.h"
 #include "disk/CleaningReportQueue.h"
 #include "disk/CleaningTexts.h"
 #include "disk/CleaningZoneCleaner.h"
@@ -122,7 +123,7 @@ QCoro::Task<std::optional<CleaningZoneResult>> ContentView::cleanZoneOfRun(Clean
             },
             stop);
     };
-    auto job = m_jobs.run(QStringLiteral("cleaning.zone"), BackgroundPools::userInitiated(), std::move(work));
+    auto job = m_jobs.run(CleaningJobKinds::zone, BackgroundPools::userInitiated(), std::move(work));
     const std::optional<CleaningZoneResult> result = co_await std::move(job);
     reader.stop();
     if (!result)

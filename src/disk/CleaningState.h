@@ -1,6 +1,7 @@
 #pragma once
 
 #include "disk/CleaningRecords.h"
+#include "platform/Localized.h"
 
 #include <QList>
 #include <QString>
@@ -13,7 +14,7 @@ struct CleaningState {
     QList<CleaningTarget> cleaningTargets;
     bool isScanningCleaning = false;
     bool isCleaningNow = false;
-    QString cleaningStatus;
+    QString cleaningStatus = Localized::text(QStringLiteral("status.inventoryNotStarted"));
     quint64 cleaningLastFreedBytes = 0;
     double cleaningProgress = 0;
     QString cleaningCurrentTargetTitle = QStringLiteral("-");

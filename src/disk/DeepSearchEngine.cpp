@@ -1,7 +1,8 @@
 #include "disk/DeepSearchEngine.h"
 
-#include "disk/StorageRecords.h"
 #include "platform/FileSystemCalls.h"
+#include "platform/NativePaths.h"
+#include "platform/StoragePaths.h"
 #include "platform/SystemLayout.h"
 #include "platform/TreeWalker.h"
 #include "platform/WorkerTeam.h"
@@ -30,16 +31,6 @@ bool isAscii(std::string_view bytes) {
 
 char foldAscii(char c) {
     return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
-}
-
-std::string childPath(std::string_view folder, std::string_view name) {
-    std::string path;
-    path.reserve(folder.size() + 1 + name.size());
-    path.append(folder);
-    if (path.empty() || path.back() != '/')
-        path.push_back('/');
-    path.append(name);
-    return path;
 }
 
 QString textOf(std::string_view bytes) {
@@ -156,14 +147,14 @@ void SearchVisitor::match(const WalkFolder& folder, bool folderMatches, WalkEntr
     if (!m_matcher.isEmpty()) {
         matched = folderMatches || m_matcher.matches(entry.name);
         if (!matched && m_matcher.spansFolders())
-            matched = m_matcher.matches(childPath(folder.path, entry.name));
+            matched = m_matcher.matches(NativePaths::childPath(folder.path, entry.name));
     }
     if (entry.enter)
         entry.tag = matched ? folderWithMatch : folderWithoutMatch;
     if (matched) {
         m_matches.fetch_add(1, std::memory_order_relaxed);
         if (!m_findingsFull.load(std::memory_order_relaxed))
-            keep(childPath(folder.path, entry.name));
+            keep(NativePaths::childPath(folder.path, entry.name));
     }
 }
 
@@ -194,7 +185,7 @@ void SearchVisitor::report(qint64 counted, double elapsed, const WalkFolder& fol
         return;
     const double share = std::max(double(counted) / double(m_itemLimit), elapsed / m_timeLimit);
     const double fraction = std::min(share * progressCeiling, progressCeiling);
-    const QString path = textOf(childPath(folder.path, name));
+    const QString path = textOf(NativePaths::childPath(folder.path, name));
     const std::lock_guard guard(m_lock);
     m_progress(fraction, path);
 }

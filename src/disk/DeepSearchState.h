@@ -4,6 +4,7 @@
 #include "disk/DeepSearchRelay.h"
 #include "disk/MalwareFinding.h"
 #include "disk/MalwareSignature.h"
+#include "platform/Localized.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -15,7 +16,7 @@
 #include <stop_token>
 
 struct DeepSearchState {
-    QString malwareStatus;
+    QString malwareStatus = Localized::text(QStringLiteral("status.searchNotStarted"));
     bool isScanningMalware = false;
     double malwareScanProgress = 0;
     QString malwareCurrentPath = QStringLiteral("-");

@@ -1,9 +1,11 @@
 // The storage scan as the user runs it: scanning state, the walk on a background queue, progress and result.
 #include "app/ContentView.h"
 
+#include "disk/StorageJobKinds.h"
 #include "disk/StorageScanEngine.h"
 #include "platform/BackgroundPools.h"
 #include "platform/ScanProgress.h"
+#include "platform/StoragePaths.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -44,7 +46,7 @@ QCoro::Task<> ContentView::refreshStorageData() {
     auto work = [progress, stop, path = disk->path, findDuplicates = m_storage.storageFindDuplicates] {
         return StorageScanEngine().scan(path, largestFilesWanted, findDuplicates, progress.get(), stop->get_token());
     };
-    auto job = m_jobs.run(QStringLiteral("storage.scan"), BackgroundPools::userInitiated(), std::move(work));
+    auto job = m_jobs.run(StorageJobKinds::scan, BackgroundPools::userInitiated(), std::move(work));
     const std::optional<StorageScanResult> result = co_await std::move(job);
     if (!result)
         co_return;

@@ -1,5 +1,6 @@
 #include "disk/StorageGroupBuilder.h"
 
+#include "platform/StoragePaths.h"
 #include "platform/WorkerTeam.h"
 
 #include <QUuid>

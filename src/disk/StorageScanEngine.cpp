@@ -2,7 +2,9 @@
 
 #include "disk/StorageGroupBuilder.h"
 #include "platform/FileSystemCalls.h"
+#include "platform/NativePaths.h"
 #include "platform/ScanProgress.h"
+#include "platform/StoragePaths.h"
 #include "platform/TreeWalker.h"
 #include "platform/WorkerTeam.h"
 
@@ -36,16 +38,6 @@ struct alignas(64) WorkerState {
     std::optional<Candidate> floor; // a file not ranking before this one can no longer reach the top N
     StorageGroupRecorder groups;
 };
-
-std::string childPath(std::string_view folder, std::string_view name) {
-    std::string path;
-    path.reserve(folder.size() + 1 + name.size());
-    path.append(folder);
-    if (path.empty() || path.back() != '/')
-        path.push_back('/');
-    path.append(name);
-    return path;
-}
 
 class ScanVisitor : public WalkVisitor {
 public:
@@ -96,7 +88,7 @@ void ScanVisitor::visit(int worker, const WalkFolder& folder, std::span<WalkEntr
 void ScanVisitor::offer(WorkerState& state, quint64 sizeBytes, std::string_view folder, std::string_view name) const {
     if (m_topFileCount <= 0 || (state.floor && sizeBytes < state.floor->sizeBytes))
         return;
-    Candidate candidate{sizeBytes, childPath(folder, name)};
+    Candidate candidate{sizeBytes, NativePaths::childPath(folder, name)};
     if (state.floor && !ranksBefore(candidate, *state.floor))
         return;
     state.candidates.push_back(std::move(candidate));
@@ -113,7 +105,7 @@ void ScanVisitor::report(qint64 counted, std::string_view folder, std::string_vi
     m_progress->addCounted(counted);
     if (!m_progress->pathDue())
         return;
-    std::string path = childPath(folder, name);
+    std::string path = NativePaths::childPath(folder, name);
     if (m_calls) {
         std::unique_lock guard(m_callLock, std::try_to_lock);
         if (guard.owns_lock())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "disk/StorageRecords.h"
+#include "platform/Localized.h"
 
 #include <QDateTime>
 #include <QList>
@@ -9,7 +10,7 @@
 #include <optional>
 
 struct StorageState {
-    QString storageStatus;
+    QString storageStatus = Localized::text(QStringLiteral("status.waitingForScan"));
     QList<StorageDisk> storageDisks;
     std::optional<QString> selectedStorageDiskID;
     QList<StorageFileHit> storageLargestFiles;

@@ -2,6 +2,7 @@
 #include "app/ContentView.h"
 
 #include "platform/FileRevealer.h"
+#include "platform/StoragePaths.h"
 #include "platform/UrlOpener.h"
 
 #include <QUrl>

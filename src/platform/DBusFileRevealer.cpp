@@ -1,6 +1,6 @@
 #include "platform/DBusFileRevealer.h"
 
-#include "disk/StorageRecords.h"
+#include "platform/StoragePaths.h"
 
 #include <QDBusMessage>
 #include <QFileInfo>

@@ -1,8 +1,7 @@
 #include "platform/FreedesktopTrash.h"
 
+#include "platform/StoragePaths.h"
 #include "platform/TrashSlots.h"
-
-#include "disk/StorageRecords.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -39,11 +38,6 @@ TrashOutcome success(const QString& trashedPath) {
     return outcome;
 }
 
-// Paths carry names as bytes (a name that is not UTF-8 included): back to exactly those bytes.
-QByteArray encoded(const QString& path) {
-    return StoragePaths::toNative(path);
-}
-
 bool isPermissionError(int error) {
     return error == EACCES || error == EPERM;
 }
@@ -53,11 +47,11 @@ bool isPermissionError(int error) {
 // target's volume before the rename fails: say so up front instead.
 QString linkRefusal(const QString& path) {
     struct stat target {};
-    if (::stat(encoded(path).constData(), &target) != 0)
+    if (::stat(StoragePaths::toNative(path).constData(), &target) != 0)
         return QStringLiteral("%1 is a broken symbolic link").arg(path);
     struct stat folder {};
     const QString parent = QFileInfo(path).absolutePath();
-    if (::stat(encoded(parent).constData(), &folder) != 0)
+    if (::stat(StoragePaths::toNative(parent).constData(), &folder) != 0)
         return qt_error_string(errno);
     if (folder.st_dev != target.st_dev)
         return QStringLiteral("%1 is a symbolic link to another volume").arg(path);
@@ -67,7 +61,7 @@ QString linkRefusal(const QString& path) {
 // Whether this user lacks the rights to take the item out of its folder: write and search on the folder, the
 // sticky rule, and write on a folder item (its ".." entry changes).
 bool userMayNotRemove(const QString& path, const struct stat& item) {
-    const QByteArray parent = encoded(QFileInfo(path).absolutePath());
+    const QByteArray parent = StoragePaths::toNative(QFileInfo(path).absolutePath());
     if (::access(parent.constData(), W_OK | X_OK) != 0)
         return isPermissionError(errno);
     struct stat folder {};
@@ -76,26 +70,27 @@ bool userMayNotRemove(const QString& path, const struct stat& item) {
     const uid_t self = ::geteuid();
     if ((folder.st_mode & S_ISVTX) && self != 0 && item.st_uid != self && folder.st_uid != self)
         return true;
-    if (S_ISDIR(item.st_mode) && ::access(encoded(path).constData(), W_OK) != 0)
+    if (S_ISDIR(item.st_mode) && ::access(StoragePaths::toNative(path).constData(), W_OK) != 0)
         return isPermissionError(errno);
     return false;
 }
 
 bool sameVolume(const struct stat& item, const QString& folder) {
     struct stat target {};
-    return ::stat(encoded(folder).constData(), &target) == 0 && target.st_dev == item.st_dev;
+    return ::stat(StoragePaths::toNative(folder).constData(), &target) == 0 && target.st_dev == item.st_dev;
 }
 
 // Renames without ever replacing; where the file system cannot promise that, the slot's free name stands in.
 int renameWithoutReplacing(const QString& from, const QString& to) {
-    if (::renameat2(AT_FDCWD, encoded(from).constData(), AT_FDCWD, encoded(to).constData(), RENAME_NOREPLACE) == 0)
+    if (::renameat2(AT_FDCWD, StoragePaths::toNative(from).constData(), AT_FDCWD,
+                    StoragePaths::toNative(to).constData(), RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS)
         return errno;
     struct stat entry {};
-    if (::lstat(encoded(to).constData(), &entry) == 0)
+    if (::lstat(StoragePaths::toNative(to).constData(), &entry) == 0)
         return EEXIST;
-    return ::rename(encoded(from).constData(), encoded(to).constData()) == 0 ? 0 : errno;
+    return ::rename(StoragePaths::toNative(from).constData(), StoragePaths::toNative(to).constData()) == 0 ? 0 : errno;
 }
 
 } // namespace
@@ -110,7 +105,7 @@ TrashOutcome FreedesktopTrash::moveToTrash(const QString& path) {
     if (path.isEmpty())
         return failure(QStringLiteral("no path"));
     struct stat entry {};
-    if (::lstat(encoded(path).constData(), &entry) != 0) {
+    if (::lstat(StoragePaths::toNative(path).constData(), &entry) != 0) {
         const int error = errno;
         return failure(qt_error_string(error), isPermissionError(error));
     }
@@ -135,7 +130,7 @@ TrashOutcome FreedesktopTrash::moveToTrash(const QString& path) {
             return failure(refusal);
     }
     // Qt would turn a name that is not UTF-8 into a look-alike and could move that one instead.
-    if (QFile::encodeName(path) != encoded(path))
+    if (QFile::encodeName(path) != StoragePaths::toNative(path))
         return failure(QStringLiteral("%1: name not valid UTF-8, outside the home trash volume").arg(path));
     QFile file(path);
     if (!file.moveToTrash())
@@ -174,7 +169,7 @@ TrashOutcome FreedesktopTrash::recycle(const QString& path, std::chrono::millise
     }
     // The file manager answers once it is done, also when it gave up on the item (it tells the user itself).
     struct stat entry {};
-    if (::lstat(encoded(path).constData(), &entry) == 0)
+    if (::lstat(StoragePaths::toNative(path).constData(), &entry) == 0)
         return failure(QStringLiteral("the file manager left %1 in place").arg(path), userMayNotRemove(path, entry));
     return success(QString());
 }

@@ -1,6 +1,6 @@
 #include "platform/TrashSlots.h"
 
-#include "disk/StorageRecords.h"
+#include "platform/StoragePaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,14 +15,9 @@ namespace {
 
 constexpr int maximumCandidates = 10000;
 
-// Paths carry names as bytes (a name that is not UTF-8 included): back to exactly those bytes.
-QByteArray encoded(const QString& path) {
-    return StoragePaths::toNative(path);
-}
-
 bool entryExists(const QString& path) {
     struct stat entry {};
-    return ::lstat(encoded(path).constData(), &entry) == 0 || errno != ENOENT;
+    return ::lstat(StoragePaths::toNative(path).constData(), &entry) == 0 || errno != ENOENT;
 }
 
 QString refusal(const QString& folder, const QString& why) {
@@ -31,7 +26,7 @@ QString refusal(const QString& folder, const QString& why) {
 
 // One folder of the trash: created when missing, then checked without following a link.
 QString prepareFolder(const QString& folder) {
-    const QByteArray name = encoded(folder);
+    const QByteArray name = StoragePaths::toNative(folder);
     struct stat entry {};
     if (::lstat(name.constData(), &entry) != 0) {
         if (errno != ENOENT)
@@ -51,14 +46,15 @@ QString prepareFolder(const QString& folder) {
 }
 
 QByteArray infoText(const QString& itemPath, const QDateTime& deletionDate) {
-    return QByteArrayLiteral("[Trash Info]\nPath=") + encoded(itemPath).toPercentEncoding("/") +
+    return QByteArrayLiteral("[Trash Info]\nPath=") + StoragePaths::toNative(itemPath).toPercentEncoding("/") +
            QByteArrayLiteral("\nDeletionDate=") +
            deletionDate.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1() + '\n';
 }
 
 // Creates the info entry only when no entry of that name exists; false with errno EEXIST when one does.
 bool writeInfoExclusively(const QString& path, const QByteArray& text) {
-    const int fd = ::open(encoded(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd =
+        ::open(StoragePaths::toNative(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
     qsizetype written = 0;
@@ -69,7 +65,7 @@ bool writeInfoExclusively(const QString& path, const QByteArray& text) {
         if (step <= 0) {
             const int error = step < 0 ? errno : EIO;
             ::close(fd);
-            ::unlink(encoded(path).constData());
+            ::unlink(StoragePaths::toNative(path).constData());
             errno = error;
             return false;
         }
@@ -128,7 +124,7 @@ TrashSlot reserve(const QString& trashFolder, const QString& itemPath, const QDa
         }
         // An entry that appeared in files/ meanwhile keeps its name; the next candidate is tried.
         if (entryExists(destination)) {
-            ::unlink(encoded(infoPath).constData());
+            ::unlink(StoragePaths::toNative(infoPath).constData());
             continue;
         }
         slot.destination = destination;
@@ -143,7 +139,7 @@ TrashSlot reserve(const QString& trashFolder, const QString& itemPath, const QDa
 void release(const TrashSlot& slot) {
     if (!slot.isValid() || entryExists(slot.destination))
         return;
-    ::unlink(encoded(slot.infoPath).constData());
+    ::unlink(StoragePaths::toNative(slot.infoPath).constData());
 }
 
 } // namespace TrashSlots

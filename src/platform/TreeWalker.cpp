@@ -1,5 +1,6 @@
 #include "platform/TreeWalker.h"
 
+#include "platform/NativePaths.h"
 #include "platform/WorkerTeam.h"
 
 #include <algorithm>
@@ -50,25 +51,11 @@ struct Scratch {
     std::vector<Subfolder> subfolders;
 };
 
-bool isDotOrDotDot(const char* name) {
-    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
-
 int defaultDescriptorBudget() {
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         return largestDescriptorBudget;
     return int(std::clamp<rlim_t>(limit.rlim_cur / 4, 8, largestDescriptorBudget));
-}
-
-std::string childPath(std::string_view parent, std::string_view name) {
-    std::string path;
-    path.reserve(parent.size() + 1 + name.size());
-    path.append(parent);
-    if (path.empty() || path.back() != '/')
-        path.push_back('/');
-    path.append(name);
-    return path;
 }
 
 class Walk {
@@ -251,7 +238,7 @@ void Walk::fillEntries(int fd, const char* records, long length, Scratch& scratc
     for (long offset = 0; offset < length;) {
         const auto* record = reinterpret_cast<const dirent64*>(records + offset);
         offset += record->d_reclen;
-        if (isDotOrDotDot(record->d_name))
+        if (NativePaths::isDotOrDotDot(record->d_name))
             continue;
         WalkEntry entry;
         entry.name = record->d_name;
@@ -286,7 +273,7 @@ void Walk::queueSubfolders(const Task& task, Scratch& scratch, Task* own) {
         auto child = std::make_shared<Node>();
         child->parent = task.node;
         child->inode = subfolder.inode;
-        std::string path = childPath(task.path, subfolder.name);
+        std::string path = NativePaths::childPath(task.path, subfolder.name);
         child->name = std::move(subfolder.name);
         tasks.push_back({std::move(child), std::move(path), subfolder.tag});
     }

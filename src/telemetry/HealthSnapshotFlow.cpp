@@ -3,6 +3,7 @@
 #include "platform/BackgroundPools.h"
 #include "telemetry/HealthScore.h"
 #include "telemetry/HealthSnapshotCollector.h"
+#include "telemetry/TelemetryJobKinds.h"
 #include "telemetry/TelemetryProbes.h"
 
 #include <algorithm>
@@ -23,7 +24,7 @@ QCoro::Task<> ContentView::refreshHealthScoreFromSystem() {
     auto collect = [probes, layout, lastSwapSample, fallbackPercent, startedAt] {
         return HealthSnapshotCollector::collect(*probes, layout, lastSwapSample, fallbackPercent, startedAt);
     };
-    auto job = m_jobs.run(QStringLiteral("telemetry.health"), BackgroundPools::utility(), std::move(collect));
+    auto job = m_jobs.run(TelemetryJobKinds::health, BackgroundPools::utility(), std::move(collect));
     const std::optional<HealthSnapshot> snapshot = co_await std::move(job);
     if (!snapshot)
         co_return;

@@ -1,5 +1,6 @@
 #include "telemetry/MacProbeParsers.h"
 
+#include "platform/TextBlanks.h"
 #include "telemetry/ReadingFormulas.h"
 
 #include <QRegularExpression>
@@ -9,24 +10,10 @@
 
 namespace {
 
-bool isBlank(QChar c) {
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
-}
-
-QString trimBlanks(const QString& text) {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isBlank(text.at(start)))
-        ++start;
-    while (end > start && isBlank(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
-}
-
 QStringList trimmedNonBlankLines(const QString& text) {
     QStringList kept;
     for (const QString& line : MacProbeParsers::lines(text)) {
-        const QString trimmed = trimBlanks(line);
+        const QString trimmed = TextBlanks::trimSpacesAndTabs(line);
         if (!trimmed.isEmpty())
             kept.append(trimmed);
     }
@@ -138,7 +125,7 @@ BatterySignals batterySignals(const QString& ioregText) {
 QList<ProcessEntry> processEntries(const QString& psText) {
     QList<ProcessEntry> entries;
     for (const QString& line : lines(psText)) {
-        if (trimBlanks(line).isEmpty())
+        if (TextBlanks::trimSpacesAndTabs(line).isEmpty())
             continue;
         qsizetype start = 0;
         while (start < line.size() && line.at(start).isSpace())
@@ -196,7 +183,7 @@ QString pmsetBatteryText(const QString& text) {
     const QStringList reportLines = lines(text);
     if (reportLines.size() < 2)
         return QStringLiteral("N/A");
-    return trimBlanks(reportLines.at(1));
+    return TextBlanks::trimSpacesAndTabs(reportLines.at(1));
 }
 
 QString pmsetThermalText(const QString& text) {

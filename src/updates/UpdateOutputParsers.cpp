@@ -1,31 +1,18 @@
 #include "updates/UpdateScanner.h"
 
+#include "platform/TextBlanks.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 
 namespace {
 
-// Blanks and tabs only: line breaks are not ours to trim here.
-bool isBlank(QChar c) {
-    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
-}
-
-QString trimBlanks(const QString& text) {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isBlank(text.at(start)))
-        ++start;
-    while (end > start && isBlank(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
-}
-
 QStringList splitIntoWords(const QString& text) {
     QStringList words;
     QString word;
     for (const QChar c : text) {
-        if (isBlank(c)) {
+        if (TextBlanks::isBlank(c)) {
             if (!word.isEmpty())
                 words.append(word);
             word.clear();
@@ -54,7 +41,7 @@ bool isApplicationIdEntry(const QString& trimmed) {
     if (at == 0)
         return false;
     const qsizetype idEnd = at;
-    while (at < trimmed.size() && isBlank(trimmed.at(at)))
+    while (at < trimmed.size() && TextBlanks::isBlank(trimmed.at(at)))
         ++at;
     return at - idEnd >= 2 && at < trimmed.size();
 }
@@ -128,20 +115,21 @@ std::optional<UpdateCandidate> UpdateScanner::parseMasOutdatedLine(const QString
     const QStringList versions = line.mid(open + 1, close - open - 1).split(QStringLiteral("->"));
     if (versions.size() != 2)
         return std::nullopt;
-    const QStringList words = splitIntoWords(trimBlanks(line.left(open)));
+    const QStringList words = splitIntoWords(TextBlanks::trimBlanks(line.left(open)));
     if (words.size() < 2)
         return std::nullopt;
-    return makeCandidate(words.mid(1).join(QLatin1Char(' ')), UpdatePlatform::appStore, trimBlanks(versions[0]),
-                         trimBlanks(versions[1]), UpdatePriority::medium);
+    return makeCandidate(words.mid(1).join(QLatin1Char(' ')), UpdatePlatform::appStore,
+                         TextBlanks::trimBlanks(versions[0]), TextBlanks::trimBlanks(versions[1]),
+                         UpdatePriority::medium);
 }
 
 std::optional<UpdateCandidate> UpdateScanner::parseSoftwareUpdateLine(const QString& line) {
-    QString rest = trimBlanks(line);
+    QString rest = TextBlanks::trimBlanks(line);
     if (!rest.contains(QStringLiteral("Label:")) && !rest.startsWith(QLatin1Char('*')))
         return std::nullopt;
     rest.remove(QLatin1Char('*'));
     rest.remove(QStringLiteral("Label:"));
-    rest = trimBlanks(rest);
+    rest = TextBlanks::trimBlanks(rest);
     if (rest.isEmpty())
         return std::nullopt;
     return unversionedCandidate(rest, UpdatePlatform::macOS, UpdatePriority::high);
@@ -156,17 +144,17 @@ QList<UpdateCandidate> UpdateScanner::parseSoftwareUpdateList(const QString& tex
 }
 
 std::optional<UpdateCandidate> UpdateScanner::parseMsupdateLine(const QString& line) {
-    const QString trimmed = trimBlanks(line);
+    const QString trimmed = TextBlanks::trimBlanks(line);
     const bool named = std::any_of(std::begin(msupdateMarkers), std::end(msupdateMarkers),
                                    [&trimmed](const char* marker) { return trimmed.contains(QLatin1String(marker)); });
-    const bool listed = !line.isEmpty() && isBlank(line.front()) && isApplicationIdEntry(trimmed);
+    const bool listed = !line.isEmpty() && TextBlanks::isBlank(line.front()) && isApplicationIdEntry(trimmed);
     if (!named && !listed)
         return std::nullopt;
     return unversionedCandidate(trimmed, UpdatePlatform::microsoftAutoUpdate, UpdatePriority::medium);
 }
 
 std::optional<UpdateCandidate> UpdateScanner::parseRemoteUpdateManagerLine(const QString& line) {
-    const QString trimmed = trimBlanks(line);
+    const QString trimmed = TextBlanks::trimBlanks(line);
     if (trimmed.isEmpty())
         return std::nullopt;
     for (const char* header : {"Following Updates are applicable", "No new updates are available", "Channel"}) {

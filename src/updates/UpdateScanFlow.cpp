@@ -5,6 +5,7 @@
 #include "platform/BackgroundPools.h"
 #include "updates/PendingUpdatesList.h"
 #include "updates/UpdateScanner.h"
+#include "updates/UpdatesJobKinds.h"
 
 #include <QMetaObject>
 
@@ -52,7 +53,7 @@ QCoro::Task<> ContentView::runUpdateScan(bool triggeredByAutoScan, TaskHandlePtr
     runUpdateScanProgressTicker(ticker);
 
     auto scan = [scanner = UpdateScanner(m_platform.layout)] { return scanner.scan(); };
-    auto job = m_jobs.run(QStringLiteral("updates.scan"), BackgroundPools::utility(), std::move(scan));
+    auto job = m_jobs.run(UpdatesJobKinds::scan, BackgroundPools::utility(), std::move(scan));
     const std::optional<UpdateScanResult> result = co_await std::move(job);
     ticker->cancel();
     if (!result)

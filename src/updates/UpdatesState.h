@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Localized.h"
 #include "updates/UpdateRecords.h"
 
 #include <QList>
@@ -10,5 +11,5 @@ struct UpdatesState {
     QList<UpdateCandidate> updateCatalog;
     bool isCheckingUpdates = false;
     double updateScanProgress = 0;
-    QString lastUpdateCheckSummary;
+    QString lastUpdateCheckSummary = Localized::text(QStringLiteral("status.noScanRun"));
 };

@@ -1,5 +1,6 @@
 #include "app/ContentView.h"
 #include "app/FloppyDumpCodec.h"
+#include "support/FakeTray.h"
 #include "support/RecordTestAccess.h"
 #include "support/TestPlatform.h"
 
@@ -12,14 +13,6 @@
 namespace {
 
 const QString dumpPassphrase = QStringLiteral("0123456789abcdef0123456789ABCDEF");
-
-struct FakeTray final : TrayHost {
-    void setMenu(const QList<TrayMenuEntry>&) override {}
-    void setBadge(int, const QString&) override {}
-    void setVisible(bool value) override { visible = value; }
-    bool isVisible() const override { return visible; }
-    bool visible = false;
-};
 
 struct FloppyDump : ::testing::Test {
     TestPlatform fakes;

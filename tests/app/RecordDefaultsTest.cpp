@@ -1,4 +1,5 @@
 #include "app/ContentView.h"
+#include "support/QtPrinters.h"
 #include "support/TestPlatform.h"
 
 #include <QTemporaryDir>
@@ -118,5 +119,33 @@ TEST(RecordDefaults, BoundedTextsRefuseAnOverlongWriteAndReadOneAsTheDefault) {
 
         fakes.defaults->setValue(key, longest + QLatin1Char('x')); // written by hand or by an older version
         EXPECT_EQ(record.setting(setting), QString::fromUtf8(setting.fallback)) << setting.key;
+    }
+}
+
+TEST(RecordDefaults, EveryAreaStartsWithItsOwnStatusText) {
+    TestPlatform fakes;
+    const ContentView record(fakes.platform());
+    const struct {
+        const char* what;
+        QString fresh, alone, expected; // the record's, a state struct's of its own
+    } cases[] = {
+        {"settings", record.settingsState().settingsStatus, SettingsState().settingsStatus, QStringLiteral("Prêt.")},
+        {"updates", record.updates().lastUpdateCheckSummary, UpdatesState().lastUpdateCheckSummary,
+         QStringLiteral("Aucun scan lancé.")},
+        {"apps", record.apps().uninstallStatus, AppsState().uninstallStatus, QStringLiteral("Inventaire non démarré.")},
+        {"startup", record.startup().startupStatus, StartupState().startupStatus,
+         QStringLiteral("Inventaire non démarré.")},
+        {"admin session", record.startup().adminSessionStatus, StartupState().adminSessionStatus,
+         QStringLiteral("Session admin inactive.")},
+        {"cleaning", record.cleaning().cleaningStatus, CleaningState().cleaningStatus,
+         QStringLiteral("Inventaire non démarré.")},
+        {"storage", record.storage().storageStatus, StorageState().storageStatus,
+         QStringLiteral("En attente de scan.")},
+        {"deep search", record.deepSearch().malwareStatus, DeepSearchState().malwareStatus,
+         QStringLiteral("Recherche non lancée.")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.fresh, c.expected) << c.what;
+        EXPECT_EQ(c.alone, c.expected) << c.what;
     }
 }

@@ -1,5 +1,6 @@
 #include "app/MenuBarStatusController.h"
 #include "app/views/QtTrayHost.h"
+#include "support/FakeTray.h"
 #include "support/TestPlatform.h"
 
 #include <QAction>
@@ -105,27 +106,6 @@ TEST(MenuBarPendingUpdatesDecode, AnyFaultGivesTheEmptyList) {
     EXPECT_EQ(decoded[0], (MenuBarPendingUpdate{QStringLiteral("R&D <b>x</b>"), QStringLiteral("1"),
                                                 QStringLiteral("2"), QStringLiteral("Mac App Store")}));
 }
-
-// Records what the controller asks of the tray item.
-class FakeTray final : public TrayHost {
-public:
-    void setMenu(const QList<TrayMenuEntry>& entries) override {
-        menu = entries;
-        ++menuBuilds;
-    }
-    void setBadge(int count, const QString& text) override {
-        badge = count;
-        toolTip = text;
-    }
-    void setVisible(bool value) override { visible = value; }
-    bool isVisible() const override { return visible; }
-
-    QList<TrayMenuEntry> menu;
-    int menuBuilds = 0;
-    int badge = -1;
-    QString toolTip;
-    bool visible = false;
-};
 
 struct ControllerFixture {
     MenuBarStatusController controller;

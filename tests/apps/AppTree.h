@@ -1,15 +1,11 @@
 #pragma once
 
+#include "support/QtPrinters.h"
+
 #include <QString>
 #include <QTemporaryDir>
 
 #include <optional>
-#include <ostream>
-
-// Readable failure messages for Qt strings.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 // Builds application bundles, Library folders and fake tools in a temporary tree.
 inline constexpr qint64 MiB = 1024 * 1024;

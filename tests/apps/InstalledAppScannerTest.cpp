@@ -1,7 +1,7 @@
 #include "AppTree.h"
 
 #include "apps/InstalledAppScanner.h"
-#include "disk/StorageRecords.h"
+#include "platform/StoragePaths.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,9 @@
 
 #include "apps/BundleIdentifier.h"
 #include "apps/ResidualScanner.h"
-#include "disk/StorageRecords.h"
+#include "platform/StoragePaths.h"
 #include "support/HostilePlists.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -159,13 +160,7 @@ TEST(SpotlightRunner, ARunPastTheLimitGivesNothingAndLeavesNoChild) {
     timer.start();
     EXPECT_TRUE(ResidualScanner::runToolLines(tool, {}, 300ms).isEmpty());
     EXPECT_LT(timer.elapsed(), 5000);
-    QFile file(pidFile);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const pid_t pid = pid_t(file.readAll().trimmed().toInt());
-    ASSERT_GT(pid, 0);
-    // Killed and reaped: a zombie would still answer signal 0.
-    EXPECT_EQ(::kill(pid, 0), -1);
-    EXPECT_EQ(errno, ESRCH);
+    EXPECT_TRUE(processIsGone(pidFile));
 }
 
 TEST(SpotlightRunner, OutputWithoutEndGivesNothing) {

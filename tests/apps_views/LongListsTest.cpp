@@ -1,6 +1,9 @@
 // The list sections with many more entries than the panel can show: every row keeps the height it needs and the
 // panel scrolls down to the last one.
-#include "SectionFixture.h"
+#include "AppSamples.h"
+#include "support/ChangeFlush.h"
+#include "support/RecordTestAccess.h"
+#include "support/SectionFixture.h"
 
 #include "app/views/MainPanel.h"
 #include "app/views/RetroStyle.h"

@@ -1,4 +1,6 @@
-#include "SectionFixture.h"
+#include "apps/views/PendingRecordCalls.h"
+#include "support/PendingCallSpy.h"
+#include "support/SectionFixture.h"
 
 #include "app/views/RowStack.h"
 #include "apps/views/PermissionRow.h"

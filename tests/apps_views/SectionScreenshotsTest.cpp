@@ -1,5 +1,8 @@
 // Renders the window with each apps section shown over fixture data, for a person to look at.
-#include "SectionFixture.h"
+#include "AppSamples.h"
+#include "support/ChangeFlush.h"
+#include "support/RecordTestAccess.h"
+#include "support/SectionFixture.h"
 
 #include "app/views/MainWindow.h"
 #include "support/Screenshot.h"

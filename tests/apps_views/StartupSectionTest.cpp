@@ -1,4 +1,4 @@
-#include "SectionFixture.h"
+#include "support/SectionFixture.h"
 
 #include "app/views/RowStack.h"
 #include "apps/views/StartupItemRow.h"

@@ -1,4 +1,9 @@
-#include "SectionFixture.h"
+#include "AppSamples.h"
+#include "apps/views/PendingRecordCalls.h"
+#include "support/ChangeFlush.h"
+#include "support/PendingCallSpy.h"
+#include "support/RecordTestAccess.h"
+#include "support/SectionFixture.h"
 
 #include "app/views/RetroStyle.h"
 #include "apps/views/InstalledAppList.h"
@@ -7,6 +12,7 @@
 #include "apps/views/UninstallSearchRow.h"
 #include "apps/views/UninstallerActionBar.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>

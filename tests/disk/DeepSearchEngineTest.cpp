@@ -1,12 +1,12 @@
 #include "disk/DeepSearchEngine.h"
 #include "app/ContentView.h"
-#include "disk/StorageRecords.h"
 #include "disk/StorageTreeFixture.h"
 #include "platform/FileSystemCalls.h"
+#include "platform/StoragePaths.h"
 #include "platform/SystemLayout.h"
 #include "support/TestPlatform.h"
 
-#include "disk/QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "app/ContentView.h"
-#include "disk/QtPrinters.h"
 #include "disk/StorageTreeFixture.h"
 #include "disk/TreeVolumeRecord.h"
 #include "platform/BackgroundPools.h"
+#include "support/QtPrinters.h"
 #include "support/RecordTestAccess.h"
 #include "support/TestPlatform.h"
 

@@ -1,9 +1,10 @@
 // The engine's results against a plain single-threaded walk, on trees whose names test the path order.
 #include "disk/StorageScanEngine.h"
 #include "platform/FileTree.h"
+#include "platform/StoragePaths.h"
 #include "platform/WalkCalls.h"
 
-#include "disk/QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <QSet>
 

@@ -2,11 +2,12 @@
 #include "disk/StorageTreeFixture.h"
 #include "platform/FileTree.h"
 #include "platform/ScanProgress.h"
+#include "platform/StoragePaths.h"
 #include "platform/WalkCalls.h"
 
 #include <QSet>
 
-#include "disk/QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "disk/StorageSectionTexts.h"
-#include "disk/QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "app/ContentView.h"
-#include "disk/QtPrinters.h"
+#include "platform/StoragePaths.h"
+#include "support/QtPrinters.h"
 #include "support/RecordTestAccess.h"
 #include "support/TestPlatform.h"
 

@@ -2,7 +2,7 @@
 #include "support/RecordTestAccess.h"
 #include "support/TestPlatform.h"
 
-#include "disk/QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "platform/ChildProcess.h"
+#include "support/TestFiles.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -66,11 +67,7 @@ TEST(ChildProcess, ReportsMissingToolsTimeoutsAndLargeOutput) {
     EXPECT_TRUE(slow.started);
     EXPECT_TRUE(slow.timedOut);
     EXPECT_FALSE(slow.succeeded());
-    QFile file(pidFile);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const pid_t pid = file.readAll().trimmed().toInt();
-    ASSERT_GT(pid, 0);
-    EXPECT_NE(::kill(pid, 0), 0); // gone and reaped
+    EXPECT_TRUE(processIsGone(pidFile));
 }
 
 TEST(ChildProcess, ANegativeTimeoutWaitsForTheEnd) {

@@ -1,5 +1,5 @@
-#include "disk/StorageRecords.h"
 #include "platform/DBusFileRevealer.h"
+#include "platform/StoragePaths.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

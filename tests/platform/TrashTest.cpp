@@ -1,5 +1,5 @@
-#include "disk/StorageRecords.h"
 #include "platform/FreedesktopTrash.h"
+#include "platform/StoragePaths.h"
 #include "platform/TrashSlots.h"
 
 #include <QDir>

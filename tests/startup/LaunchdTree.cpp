@@ -1,5 +1,5 @@
 #include "startup/LaunchdTree.h"
-#include "disk/StorageRecords.h"
+#include "platform/StoragePaths.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -90,6 +90,10 @@ QByteArray LaunchdTree::launchctlSnapshot() const {
 
 void LaunchdTree::removeLaunchctl() const {
     QFile::remove(layout.launchctl);
+}
+
+QString labelEntry(const char* value) {
+    return QStringLiteral("<key>Label</key><string>%1</string>").arg(QString::fromUtf8(value));
 }
 
 QByteArray readFile(const QString& path) {

@@ -44,6 +44,9 @@ private:
     mutable QList<QByteArray> m_namedFiles;
 };
 
+// The Label entry of a plist dictionary body.
+QString labelEntry(const char* value);
+
 // Both take StoragePaths text, so a path whose bytes are not valid UTF-8 names that exact file.
 QByteArray readFile(const QString& path);
 bool fileExists(const QString& path);

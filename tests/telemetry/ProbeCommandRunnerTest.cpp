@@ -7,9 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <signal.h>
-
 using namespace std::chrono_literals;
 
 namespace {
@@ -20,15 +17,6 @@ std::optional<QString> combinedOf(const QString& tool, const QStringList& argume
     if (!output)
         return std::nullopt;
     return output->combined();
-}
-
-bool processIsGone(const QString& pidFile) {
-    QFile file(pidFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const pid_t pid = pid_t(file.readAll().trimmed().toLongLong());
-    // A zombie would still answer signal 0: gone means reaped.
-    return pid > 0 && ::kill(pid, 0) == -1 && errno == ESRCH;
 }
 
 } // namespace

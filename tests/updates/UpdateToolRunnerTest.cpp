@@ -1,5 +1,6 @@
 #include "FakeToolTree.h"
 
+#include "support/TestFiles.h"
 #include "updates/UpdateScanner.h"
 
 #include <QElapsedTimer>
@@ -7,9 +8,6 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
-
-#include <cerrno>
-#include <signal.h>
 
 using namespace std::chrono_literals;
 
@@ -23,15 +21,6 @@ struct RunnerCase {
 
 UpdateToolResult run(const QString& path, std::chrono::milliseconds timeout = 3s) {
     return UpdateScanner::runTool(path, {QStringLiteral("--flag"), QStringLiteral("a b")}, timeout, 200ms);
-}
-
-bool processIsGone(const QString& pidFile) {
-    QFile file(pidFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const pid_t pid = pid_t(file.readAll().trimmed().toLongLong());
-    // A zombie would still answer signal 0: gone means reaped.
-    return pid > 0 && ::kill(pid, 0) == -1 && errno == ESRCH;
 }
 
 } // namespace
