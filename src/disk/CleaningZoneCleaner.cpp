@@ -2,6 +2,7 @@
 
 #include "disk/CleaningZones.h"
 #include "platform/HeldFiles.h"
+#include "platform/NativePaths.h"
 #include "platform/TreeRemover.h"
 
 #include <QFile>
@@ -36,10 +37,6 @@ struct FolderPlan {
 
 bool isSharedItem(const EntryStatus& entry) {
     return entry.owner == ::geteuid() && (S_ISREG(entry.mode) || S_ISDIR(entry.mode) || S_ISLNK(entry.mode));
-}
-
-bool isDotOrDotDot(const char* name) {
-    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
 // The folder opened as the checked one, or -1 when it has been replaced since.
@@ -83,7 +80,7 @@ FolderPlan listFolder(const CleaningZoneRoot& root, const TreeRemover::KeepRule&
         for (long offset = 0; offset < length;) {
             const auto* record = reinterpret_cast<const dirent64*>(buffer.get() + offset);
             offset += record->d_reclen;
-            if (isDotOrDotDot(record->d_name))
+            if (NativePaths::isDotOrDotDot(record->d_name))
                 continue;
             TopLevelEntry entry{record->d_name, record->d_type == DT_DIR};
             if (root.shared) {

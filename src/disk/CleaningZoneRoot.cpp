@@ -1,4 +1,5 @@
 #include "disk/CleaningZoneRoot.h"
+#include "platform/NativePaths.h"
 
 #include <QByteArray>
 
@@ -54,16 +55,11 @@ bool withinConfinement(const std::string& path) {
     if (folder.empty())
         return false;
     const size_t slash = path.rfind('/');
-    const std::string parent = resolved(slash == 0 ? std::string("/") : path.substr(0, slash));
+    const std::string parent = resolved(NativePaths::parentOf(path));
     if (parent.empty())
         return false;
     const std::string inside = parent + path.substr(slash);
     return inside.size() > folder.size() + 1 && inside.compare(0, folder.size() + 1, folder + "/") == 0;
-}
-
-std::string parentOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
 // / itself, and every folder from each home folder up.
@@ -72,7 +68,7 @@ std::vector<std::string> protectedFolders() {
     // Read under Qt's environment lock: tests change HOME while an earlier test's inventory may still run.
     const std::string environmentHome = qgetenv("HOME").toStdString();
     for (const std::string& home : {CleaningZoneRoots::passwordHome(), environmentHome}) {
-        for (std::string path = normalized(home); path.size() > 1; path = parentOf(path))
+        for (std::string path = normalized(home); path.size() > 1; path = NativePaths::parentOf(path))
             folders.push_back(path);
     }
     return folders;

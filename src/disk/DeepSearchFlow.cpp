@@ -3,6 +3,7 @@
 #include "app/ContentView.h"
 
 #include "disk/DeepSearchEngine.h"
+#include "disk/DeepSearchJobKinds.h"
 #include "platform/BackgroundPools.h"
 
 #include <QTimer>
@@ -77,7 +78,7 @@ QCoro::Task<> ContentView::refreshMalwareData() {
     connect(&reader, &QTimer::timeout, this, [this, relay] { applyDeepSearchRelay(relay->take()); });
     reader.start();
     auto work = [roots, query, relay, stop] { return runDeepSearchInBackground(roots, query, relay, stop); };
-    auto job = m_jobs.run(QStringLiteral("deepSearch.search"), BackgroundPools::userInitiated(), std::move(work));
+    auto job = m_jobs.run(DeepSearchJobKinds::search, BackgroundPools::userInitiated(), std::move(work));
     const std::optional<MalwareScanResult> result = co_await std::move(job);
     reader.stop();
     if (!result)

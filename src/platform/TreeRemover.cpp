@@ -1,5 +1,7 @@
 #include "platform/TreeRemover.h"
 
+#include "platform/NativePaths.h"
+
 #include <cerrno>
 #include <memory>
 
@@ -35,11 +37,6 @@ struct Level {
     qint64 keptBefore = 0;
     bool reachedFromBelow = false; // its descriptor came from the ".." of the level below
 };
-
-std::string parentOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
 
 class Removal {
 public:
@@ -297,7 +294,7 @@ bool Removal::list(int fd, std::vector<std::string>& names) {
             const auto* record = reinterpret_cast<const dirent64*>(m_buffer.get() + offset);
             offset += record->d_reclen;
             const char* name = record->d_name;
-            if (!(name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))))
+            if (!NativePaths::isDotOrDotDot(name))
                 names.emplace_back(name);
         }
     }
@@ -322,7 +319,7 @@ TreeRemover::TreeRemover(std::string home, FileSystemCalls& calls) : m_home(std:
 
 bool TreeRemover::isHomeOrAbove(const EntryStatus& folder) const {
     std::vector<std::string> protectedPaths{"/"};
-    for (std::string path = m_home; path.size() > 1 && path.front() == '/'; path = parentOf(path)) {
+    for (std::string path = m_home; path.size() > 1 && path.front() == '/'; path = NativePaths::parentOf(path)) {
         while (path.size() > 1 && path.back() == '/')
             path.pop_back();
         protectedPaths.push_back(path);
@@ -362,7 +359,7 @@ RemovalReport TreeRemover::remove(const std::string& folder, bool keepFolder, co
         return report;
     }
     // The root is looked at and opened relative to its parent, so the folder checked is the folder emptied.
-    const int parentFd = m_calls.openDirectory(AT_FDCWD, parentOf(path).c_str(), true);
+    const int parentFd = m_calls.openDirectory(AT_FDCWD, NativePaths::parentOf(path).c_str(), true);
     if (parentFd < 0) {
         report.rootError = errno;
         return report;

@@ -1,5 +1,6 @@
 #include "app/ContentView.h"
 #include "platform/XdgAutostartLoginItem.h"
+#include "support/FakeTray.h"
 #include "support/TestPlatform.h"
 
 #include <QDir>
@@ -10,15 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// A tray whose item only remembers whether it is shown.
-struct FakeTray final : TrayHost {
-    void setMenu(const QList<TrayMenuEntry>&) override {}
-    void setBadge(int, const QString&) override {}
-    void setVisible(bool value) override { visible = value; }
-    bool isVisible() const override { return visible; }
-    bool visible = false;
-};
 
 // Remembers the taskbar policies the keeper applies.
 struct FakeWindowSystem final : WindowSystem {

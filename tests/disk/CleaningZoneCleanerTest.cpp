@@ -3,6 +3,7 @@
 
 #include "disk/CleaningZoneCleaner.h"
 #include "disk/CleaningZones.h"
+#include "support/TestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -63,18 +64,6 @@ Cleaned clean(const CleaningTarget& zone, FileSystemCalls& calls = FileSystemCal
 CleaningTarget zoneAt(const CleaningTree& tree, const std::string& relative,
                       CleaningTargetKind kind = CleaningTargetKind::userCaches) {
     return CleaningTarget{kind, QStringLiteral("Zone"), tree.path(relative), QString(), 1};
-}
-
-std::set<std::string> namesIn(const std::string& folder) {
-    std::set<std::string> names;
-    if (DIR* stream = ::opendir(folder.c_str())) {
-        while (const dirent* entry = ::readdir(stream)) {
-            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-                names.insert(entry->d_name);
-        }
-        ::closedir(stream);
-    }
-    return names;
 }
 
 // A zone with a bit of everything at its top level, and a folder outside it that links point to.

@@ -2,6 +2,7 @@
 #include "platform/WalkCalls.h"
 
 #include "platform/TreeRemover.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -20,18 +21,6 @@ namespace {
 bool exists(const std::string& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0;
-}
-
-std::set<std::string> namesIn(const std::string& folder) {
-    std::set<std::string> names;
-    if (DIR* stream = ::opendir(folder.c_str())) {
-        while (const dirent* entry = ::readdir(stream)) {
-            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-                names.insert(entry->d_name);
-        }
-        ::closedir(stream);
-    }
-    return names;
 }
 
 quint64 allocated(const std::string& path) {
