@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -18,15 +19,59 @@ struct AbortingReplyDeleter {
     }
 };
 
+struct AnnouncedLength {
+    std::optional<qint64> length;
+    bool contradictory = false;
+};
+
+// Qt joins repeated Content-Length fields with commas and frames the body by the first one alone; the values must
+// all be the same number (a list of equal values is allowed) for the length to be known.
+AnnouncedLength announcedLength(const QNetworkReply& reply) {
+    if (!reply.hasRawHeader("Content-Length"))
+        return {};
+    std::optional<qint64> length;
+    for (const QByteArray& item : reply.rawHeader("Content-Length").split(',')) {
+        const QByteArray digits = item.trimmed();
+        bool ok =
+            !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+        const qint64 value = ok ? digits.toLongLong(&ok) : -1;
+        if (!ok || (length && *length != value))
+            return {std::nullopt, true};
+        length = value;
+    }
+    return {length, false};
+}
+
 HttpExchange::Head headOf(const QNetworkReply& reply) {
     HttpExchange::Head head;
     if (const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute); status.isValid())
         head.status = status.toInt();
-    bool known = false;
-    const qint64 length = reply.header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-    if (known && length >= 0)
-        head.announcedLength = length;
+    head.announcedLength = announcedLength(reply).length;
     return head;
+}
+
+bool bodyExpected(std::optional<int> status) {
+    return status && *status >= 200 && *status != 204 && *status != 304;
+}
+
+// Qt 6.4 can end a reply with no error when the connection closes short of the announced length (a close can read
+// as the end of the body), and a malformed or overflowing chunk size reads as the last chunk: against a known length
+// both are caught here. A chunked body without a length keeps its framing inside Qt and is taken as Qt ends it.
+void checkFraming(const QNetworkReply& reply, HttpExchange::Outcome& outcome) {
+    const AnnouncedLength announced = announcedLength(reply);
+    if (outcome.error != QNetworkReply::NoError || outcome.stop != HttpExchange::Stop::none ||
+        !bodyExpected(outcome.status))
+        return;
+    if (announced.contradictory) {
+        outcome.error = QNetworkReply::ProtocolFailure;
+        outcome.errorString = QStringLiteral("longueurs de réponse contradictoires.");
+    } else if (announced.length && outcome.bytesReceived < *announced.length) {
+        outcome.error = QNetworkReply::RemoteHostClosedError;
+        outcome.errorString = QStringLiteral("réponse plus courte que sa longueur annoncée.");
+    } else if (announced.length && outcome.bytesReceived > *announced.length) {
+        outcome.error = QNetworkReply::ProtocolFailure;
+        outcome.errorString = QStringLiteral("réponse plus longue que sa longueur annoncée.");
+    }
 }
 
 // Reads the reply's body as it arrives and stops the exchange at the first bound it passes. The abort is queued:
@@ -95,8 +140,11 @@ QCoro::Task<HttpExchange::Outcome> HttpExchange::run(QNetworkAccessManager& mana
     deadline.stop();
     if (answer->isOpen()) // an aborted reply is closed
         reader.take();
-    outcome.status = headOf(*answer).status;
+    const Head head = headOf(*answer);
+    outcome.status = head.status;
+    outcome.announcedLength = head.announcedLength;
     outcome.error = answer->error();
     outcome.errorString = answer->errorString();
+    checkFraming(*answer, outcome);
     co_return outcome;
 }

@@ -33,14 +33,15 @@ enum class Stop {
 // What is known of the answer when a piece of its body arrives.
 struct Head {
     std::optional<int> status;
-    std::optional<qint64> announcedLength;
+    std::optional<qint64> announcedLength; // none without a Content-Length or when its values disagree
 };
 
 // Takes each piece of the body as it arrives; false stops the exchange.
 using Sink = std::function<bool(const QByteArray& piece, const Head& head)>;
 
 struct Outcome {
-    std::optional<int> status; // the HTTP status of the final response, when there was one
+    std::optional<int> status;             // the HTTP status of the final response, when there was one
+    std::optional<qint64> announcedLength; // as in Head
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     QString errorString; // the reply's own description of `error`
     Stop stop = Stop::none;
@@ -49,6 +50,8 @@ struct Outcome {
 };
 
 // Sends the request (a body only when `payload` is not empty) and waits for its end or for a bound to stop it.
+// A body that ends short of its announced length is a RemoteHostClosedError, contradictory Content-Length values
+// a ProtocolFailure, whatever the reply itself says.
 QCoro::Task<Outcome> run(QNetworkAccessManager& manager, QNetworkRequest request, QByteArray method, QByteArray payload,
                          Limits limits, Sink sink = {});
 

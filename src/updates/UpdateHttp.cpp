@@ -38,6 +38,8 @@ QString UpdateHttp::transportErrorText(QNetworkReply::NetworkError error, const 
         return QStringLiteral("redirection vers une adresse non sécurisée refusée.");
     case QNetworkReply::TooManyRedirectsError:
         return QStringLiteral("trop de redirections.");
+    case QNetworkReply::ProtocolFailure:
+        return QStringLiteral("réponse du serveur mal formée.");
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::NetworkSessionFailedError:
     case QNetworkReply::UnknownNetworkError:

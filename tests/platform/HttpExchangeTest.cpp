@@ -16,14 +16,23 @@ constexpr qint64 smallCap = 64 * 1024;
 // What one read of the connection may bring past the cap before the exchange stops reading it.
 constexpr qint64 oneReadAtMost = 1024 * 1024;
 
-HttpExchange::Outcome exchangeWith(const ServerExchange& exchange, HttpExchange::Limits limits,
-                                   HttpExchange::Sink sink = {}) {
-    LocalHttpServer server;
-    server.route(route, exchange);
+HttpExchange::Outcome exchangeWith(LocalHttpServer& server, HttpExchange::Limits limits, HttpExchange::Sink sink = {}) {
     LoopbackNetworkAccess network;
     const QByteArray method("GET");
     return QCoro::waitFor(
         HttpExchange::run(network.manager(), QNetworkRequest(server.url(route)), method, {}, limits, std::move(sink)));
+}
+
+HttpExchange::Outcome exchangeWith(const ServerExchange& exchange, HttpExchange::Limits limits,
+                                   HttpExchange::Sink sink = {}) {
+    LocalHttpServer server;
+    server.route(route, exchange);
+    return exchangeWith(server, limits, std::move(sink));
+}
+
+// A whole answer of this status, these header lines and this body as they are on the wire.
+ServerExchange onTheWire(const QByteArray& status, const QByteArray& headers, const QByteArray& body) {
+    return ServerExchange::raw("HTTP/1.1 " + status + "\r\n" + headers + "Connection: close\r\n\r\n" + body);
 }
 
 } // namespace
@@ -115,4 +124,78 @@ TEST(HttpExchange, ASinkGetsTheBodyWithItsHeadAndCanStopIt) {
     HttpExchange::Sink refuse = [](const QByteArray&, const HttpExchange::Head&) { return false; };
     outcome = exchangeWith(ServerExchange::endless(200, {}, "y", 1), {60s, 60s, smallCap}, std::move(refuse));
     EXPECT_EQ(outcome.stop, Stop::refused);
+}
+
+TEST(HttpExchange, ABodyThatDisagreesWithItsHeadIsATransportError) {
+    const QByteArray chunkedOfTen = "Content-Length: 10\r\nTransfer-Encoding: chunked\r\n";
+    const struct {
+        const char* name;
+        ServerExchange answer;
+        QNetworkReply::NetworkError error;
+    } cases[] = {
+        {"a length longer than the body, then a close", onTheWire("200 OK", "Content-Length: 100\r\n", "hello"),
+         QNetworkReply::RemoteHostClosedError},
+        {"chunks that end short of the length", onTheWire("200 OK", chunkedOfTen, "5\r\nhello\r\n0\r\n\r\n"),
+         QNetworkReply::RemoteHostClosedError},
+        {"a malformed chunk size", onTheWire("200 OK", chunkedOfTen, "5\r\nhello\r\nzz\r\nworld\r\n0\r\n\r\n"),
+         QNetworkReply::RemoteHostClosedError},
+        {"an overflowing chunk size",
+         onTheWire("200 OK", chunkedOfTen, "5\r\nhello\r\nFFFFFFFFFFFFFFFFFFFF\r\nworld\r\n0\r\n\r\n"),
+         QNetworkReply::RemoteHostClosedError},
+        {"chunks closed before the last one", onTheWire("200 OK", chunkedOfTen, "5\r\nhello\r\n"),
+         QNetworkReply::RemoteHostClosedError},
+        {"two different lengths", onTheWire("200 OK", "Content-Length: 5\r\nContent-Length: 10\r\n", "helloworld"),
+         QNetworkReply::ProtocolFailure},
+        {"two different lengths in one field", onTheWire("200 OK", "Content-Length: 5, 10\r\n", "helloworld"),
+         QNetworkReply::ProtocolFailure},
+        {"a length that is no number", onTheWire("200 OK", "Content-Length: 5x\r\n", "hello"),
+         QNetworkReply::ProtocolFailure},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HttpExchange::Outcome outcome = exchangeWith(c.answer, {60s, 60s, smallCap});
+        EXPECT_EQ(outcome.status, 200);
+        EXPECT_EQ(outcome.stop, Stop::none);
+        EXPECT_EQ(outcome.error, c.error);
+        EXPECT_FALSE(outcome.errorString.isEmpty());
+    }
+}
+
+TEST(HttpExchange, ABodyThatAgreesWithItsHeadIsWhole) {
+    const struct {
+        const char* name;
+        ServerExchange answer;
+        QByteArray body;
+        std::optional<qint64> announced;
+    } cases[] = {
+        {"its length", onTheWire("200 OK", "Content-Length: 5\r\n", "hello"), "hello", 5},
+        {"the same length twice", onTheWire("200 OK", "Content-Length: 5\r\nContent-Length: 5\r\n", "hello"), "hello",
+         5},
+        {"chunks to the last one",
+         onTheWire("200 OK", "Transfer-Encoding: chunked\r\n", "5;note=1\r\nhello\r\n5\r\nworld\r\n0\r\n\r\n"),
+         "helloworld", std::nullopt},
+        {"no length, the close ends it", onTheWire("200 OK", {}, "hello"), "hello", std::nullopt},
+        {"a length on an answer with no content", onTheWire("204 No Content", "Content-Length: 100\r\n", {}), {}, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HttpExchange::Outcome outcome = exchangeWith(c.answer, {60s, 60s, smallCap});
+        EXPECT_EQ(outcome.stop, Stop::none);
+        EXPECT_EQ(outcome.error, QNetworkReply::NoError) << outcome.errorString.toStdString();
+        EXPECT_EQ(outcome.body, c.body);
+        EXPECT_EQ(outcome.announcedLength, c.announced);
+    }
+
+    // A redirect's own page and length are not the final answer's.
+    LocalHttpServer server;
+    const QByteArray page = "<html>ailleurs</html>";
+    server.route(route, onTheWire("302 Found",
+                                  "Location: " + server.url(QStringLiteral("/b")).toEncoded() +
+                                      "\r\nContent-Length: " + QByteArray::number(page.size()) + "\r\n",
+                                  page));
+    server.route(QStringLiteral("/b"), onTheWire("200 OK", "Content-Length: 5\r\n", "hello"));
+    const HttpExchange::Outcome redirected = exchangeWith(server, {60s, 60s, smallCap});
+    EXPECT_EQ(redirected.status, 200);
+    EXPECT_EQ(redirected.error, QNetworkReply::NoError);
+    EXPECT_EQ(redirected.body, "hello");
 }

@@ -29,6 +29,8 @@ struct ServerExchange {
     static ServerExchange inChunks(const QByteArray& body, int count, int pauseMs, bool announceLength = true);
     // A head with the status and extra header lines, then `piece` without end, `pauseMs` apart.
     static ServerExchange endless(int status, const QByteArray& headers, const QByteArray& piece, int pauseMs);
+    // Exactly these bytes, head and body as they are, then the connection closes: for answers whose framing is wrong.
+    static ServerExchange raw(const QByteArray& bytes) { return ServerExchange{{bytes}, 0, true}; }
     // Accepts the request and never answers.
     static ServerExchange stall() { return ServerExchange{{}, 0, false}; }
 };

@@ -34,6 +34,21 @@ QByteArray imageBytes(qsizetype size) {
     return bytes;
 }
 
+// `body` framed in chunks of `step` bytes, without the last chunk.
+QByteArray inHttpChunks(const QByteArray& body, qsizetype step) {
+    QByteArray framed;
+    for (qsizetype at = 0; at < body.size(); at += step) {
+        const QByteArray piece = body.mid(at, step);
+        framed += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+    }
+    return framed;
+}
+
+// A 200 with these header lines and this body as they are on the wire.
+ServerExchange okOnTheWire(const QByteArray& headers, const QByteArray& body) {
+    return ServerExchange::raw("HTTP/1.1 200 OK\r\n" + headers + "Connection: close\r\n\r\n" + body);
+}
+
 class AppUpdateControllerTest : public ::testing::Test {
 protected:
     AppUpdateServices services() {
@@ -313,23 +328,49 @@ TEST_F(AppUpdateControllerTest, DownloadReportsProgressToOneAndShowsTheImage) {
 }
 
 TEST_F(AppUpdateControllerTest, ADownloadOfUnknownLengthJumpsToOneAtTheEnd) {
-    readyToDownload(ServerExchange::inChunks(imageBytes(64 * 1024), 4, 10, false));
-    progressSeen.clear();
-    download();
-    EXPECT_EQ(controller->status().state, State::downloaded);
-    EXPECT_EQ(progressSeen, (QList<double>{0.0, 1.0}));
+    const QByteArray image = imageBytes(64 * 1024);
+    const struct {
+        const char* name;
+        ServerExchange image;
+    } cases[] = {
+        {"ended by the close", ServerExchange::inChunks(image, 4, 10, false)},
+        {"in chunks", okOnTheWire("Transfer-Encoding: chunked\r\n", inHttpChunks(image, 10000) + "0\r\n\r\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        readyToDownload(c.image);
+        progressSeen.clear();
+        download();
+        EXPECT_EQ(controller->status().state, State::downloaded);
+        EXPECT_EQ(progressSeen, (QList<double>{0.0, 1.0}));
+        QFile stored(controller->downloadedFile());
+        ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+        EXPECT_EQ(stored.readAll(), image);
+    }
 }
 
 TEST_F(AppUpdateControllerTest, FailedDownloadsLeaveNothingBehind) {
     ServerExchange halfway = ServerExchange::inChunks(imageBytes(64 * 1024), 4, 10);
     halfway.chunks.removeLast();
     halfway.chunks.removeLast();
+    const QByteArray image = imageBytes(64 * 1024);
+    const QByteArray announced = "Content-Length: " + QByteArray::number(image.size()) + "\r\n";
+    const QByteArray announcedInChunks = announced + "Transfer-Encoding: chunked\r\n";
+    const QString cut = failedCheck("le serveur a coupé la connexion.");
     const struct {
         const char* name;
         ServerExchange image;
         QString failure;
     } cases[] = {
-        {"cut halfway", halfway, failedCheck("le serveur a coupé la connexion.")},
+        {"cut halfway", halfway, cut},
+        {"chunks that end short of the length",
+         okOnTheWire(announcedInChunks, inHttpChunks(image.left(40000), 10000) + "0\r\n\r\n"), cut},
+        {"a malformed chunk size",
+         okOnTheWire(announcedInChunks, inHttpChunks(image.left(40000), 10000) + "zz\r\n" +
+                                            inHttpChunks(image.mid(40000), 10000) + "0\r\n\r\n"),
+         cut},
+        {"two different lengths", okOnTheWire(announced + "Content-Length: 10\r\n", image),
+         failedCheck("réponse du serveur mal formée.")},
         {"404 with a page", ServerExchange::respond(404, "<html>introuvable</html>"),
          QStringLiteral("Le serveur de mise à jour ne répond pas correctement.")},
         {"500", ServerExchange::respond(500, imageBytes(1024)),
