@@ -6,6 +6,7 @@
 #include "apps/views/UninstallConfirmation.h"
 #include "apps/views/UninstallSearchRow.h"
 #include "apps/views/UninstallerActionBar.h"
+#include "support/Screenshot.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -399,6 +400,7 @@ TEST_F(UninstallConfirmationTest, AsksWhileApplicationsWaitAndAnswersThroughTheR
     EXPECT_EQ(dialog()->cancelButton()->label(), QStringLiteral("Annuler"));
     EXPECT_EQ(dialog()->confirmButton()->label(), QStringLiteral("Désinstaller"));
     EXPECT_TRUE(dialog()->confirmButton()->isDestructive());
+    EXPECT_TRUE(saveScreenshot(*dialog(), QStringLiteral("uninstall-confirmation")));
 
     dialog()->confirmButton()->click();
     EXPECT_EQ(confirm.calls, 1);
