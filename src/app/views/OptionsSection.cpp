@@ -1,6 +1,7 @@
 #include "app/views/OptionsSection.h"
 
 #include "app/ContentView.h"
+#include "app/views/BareLayout.h"
 #include "app/views/FloppyDiskIcon.h"
 #include "app/views/OptionsControls.h"
 #include "app/views/RetroButton.h"
@@ -114,9 +115,7 @@ void OptionsSection::addBlocks() {
 void OptionsSection::addHelpBlock() {
     ContentView& record = this->record();
     m_help = new QWidget(this);
-    auto* lines = new QVBoxLayout(m_help);
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(items()->spacing());
+    QVBoxLayout* lines = bareColumn(m_help, items()->spacing());
     lines->addWidget(optionsFixedText(record, QStringLiteral("AIDE / RACCOURCIS"), 16.8, m_help));
     for (const QString& line :
          {QStringLiteral("1-9 Sections (7=Nettoyage)"), QStringLiteral("R: Action section | U: Scan MàJ | S: Son"),
@@ -193,16 +192,11 @@ void OptionsSection::addFloppyDumpArea() {
                       Qt::AlignVCenter);
     items()->addLayout(header);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
     m_exportButton = optionsDumpButton(record, QStringLiteral("Exporter dump"), "exportDumpButton", false, this);
     m_copyButton = optionsDumpButton(record, QStringLiteral("Copier dump"), "copyDumpButton", false, this);
     connect(m_exportButton, &QAbstractButton::clicked, m_exportButton, [&record] { record.exportFloppyDump(); });
     connect(m_copyButton, &QAbstractButton::clicked, m_copyButton, [&record] { record.copyFloppyDump(); });
-    buttons->addWidget(m_exportButton, 0, Qt::AlignVCenter);
-    buttons->addWidget(m_copyButton, 0, Qt::AlignVCenter);
-    buttons->addStretch(1);
-    items()->addLayout(buttons);
+    items()->addLayout(buttonRow({m_exportButton, m_copyButton}));
 
     m_exportEditor = new OptionsEditor(record, 120, 160, this);
     m_exportEditor->setObjectName(QStringLiteral("exportDumpEditor"));
