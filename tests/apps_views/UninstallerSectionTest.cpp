@@ -11,6 +11,7 @@
 #include "apps/views/UninstallConfirmation.h"
 #include "apps/views/UninstallSearchRow.h"
 #include "apps/views/UninstallerActionBar.h"
+#include "support/Screenshot.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -405,6 +406,7 @@ TEST_F(UninstallConfirmationTest, AsksWhileApplicationsWaitAndAnswersThroughTheR
     EXPECT_EQ(dialog()->cancelButton()->label(), QStringLiteral("Annuler"));
     EXPECT_EQ(dialog()->confirmButton()->label(), QStringLiteral("Désinstaller"));
     EXPECT_TRUE(dialog()->confirmButton()->isDestructive());
+    EXPECT_TRUE(saveScreenshot(*dialog(), QStringLiteral("uninstall-confirmation")));
 
     dialog()->confirmButton()->click();
     EXPECT_EQ(confirm.calls, 1);

@@ -1,6 +1,7 @@
 #include "app/views/DonationPanel.h"
 
 #include "app/ContentView.h"
+#include "app/views/BareLayout.h"
 #include "app/views/RecordWatch.h"
 #include "app/views/RetroButton.h"
 #include "app/views/RetroRule.h"
@@ -8,7 +9,6 @@
 #include "app/views/RetroText.h"
 #include "platform/Localized.h"
 
-#include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -99,10 +99,7 @@ DonationPanel::DonationPanel(ContentView& record, QWidget* parent) : QDialog(par
     m_closeButton->setBorder([] { return green(0.6); }, 1);
     m_closeButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(m_closeButton, &QAbstractButton::clicked, this, &QDialog::reject);
-    auto* closeRow = new QHBoxLayout;
-    closeRow->addStretch(1);
-    closeRow->addWidget(m_closeButton);
-    column->addLayout(closeRow);
+    column->addLayout(trailingButtonRow({}, {m_closeButton}));
     refreshNote();
 }
 

@@ -1,6 +1,7 @@
 #include "app/views/OptionsSection.h"
 
 #include "app/ContentView.h"
+#include "app/views/BareLayout.h"
 #include "app/views/FloppyDiskIcon.h"
 #include "app/views/OptionsControls.h"
 #include "app/views/RetroButton.h"
@@ -21,25 +22,6 @@ namespace {
 
 QString optionsMark(bool on) {
     return on ? QStringLiteral("[X]") : QStringLiteral("[ ]");
-}
-
-RetroText* optionsFixedText(ContentView& record, const QString& text, double size, QWidget* parent,
-                            double opacity = 0.9) {
-    return new RetroText(
-        record, [text] { return text; }, size, opacity, parent);
-}
-
-RetroText* optionsWrappedText(ContentView& record, RetroText::TextSource text, double size, QWidget* parent,
-                              double opacity = 0.9) {
-    auto* wrapped = new RetroText(record, std::move(text), size, opacity, parent);
-    wrapped->setMaxLines(0);
-    return wrapped;
-}
-
-RetroText* optionsWrappedText(ContentView& record, const QString& text, double size, QWidget* parent,
-                              double opacity = 0.9) {
-    return optionsWrappedText(
-        record, [text] { return text; }, size, parent, opacity);
 }
 
 // A button of the dump area: bordered, or filled for the one action that matters most.
@@ -71,10 +53,10 @@ private:
 
 OptionsSection::OptionsSection(ContentView& record, QWidget* parent)
     : SectionView(record, StateArea::settings | StateArea::shell, parent) {
-    items()->addWidget(optionsFixedText(record, QStringLiteral("=== OPTIONS APP / MODE TEXTE ==="), 19.6, this));
-    items()->addWidget(optionsWrappedText(
-        record, [&record] { return QStringLiteral("STATUT..............: ") + record.settingsState().settingsStatus; },
-        15.4, this));
+    addLine([] { return QStringLiteral("=== OPTIONS APP / MODE TEXTE ==="); }, 19.6);
+    addLine([&record] { return QStringLiteral("STATUT..............: ") + record.settingsState().settingsStatus; },
+            15.4)
+        ->setMaxLines(0);
     items()->addWidget(new RetroRule(record, 0.6, this));
     addBlocks();
     items()->addWidget(new RetroRule(record, 0.6, this));
@@ -93,18 +75,14 @@ void OptionsSection::addBlocks() {
 
     auto* donation = new OptionsBlockFrame(record, this);
     QVBoxLayout* lines = donation->items();
-    lines->addWidget(optionsFixedText(record, QStringLiteral("=== DON / SOUTIEN ==="), 18.2, donation));
-    lines->addWidget(new RetroText(
-        record, [&record] { return QStringLiteral("STATUT..............: ") + record.supportStatusText(); }, 15.4, 0.9,
-        donation));
-    lines->addWidget(optionsFixedText(
-        record, QStringLiteral("ACCÈS...............: TOUTES LES FONCTIONS SONT GRATUITES"), 15.4, donation));
-    RetroText* message = optionsWrappedText(
-        record,
-        QStringLiteral("MESSAGE.............: SI TIDEWRIGHT T'AIDE, UN DON FINANCE LE CAFÉ ET LES MISES À JOUR."), 15.4,
-        donation);
-    message->setMaxLines(2);
-    lines->addWidget(message);
+    addLine([] { return QStringLiteral("=== DON / SOUTIEN ==="); }, 18.2, 0.9, lines);
+    addLine([&record] { return QStringLiteral("STATUT..............: ") + record.supportStatusText(); }, 15.4, 0.9,
+            lines);
+    addLine([] { return QStringLiteral("ACCÈS...............: TOUTES LES FONCTIONS SONT GRATUITES"); }, 15.4, 0.9,
+            lines);
+    const QString message =
+        QStringLiteral("MESSAGE.............: SI TIDEWRIGHT T'AIDE, UN DON FINANCE LE CAFÉ ET LES MISES À JOUR.");
+    addLine([message] { return message; }, 15.4, 0.9, lines)->setMaxLines(2);
     lines->addWidget(optionsActionButton(
         record, QStringLiteral("[>]"), QStringLiteral("FAIRE UN DON"), [&record] { record.presentDonationPanel(); },
         donation));
@@ -114,15 +92,13 @@ void OptionsSection::addBlocks() {
 void OptionsSection::addHelpBlock() {
     ContentView& record = this->record();
     m_help = new QWidget(this);
-    auto* lines = new QVBoxLayout(m_help);
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(items()->spacing());
-    lines->addWidget(optionsFixedText(record, QStringLiteral("AIDE / RACCOURCIS"), 16.8, m_help));
+    QVBoxLayout* lines = bareColumn(m_help, items()->spacing());
+    addLine([] { return QStringLiteral("AIDE / RACCOURCIS"); }, 16.8, 0.9, lines);
     for (const QString& line :
          {QStringLiteral("1-9 Sections (7=Nettoyage)"), QStringLiteral("R: Action section | U: Scan MàJ | S: Son"),
           QStringLiteral("F1 ou ?: afficher/masquer cette aide"),
           QStringLiteral("CLI: help | clean | ping | matrix | eliza")})
-        lines->addWidget(optionsFixedText(record, line, 14, m_help));
+        addLine([line] { return line; }, 14, 0.9, lines);
     lines->addWidget(new RetroRule(record, 0.45, m_help));
     m_help->setVisible(record.shell().showHelpPanel);
     items()->addWidget(m_help);
@@ -152,13 +128,13 @@ void OptionsSection::addSettingRows() {
     items()->addWidget(optionsRowButton(
         record, [&record] { return optionsMark(record.setting(Settings::retroNotificationsEnabled)); },
         QStringLiteral("NOTIFICATIONS SYSTÈME RÉTRO"), [&record] { record.toggleRetroNotifications(); }, this));
-    items()->addWidget(optionsWrappedText(
-        record, QStringLiteral("Clic icône menu bar: liste des mises à jour en attente."), 14, this, 0.75));
+    addLine([] { return QStringLiteral("Clic icône menu bar: liste des mises à jour en attente."); }, 14, 0.75)
+        ->setMaxLines(0);
 }
 
 void OptionsSection::addChatSettings() {
     ContentView& record = this->record();
-    items()->addWidget(optionsFixedText(record, QStringLiteral("=== ELIZA IA (CHATGPT) ==="), 16.8, this));
+    addLine([] { return QStringLiteral("=== ELIZA IA (CHATGPT) ==="); }, 16.8);
     items()->addWidget(optionsRowButton(
         record, [&record] { return optionsMark(record.setting(Settings::useChatGPTForEliza)); },
         QStringLiteral("ELIZA VIA CHATGPT"), [&record] { record.toggleElizaChatGPT(); }, this));
@@ -189,20 +165,17 @@ void OptionsSection::addFloppyDumpArea() {
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
     header->addWidget(new FloppyIconView(record, this), 0, Qt::AlignVCenter);
-    header->addWidget(optionsFixedText(record, QStringLiteral("=== DISQUETTE DE SAUVEGARDE 3.5 ==="), 16.8, this), 1,
-                      Qt::AlignVCenter);
+    header->addWidget(
+        new RetroText(
+            record, [] { return QStringLiteral("=== DISQUETTE DE SAUVEGARDE 3.5 ==="); }, 16.8, 0.9, this),
+        1, Qt::AlignVCenter);
     items()->addLayout(header);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
     m_exportButton = optionsDumpButton(record, QStringLiteral("Exporter dump"), "exportDumpButton", false, this);
     m_copyButton = optionsDumpButton(record, QStringLiteral("Copier dump"), "copyDumpButton", false, this);
     connect(m_exportButton, &QAbstractButton::clicked, m_exportButton, [&record] { record.exportFloppyDump(); });
     connect(m_copyButton, &QAbstractButton::clicked, m_copyButton, [&record] { record.copyFloppyDump(); });
-    buttons->addWidget(m_exportButton, 0, Qt::AlignVCenter);
-    buttons->addWidget(m_copyButton, 0, Qt::AlignVCenter);
-    buttons->addStretch(1);
-    items()->addLayout(buttons);
+    items()->addLayout(buttonRow({m_exportButton, m_copyButton}));
 
     m_exportEditor = new OptionsEditor(record, 120, 160, this);
     m_exportEditor->setObjectName(QStringLiteral("exportDumpEditor"));
@@ -210,7 +183,7 @@ void OptionsSection::addFloppyDumpArea() {
             [&record, editor = m_exportEditor->editor()] { record.setFloppyDumpExportText(editor->toPlainText()); });
     items()->addWidget(m_exportEditor);
 
-    items()->addWidget(optionsWrappedText(record, QStringLiteral("Coller un dump pour restaurer:"), 14, this, 0.78));
+    addLine([] { return QStringLiteral("Coller un dump pour restaurer:"); }, 14, 0.78)->setMaxLines(0);
     m_importEditor = new OptionsEditor(record, 90, 130, this);
     m_importEditor->setObjectName(QStringLiteral("importDumpEditor"));
     connect(m_importEditor->editor(), &QPlainTextEdit::textChanged, m_importEditor,

@@ -1,6 +1,7 @@
 #include "apps/views/InstalledAppList.h"
 
 #include "app/ContentView.h"
+#include "app/views/BareLayout.h"
 #include "app/views/RetroRule.h"
 #include "app/views/RetroStyle.h"
 #include "app/views/RetroText.h"
@@ -34,9 +35,7 @@ QString emptyText(const ContentView& record, const UninstallerLists& lists) {
 InstalledAppList::InstalledAppList(ContentView& record, const UninstallerLists& lists, Part part, QWidget* parent)
     : QWidget(parent), m_record(record), m_lists(lists), m_part(part) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto* stack = new QVBoxLayout(this);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(10);
+    QVBoxLayout* stack = bareColumn(this, 10);
     const bool selectedPart = part == Part::selected;
     auto listed = [&lists, selectedPart] { return appIdentifiers(selectedPart ? lists.selected : lists.unselected); };
     // A row the search hides for now stays built, so that clearing the search does not build it again.

@@ -1,10 +1,10 @@
 #include "apps/views/PermissionRow.h"
 
 #include "app/ContentView.h"
+#include "app/views/BareLayout.h"
 #include "app/views/RetroButton.h"
 #include "app/views/RetroText.h"
 
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 PermissionRow::PermissionRow(ContentView& record, const PermissionCheck& check, QWidget* parent)
@@ -19,23 +19,19 @@ PermissionRow::PermissionRow(ContentView& record, const PermissionCheck& check, 
     lines()->addWidget(new RetroText(
         record, [note] { return note; }, 15.4, 0.78, this));
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(0, 0, 0, 0);
     m_settings = new RetroButton(
         record, [] { return QStringLiteral("Ouvrir Réglages"); }, RetroButton::Style::bordered, this);
     connect(m_settings, &QAbstractButton::clicked, this,
             [this] { m_record.openFirstURL(PermissionCheck::privacyPaneAddresses()); });
-    buttons->addWidget(m_settings, 0, Qt::AlignVCenter);
     if (check.kind == PermissionKind::fullDiskAccess) {
         m_fullDiskAccess = new RetroButton(
             record, [] { return QStringLiteral("Ouvrir Accès complet au disque"); }, RetroButton::Style::bordered,
             this);
         connect(m_fullDiskAccess, &QAbstractButton::clicked, this,
                 [this] { m_record.openFirstURL(PermissionCheck::fullDiskAccessPaneAddresses()); });
-        buttons->addWidget(m_fullDiskAccess, 0, Qt::AlignVCenter);
     }
-    buttons->addStretch(1);
-    lines()->addLayout(buttons);
+    lines()->addLayout(m_fullDiskAccess ? buttonRow({m_settings, m_fullDiskAccess}, lineSpacing)
+                                        : buttonRow({m_settings}, lineSpacing));
 }
 
 PermissionState PermissionRow::state() const {

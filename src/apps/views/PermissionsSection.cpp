@@ -1,6 +1,7 @@
 #include "apps/views/PermissionsSection.h"
 
 #include "app/ContentView.h"
+#include "app/views/BareLayout.h"
 #include "app/views/RetroButton.h"
 #include "app/views/RetroRule.h"
 #include "app/views/RetroStyle.h"
@@ -9,7 +10,6 @@
 #include "apps/views/PendingRecordCalls.h"
 #include "apps/views/PermissionRow.h"
 
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 PermissionsSection::PermissionsSection(ContentView& record, QWidget* parent)
@@ -21,7 +21,7 @@ PermissionsSection::PermissionsSection(ContentView& record, QWidget* parent)
                (startup.adminSessionEnabled ? QStringLiteral("ACTIF") : QStringLiteral("INACTIF"));
     });
     addLine([&startup] { return QStringLiteral("STATUT ADMIN........: ") + startup.adminSessionStatus; });
-    items()->addWidget(buttonRow());
+    items()->addWidget(actionBar());
     items()->addWidget(new RetroRule(record, 0.6, this));
     addLine([] { return QStringLiteral("CONTRÔLES:"); });
     auto identifiers = [&startup] {
@@ -40,13 +40,11 @@ PermissionsSection::PermissionsSection(ContentView& record, QWidget* parent)
     items()->addWidget(new RowStack(identifiers, makeRow, this));
 }
 
-QWidget* PermissionsSection::buttonRow() {
+QWidget* PermissionsSection::actionBar() {
     ContentView& record = this->record();
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("permissionsButtonRow"));
     bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
     auto* recheck = new RetroButton(
         record, [] { return QStringLiteral("Vérifier à nouveau"); }, RetroButton::Style::prominent, bar);
     connect(recheck, &QAbstractButton::clicked, bar, [&record] { record.recheckAndRequestPermissions(); });
@@ -62,8 +60,6 @@ QWidget* PermissionsSection::buttonRow() {
     deactivate->setShownWhen([&session] { return session.adminSessionEnabled; });
     connect(deactivate, &QAbstractButton::clicked, bar, [&record] { PendingRecordCalls::deactivateAdminMode(record); });
 
-    for (RetroButton* button : {recheck, activate, deactivate})
-        row->addWidget(button, 0, Qt::AlignVCenter);
-    row->addStretch(1);
+    bar->setLayout(buttonRow({recheck, activate, deactivate}, 6));
     return bar;
 }

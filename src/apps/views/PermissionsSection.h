@@ -10,5 +10,5 @@ public:
     explicit PermissionsSection(ContentView& record, QWidget* parent = nullptr);
 
 private:
-    QWidget* buttonRow();
+    QWidget* actionBar();
 };

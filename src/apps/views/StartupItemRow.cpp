@@ -1,26 +1,21 @@
 #include "apps/views/StartupItemRow.h"
 
 #include "app/ContentView.h"
+#include "app/views/BareLayout.h"
 #include "app/views/RetroButton.h"
 #include "app/views/RetroText.h"
 
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 StartupItemRow::StartupItemRow(ContentView& record, const QUuid& id, QWidget* parent)
     : SeparatedRow(record, parent), m_id(id) {
     item();
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(0, 0, 0, 0);
     auto* state = new RetroText(
         record, [this] { return item().enabled ? QStringLiteral("[ACTIF]") : QStringLiteral("[INACTIF]"); }, 15.4, 0.9,
         this);
     state->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); // a long name gives way, not this
-    header->addWidget(state, 0, Qt::AlignVCenter);
-    header->addWidget(new RetroText(
-                          record, [this] { return item().name.toUpper(); }, 16.8, 0.9, this),
-                      0, Qt::AlignVCenter);
-    header->addStretch(1);
+    auto* name = new RetroText(
+        record, [this] { return item().name.toUpper(); }, 16.8, 0.9, this);
     m_toggle = new RetroButton(
         record, [this] { return item().enabled ? QStringLiteral("DÉSACTIVER") : QStringLiteral("ACTIVER"); },
         RetroButton::Style::bordered, this);
@@ -29,9 +24,7 @@ StartupItemRow::StartupItemRow(ContentView& record, const QUuid& id, QWidget* pa
         record, [] { return QStringLiteral("SUPPRIMER"); }, RetroButton::Style::bordered, this);
     m_remove->setDestructive(true);
     connect(m_remove, &QAbstractButton::clicked, this, [this] { m_record.removeStartupItem(m_id); });
-    header->addWidget(m_toggle, 0, Qt::AlignVCenter);
-    header->addWidget(m_remove, 0, Qt::AlignVCenter);
-    lines()->addLayout(header);
+    lines()->addLayout(trailingButtonRow({state, name}, {m_toggle, m_remove}, lineSpacing));
 
     lines()->addWidget(new RetroText(
         record, [this] { return QStringLiteral("  APP...: ") + ContentView::startupAppName(item()); }, 15.4, 0.82,

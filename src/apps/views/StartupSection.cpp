@@ -1,6 +1,7 @@
 #include "apps/views/StartupSection.h"
 
 #include "app/ContentView.h"
+#include "app/views/BareLayout.h"
 #include "app/views/RetroButton.h"
 #include "app/views/RetroRule.h"
 #include "app/views/RetroStyle.h"
@@ -8,7 +9,6 @@
 #include "app/views/RowStack.h"
 #include "apps/views/StartupItemRow.h"
 
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -54,14 +54,11 @@ QWidget* StartupSection::refreshBar() {
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("startupRefreshBar"));
     bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
     auto* refresh = new RetroButton(
         record, [] { return QStringLiteral("Rafraîchir"); }, RetroButton::Style::prominent, bar);
     const StartupState& startup = record.startup();
     refresh->setEnabledWhen([&startup] { return !startup.isLoadingStartupItems; });
     connect(refresh, &QAbstractButton::clicked, bar, [&record] { record.refreshStartupItemsAction(); });
-    row->addWidget(refresh, 0, Qt::AlignVCenter);
-    row->addStretch(1);
+    bar->setLayout(buttonRow({refresh}, 6));
     return bar;
 }

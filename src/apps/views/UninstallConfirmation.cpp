@@ -1,13 +1,13 @@
 #include "apps/views/UninstallConfirmation.h"
 
 #include "app/ContentView.h"
+#include "app/views/BareLayout.h"
 #include "app/views/RecordWatch.h"
 #include "app/views/RetroButton.h"
 #include "app/views/RetroStyle.h"
 #include "app/views/RetroText.h"
 #include "apps/views/PendingRecordCalls.h"
 
-#include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -82,16 +82,12 @@ UninstallConfirmation::UninstallConfirmation(ContentView& record, QWidget* windo
     m_message = new RetroText(
         record, [&record] { return message(record.apps().pendingUninstallIDs.size()); }, 15.4, 0.9, this);
     stack->addWidget(m_message);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
     m_cancel = new RetroButton(
         record, [] { return QStringLiteral("Annuler"); }, RetroButton::Style::bordered, this);
     m_confirm = new RetroButton(
         record, [] { return QStringLiteral("Désinstaller"); }, RetroButton::Style::prominent, this);
     m_confirm->setDestructive(true);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_confirm);
-    stack->addLayout(buttons);
+    stack->addLayout(trailingButtonRow({}, {m_cancel, m_confirm}, stack->spacing()));
     connect(m_cancel, &QAbstractButton::clicked, this, &QDialog::reject);
     connect(m_confirm, &QAbstractButton::clicked, this, &QDialog::accept);
     onAreasChanged(record, this, StateArea::apps | StateArea::settings, [this] {

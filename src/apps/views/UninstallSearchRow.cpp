@@ -1,6 +1,7 @@
 #include "apps/views/UninstallSearchRow.h"
 
 #include "app/ContentView.h"
+#include "app/views/BareLayout.h"
 #include "app/views/RetroField.h"
 #include "app/views/RetroStyle.h"
 #include "app/views/RetroText.h"
@@ -10,8 +11,7 @@
 
 UninstallSearchRow::UninstallSearchRow(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    QHBoxLayout* row = bareRow(this, 6);
     auto* label = new RetroText(
         record, [] { return QStringLiteral("RECHERCHE:"); }, RetroStyle::windowFontSize, 0.9, this);
     label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); // the field gives way, never the label

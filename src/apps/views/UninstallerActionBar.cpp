@@ -1,10 +1,9 @@
 #include "apps/views/UninstallerActionBar.h"
 
 #include "app/ContentView.h"
+#include "app/views/BareLayout.h"
 #include "app/views/RetroButton.h"
 #include "apps/views/PendingRecordCalls.h"
-
-#include <QHBoxLayout>
 
 UninstallerActionBar::UninstallerActionBar(ContentView& record, QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -33,11 +32,7 @@ UninstallerActionBar::UninstallerActionBar(ContentView& record, QWidget* parent)
     connect(m_uninstall, &QAbstractButton::clicked, this,
             [&record] { PendingRecordCalls::requestUninstallOfSelection(record); });
 
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    for (RetroButton* button : {m_refresh, m_batchScan, m_uninstall})
-        row->addWidget(button, 0, Qt::AlignVCenter);
-    row->addStretch(1);
+    setLayout(buttonRow({m_refresh, m_batchScan, m_uninstall}, 6));
 }
 
 QString UninstallerActionBar::uninstallButtonLabel(const ContentView& record) {

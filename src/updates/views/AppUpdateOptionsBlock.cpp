@@ -1,6 +1,7 @@
 #include "updates/views/AppUpdateOptionsBlock.h"
 
 #include "app/ContentView.h"
+#include "app/views/BareLayout.h"
 #include "app/views/OptionsControls.h"
 #include "app/views/RetroButton.h"
 #include "app/views/RetroText.h"
@@ -9,9 +10,7 @@
 
 AppUpdateOptionsBlock::AppUpdateOptionsBlock(ContentView& record, QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    m_layout = new QVBoxLayout(this);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(6);
+    m_layout = bareColumn(this, 6);
     m_layout->addWidget(new RetroText(
         record, [] { return QStringLiteral("=== MISES À JOUR APP ==="); }, 18.2, 0.9, this));
     m_layout->addWidget(new RetroText(

@@ -1,5 +1,6 @@
 #include "updates/views/AppUpdateView.h"
 
+#include "app/views/BareLayout.h"
 #include "app/views/RetroStyle.h"
 
 #include <QApplication>
@@ -136,9 +137,7 @@ QLabel* plainLabel(const QString& text, QWidget* parent, std::optional<QColor> c
 
 QWidget* symbolLabel(Symbol symbol, QColor colour, const QString& text, QWidget* parent) {
     auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    QHBoxLayout* layout = bareRow(row, 8);
     layout->addWidget(new StatusSymbol(symbol, colour, row), 0, Qt::AlignTop);
     layout->addWidget(plainLabel(text, row, colour), 1);
     return row;
@@ -181,22 +180,17 @@ AppUpdateView::AppUpdateView(AppUpdateController& updater, QWidget* parent) : QW
     layout->addLayout(header);
 
     m_statusContent = new QWidget(this);
-    auto* statusLayout = new QVBoxLayout(m_statusContent);
-    statusLayout->setContentsMargins(0, 0, 0, 0);
+    bareColumn(m_statusContent, 6);
     layout->addWidget(m_statusContent);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
     m_laterButton = new QPushButton(QStringLiteral("Plus tard"), this);
     m_laterButton->setAutoDefault(false);
     connect(m_laterButton, &QPushButton::clicked, this, [this] { m_updater.setPresented(false); });
-    buttons->addWidget(m_laterButton);
     m_mainButton = new QPushButton(this);
     m_mainButton->setAutoDefault(false);
     m_mainButton->setDefault(true); // Return presses it while it is shown
     connect(m_mainButton, &QPushButton::clicked, this, [this] { runMainAction(); });
-    buttons->addWidget(m_mainButton);
-    layout->addLayout(buttons);
+    layout->addLayout(trailingButtonRow({}, {m_laterButton, m_mainButton}, layout->spacing()));
 
     connect(&updater, &AppUpdateController::changed, this, [this] { refresh(); });
     refresh();
@@ -246,9 +240,7 @@ void AppUpdateView::rebuildStatusContent() {
         break;
     case State::checking: {
         auto* row = new QWidget(m_statusContent);
-        auto* rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(0, 0, 0, 0);
-        rowLayout->setSpacing(8);
+        QHBoxLayout* rowLayout = bareRow(row, 8);
         rowLayout->addWidget(new BusySpinner(row));
         rowLayout->addWidget(plainLabel(QStringLiteral("Recherche d’une mise à jour…"), row), 1);
         layout->addWidget(row);

@@ -8,7 +8,6 @@
 #include "app/views/RetroStyle.h"
 #include "app/views/RetroText.h"
 
-#include <QHBoxLayout>
 #include <QLayoutItem>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -66,14 +65,10 @@ UpdatesSection::UpdatesSection(ContentView& record, QWidget* parent) : SectionVi
     addLine([&state] { return progressLine(state.updateScanProgress); });
     m_barLine = addLine([this, &state] { return progressBarLine(state, this->record().platform().now()); });
 
-    auto* buttonRow = new QHBoxLayout;
-    buttonRow->setContentsMargins(0, 0, 0, 0);
     m_scanButton = new RetroButton(record, RetroButton::Style::prominent, RetroStyle::windowFontSize, this);
     m_scanButton->setPadding(14, 4);
     connect(m_scanButton, &QAbstractButton::clicked, this, [&record] { record.updateScanAction(); });
-    buttonRow->addWidget(m_scanButton);
-    buttonRow->addStretch(1);
-    items()->addLayout(buttonRow);
+    items()->addLayout(buttonRow({m_scanButton}));
 
     items()->addWidget(new RetroRule(record, 0.6, this));
     addLine([] { return QStringLiteral("PLATEFORMES:"); });
