@@ -93,17 +93,31 @@ void ContentView::play(RetroSound sound) {
 
 void ContentView::setSetting(const BoolSetting& setting, bool value) {
     Settings::write(*m_platform.defaults, setting, value);
-    markChanged(StateArea::settings);
+    settingWritten();
 }
 
 void ContentView::setSetting(const IntegerSetting& setting, qint64 value) {
     Settings::write(*m_platform.defaults, setting, value);
-    markChanged(StateArea::settings);
+    settingWritten();
 }
 
 bool ContentView::setSetting(const TextSetting& setting, const QString& value) {
     if (!Settings::write(*m_platform.defaults, setting, value))
         return false;
-    markChanged(StateArea::settings);
+    settingWritten();
     return true;
+}
+
+void ContentView::settingWritten() {
+    markChanged(StateArea::settings);
+    // Once the row that wrote it has set its own status line, which the news must not be hidden behind.
+    QMetaObject::invokeMethod(this, &ContentView::reportUnsavedSettings, Qt::QueuedConnection);
+}
+
+void ContentView::reportUnsavedSettings() {
+    const std::optional<QString> file = m_platform.defaults->takeUnsavedFile();
+    if (!file)
+        return;
+    appendSystemLog(QStringLiteral("RÉGLAGES: modifications non enregistrées (") + *file + QLatin1Char(')'));
+    showSettingsStatus(QStringLiteral("Réglages non enregistrés : fichier de réglages inaccessible"));
 }

@@ -82,6 +82,8 @@ public:
     void setSetting(const IntegerSetting& setting, qint64 value);
     bool setSetting(const TextSetting& setting, const QString& value); // false: too long, not stored
     void showSettingsStatus(const QString& text);
+    // When the settings store could not save a change: says so once in the log and the options status.
+    void reportUnsavedSettings();
 
     QString selectedThemeRaw() const { return setting(Settings::theme); }
     void setSelectedThemeRaw(const QString& value) { setSetting(Settings::theme, value); }
@@ -379,6 +381,7 @@ private:
     friend struct RecordTestAccess; // tests seed state through it (tests/support)
 
     void markChanged(StateAreas areas);
+    void settingWritten();
     // Emits the pending change now rather than at the end of the turn (tests, before a click or a check).
     void deliverPendingChanges();
     void runChangeHooks(StateAreas changedAreas);

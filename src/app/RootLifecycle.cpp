@@ -21,6 +21,7 @@ void ContentView::runBootSequence() {
     if (const auto aside = m_platform.defaults->takeSetAsideCopy())
         appendSystemLog(QStringLiteral("RÉGLAGES: fichier illisible mis de côté (") + *aside +
                         QStringLiteral("), réglages par défaut"));
+    reportUnsavedSettings();
     m_windowKeeper.captureMainWindow();
     applyDockIconVisibility(setting(Settings::hideDockIcon));
     refreshStartupAverageText();

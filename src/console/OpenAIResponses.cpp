@@ -2,6 +2,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <utility>
+
 #include <nlohmann/json.hpp>
 
 using ordered_json = nlohmann::ordered_json;
@@ -71,14 +74,62 @@ std::optional<QString> textOfOutput(const ordered_json& output, bool& failed) {
     return first;
 }
 
-// The key's characters in order, with any run of white space or control characters allowed between two of them.
+// A text folded to compatibility form (fullwidth and other look-alikes become the plain character) one code point at
+// a time, with the code point each folded unit came from. Folding the text as a whole would compose a letter of
+// the key with a mark put after it into another letter and hide the key; the map lets a copy found in the folded
+// text be cut from the text as it came, leaving what surrounds it untouched.
+struct Folded {
+    QString text;
+    QList<qsizetype> from; // where the code point of each unit of `text` starts
+    QList<qsizetype> to;   // and ends
+};
+
+Folded folded(const QString& text) {
+    Folded out;
+    out.text.reserve(text.size());
+    for (qsizetype at = 0; at < text.size();) {
+        const bool pair = text.at(at).isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate();
+        const qsizetype length = pair ? 2 : 1;
+        const QString piece = text.at(at).unicode() < 0x80
+                                  ? text.sliced(at, 1)
+                                  : text.sliced(at, length).normalized(QString::NormalizationForm_KC);
+        for (const QChar unit : piece) {
+            out.text += unit;
+            out.from.append(at);
+            out.to.append(at + length);
+        }
+        at += length;
+    }
+    return out;
+}
+
+// The key's characters in order, in any letter case, with any run of what does not show or shows as blank between
+// two of them: combining marks, format and control characters, separators and white space. Marks after the last
+// character go too, or they would land on whatever precedes the copy.
 QRegularExpression keyPattern(const QString& key) {
     QStringList characters;
-    for (const char32_t c : key.toUcs4())
+    for (const char32_t c : key.normalized(QString::NormalizationForm_KC).toUcs4())
         characters.append(QRegularExpression::escape(QString::fromUcs4(&c, 1)));
-    return QRegularExpression(characters.join(QStringLiteral("[\\s\\p{Cc}\\p{Cf}]*")),
-                              QRegularExpression::CaseInsensitiveOption |
-                                  QRegularExpression::UseUnicodePropertiesOption);
+    return QRegularExpression(
+        characters.join(QStringLiteral("[\\p{M}\\p{Cf}\\p{Cc}\\p{Z}\\s]*")) + QStringLiteral("\\p{M}*"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+}
+
+// Where the copies of the key lie in `text`, in order and merged where they touch the same code point.
+QList<std::pair<qsizetype, qsizetype>> copiesOfKey(const QString& text, const QRegularExpression& pattern) {
+    const Folded fold = folded(text);
+    QList<std::pair<qsizetype, qsizetype>> copies;
+    QRegularExpressionMatchIterator matches = pattern.globalMatch(fold.text);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        const qsizetype from = fold.from[match.capturedStart()];
+        const qsizetype to = fold.to[match.capturedEnd() - 1];
+        if (!copies.isEmpty() && from < copies.last().second)
+            copies.last().second = std::max(copies.last().second, to);
+        else
+            copies.append({from, to});
+    }
+    return copies;
 }
 
 } // namespace
@@ -88,11 +139,13 @@ QString OpenAIResponses::withoutKey(QString text, const QString& key) {
         return text;
     const QRegularExpression pattern = keyPattern(key);
     // Removing one copy can join two halves into another: repeat until none is left.
-    for (qsizetype before = -1; before != text.size();) {
-        before = text.size();
-        text.remove(pattern);
+    for (;;) {
+        const QList<std::pair<qsizetype, qsizetype>> copies = copiesOfKey(text, pattern);
+        if (copies.isEmpty())
+            return text;
+        for (auto copy = copies.crbegin(); copy != copies.crend(); ++copy)
+            text.remove(copy->first, copy->second - copy->first);
     }
-    return text;
 }
 
 QString OpenAIResponses::systemInstruction() {

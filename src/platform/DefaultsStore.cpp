@@ -7,12 +7,17 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <cerrno>
 #include <map>
 #include <mutex>
 #include <utility>
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 
 bool DefaultsStore::boolValue(const QString& key, bool fallback) const {
@@ -50,6 +55,26 @@ const QString generalSection = QStringLiteral("[General]");
 
 // Far above what the program stores; a larger file is not ours and is not read into memory.
 constexpr qint64 maximumFileBytes = 16 * 1024 * 1024;
+
+// Each is a launch that found the file unreadable; past this many, something keeps breaking it and saving stops.
+constexpr int maximumSetAsideCopies = 1000;
+
+// Moves `from` to `to` unless something, a dangling link included, is already there (errno is then EEXIST).
+bool moveWithoutReplacing(const QString& from, const QString& to) {
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the flag: look first, leaving a short window in which another program could step in.
+    struct stat info {};
+    if (::lstat(target.constData(), &info) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(source.constData(), target.constData()) == 0;
+}
 
 QString escaped(const QString& text, bool isKey) {
     QString out;
@@ -112,11 +137,19 @@ qsizetype separatorIndex(QStringView line) {
     return -1;
 }
 
-// What a file holds: the values of its "[General]" keys, and every other line as it was (comments, other sections,
-// Qt's typed values, lines that are not valid UTF-8), so that rewriting the file loses none of them.
+// One line of a file as it was read, without its line feed. A "[General]" line this format reads carries its key and
+// is written again from the value the key holds; every other line (comments, other sections, Qt's typed values,
+// lines that are not valid UTF-8) is written back as it was, in its place.
+struct Line {
+    QByteArray bytes;
+    std::optional<QString> key;
+    bool opensSection = false;
+    bool opensGeneral = false;
+};
+
 struct Contents {
     QMap<QString, QString> values;
-    QList<QByteArray> keptLines;
+    QList<Line> lines;
 };
 
 // The key and value of a "key=value" line, or nothing for a line this format does not write.
@@ -137,38 +170,78 @@ std::optional<std::pair<QString, QString>> keyValue(QStringView line) {
 
 Contents parse(const QByteArray& data) {
     Contents contents;
-    bool inGeneral = true;
-    for (const QByteArray& rawLine : data.split('\n')) {
+    QList<QByteArray> rawLines = data.split('\n');
+    if (rawLines.last().isEmpty())
+        rawLines.removeLast();
+    bool inGeneral = true; // lines before any section header belong to it
+    for (const QByteArray& rawLine : rawLines) {
         const QByteArrayView bytes =
             rawLine.endsWith('\r') ? QByteArrayView(rawLine).chopped(1) : QByteArrayView(rawLine);
         const QString line = QString::fromUtf8(bytes);
         const QStringView trimmed = QStringView(line).trimmed();
-        if (trimmed.isEmpty())
-            continue;
-        if (trimmed == generalSection) {
-            inGeneral = true;
-            continue;
+        Line kept{rawLine, std::nullopt, trimmed.startsWith(QLatin1Char('[')), trimmed == generalSection};
+        if (kept.opensSection) {
+            inGeneral = kept.opensGeneral;
+        } else if (inGeneral && !trimmed.startsWith(QLatin1Char(';')) && !trimmed.startsWith(QLatin1Char('#')) &&
+                   bytes.isValidUtf8()) {
+            if (const auto pair = keyValue(line)) {
+                contents.values.insert(pair->first, pair->second);
+                kept.key = pair->first;
+            }
         }
-        if (trimmed.startsWith(QLatin1Char('[')))
-            inGeneral = false;
-        const bool comment = trimmed.startsWith(QLatin1Char(';')) || trimmed.startsWith(QLatin1Char('#'));
-        const auto pair = inGeneral && !comment && bytes.isValidUtf8() ? keyValue(line) : std::nullopt;
-        if (pair)
-            contents.values.insert(pair->first, pair->second);
-        else
-            contents.keptLines.append(rawLine);
+        contents.lines.append(std::move(kept));
     }
     return contents;
 }
 
-// Our keys first, then the lines kept in their order; a kept section header brings its own lines along.
+// The line after which the keys the file does not have yet go: the last key line of its first "[General]" section,
+// else that section's header. A file without one gets a header at the top, and the lines before its first section
+// are that header's: -1 stands for just after it.
+qsizetype placeForNewKeys(const QList<Line>& lines) {
+    const auto header = std::find_if(lines.cbegin(), lines.cend(), [](const Line& line) { return line.opensGeneral; });
+    qsizetype place = header == lines.cend() ? -1 : header - lines.cbegin();
+    for (qsizetype i = place + 1; i < lines.size() && !lines[i].opensSection; ++i) {
+        if (lines[i].key)
+            place = i;
+    }
+    return place;
+}
+
+QByteArray keyLine(const QString& key, const QString& value) {
+    return (escaped(key, true) + QLatin1Char('=') + escaped(value, false) + QLatin1Char('\n')).toUtf8();
+}
+
+// Every line in its place: a key line holds the key's value now (a key written twice, once; a removed key, not at
+// all) and the keys the file did not have are added to its "[General]" section.
 QByteArray serialize(const Contents& contents) {
-    QString text = generalSection + QLatin1Char('\n');
-    for (auto it = contents.values.cbegin(); it != contents.values.cend(); ++it)
-        text += escaped(it.key(), true) + QLatin1Char('=') + escaped(it.value(), false) + QLatin1Char('\n');
-    QByteArray out = text.toUtf8();
-    for (const QByteArray& line : contents.keptLines)
-        out += line + '\n';
+    QSet<QString> inFile;
+    for (const Line& line : contents.lines) {
+        if (line.key)
+            inFile.insert(*line.key);
+    }
+    QByteArray added;
+    for (auto it = contents.values.cbegin(); it != contents.values.cend(); ++it) {
+        if (!inFile.contains(it.key()))
+            added += keyLine(it.key(), it.value());
+    }
+    const qsizetype place = placeForNewKeys(contents.lines);
+    const bool hasHeader =
+        std::any_of(contents.lines.cbegin(), contents.lines.cend(), [](const Line& line) { return line.opensGeneral; });
+    QByteArray out = hasHeader ? QByteArray() : generalSection.toUtf8() + '\n';
+    if (place < 0)
+        out += added;
+    QSet<QString> written;
+    for (qsizetype i = 0; i < contents.lines.size(); ++i) {
+        const Line& line = contents.lines[i];
+        if (!line.key) {
+            out += line.bytes + '\n';
+        } else if (!written.contains(*line.key) && contents.values.contains(*line.key)) {
+            written.insert(*line.key);
+            out += keyLine(*line.key, contents.values.value(*line.key));
+        }
+        if (i == place)
+            out += added;
+    }
     return out;
 }
 
@@ -226,6 +299,11 @@ public:
         return std::exchange(m_setAside, std::nullopt);
     }
 
+    std::optional<QString> takeUnsavedFile() {
+        const std::lock_guard guard(m_lock);
+        return std::exchange(m_unsaved, std::nullopt);
+    }
+
 private:
     void refresh() {
         const Identity now = Identity::of(m_path);
@@ -244,26 +322,37 @@ private:
     }
 
     void write() {
-        if (m_unreadable && !setAside())
-            return;
-        QDir().mkpath(QFileInfo(m_path).path());
-        QSaveFile file(m_path);
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(serialize(m_contents));
-            file.commit();
-        }
-        m_identity = Identity::of(m_path);
+        const bool saved = (!m_unreadable || setAside()) && save();
+        // Told once each time saving stops working, not at every change after it.
+        if (!saved && m_saving)
+            m_unsaved = m_path;
+        m_saving = saved;
     }
 
-    // A file that could not be read is never written over: it moves aside once, under a name that nothing else
-    // uses; while a copy set aside earlier is still there, nothing is written and the values live in memory only.
+    bool save() {
+        QDir().mkpath(QFileInfo(m_path).path());
+        QSaveFile file(m_path);
+        const bool saved = file.open(QIODevice::WriteOnly) && file.write(serialize(m_contents)) >= 0 && file.commit();
+        m_identity = Identity::of(m_path);
+        return saved;
+    }
+
+    // A file that could not be read is never written over: it moves aside under the first free name of
+    // ".illisible", ".illisible.1", ".illisible.2"..., so what earlier runs set aside stays too.
     bool setAside() {
-        const QString aside = m_path + QStringLiteral(".illisible");
-        if (QFileInfo::exists(aside) || QFileInfo(aside).isSymLink() || !QFile::rename(m_path, aside))
-            return false;
-        m_unreadable = false;
-        m_setAside = aside;
-        return true;
+        for (int copy = 0; copy < maximumSetAsideCopies; ++copy) {
+            QString aside = m_path + QStringLiteral(".illisible");
+            if (copy > 0)
+                aside += QLatin1Char('.') + QString::number(copy);
+            if (moveWithoutReplacing(m_path, aside)) {
+                m_unreadable = false;
+                m_setAside = aside;
+                return true;
+            }
+            if (errno != EEXIST)
+                return false;
+        }
+        return false;
     }
 
     std::mutex m_lock;
@@ -273,6 +362,8 @@ private:
     Identity m_identity;
     Contents m_contents;
     std::optional<QString> m_setAside;
+    bool m_saving = true;
+    std::optional<QString> m_unsaved;
 };
 
 namespace {
@@ -319,4 +410,8 @@ void SettingsDefaultsStore::remove(const QString& key) {
 
 std::optional<QString> SettingsDefaultsStore::takeSetAsideCopy() {
     return m_file->takeSetAsideCopy();
+}
+
+std::optional<QString> SettingsDefaultsStore::takeUnsavedFile() {
+    return m_file->takeUnsavedFile();
 }

@@ -17,6 +17,10 @@ public:
     virtual void remove(const QString& key) = 0;
     // Where a settings file that could not be read was moved before a write replaced it, once: the caller logs it.
     virtual std::optional<QString> takeSetAsideCopy() { return std::nullopt; }
+    // The settings file, once each time a change could not be saved to it (an unreadable file that could not be
+    // moved aside, a failed write): the values live in memory only until a later change is saved, and the caller
+    // says so.
+    virtual std::optional<QString> takeUnsavedFile() { return std::nullopt; }
 
     bool contains(const QString& key) const { return value(key).has_value(); }
     bool boolValue(const QString& key, bool fallback) const;
@@ -28,9 +32,9 @@ public:
 // per key under "[General]", every value stored as text (toString()), line breaks and backslashes escaped.
 // Nothing in the file is ever decoded as a typed value: Qt's "@Variant(...)" blobs, which a hostile file can nest
 // deep enough to crash the decoder, read as absent. Unknown or malformed lines are ignored and kept as they are
-// when the file is rewritten. Each change rewrites the file atomically; a file that exists but cannot be read (too
-// large, not a regular file, a read error) is first moved aside, never replaced. Stores of the same file in one process
-// share what they read and write.
+// when the file is rewritten, each in its place and its section. Each change rewrites the file atomically; a file that
+// exists but cannot be read (too large, not a regular file, a read error) is first moved aside under a free name,
+// never replaced. Stores of the same file in one process share what they read and write.
 class SettingsDefaultsStore final : public DefaultsStore {
 public:
     SettingsDefaultsStore();
@@ -42,6 +46,7 @@ public:
     void setValue(const QString& key, const QVariant& value) override;
     void remove(const QString& key) override;
     std::optional<QString> takeSetAsideCopy() override;
+    std::optional<QString> takeUnsavedFile() override;
 
     class File;
 

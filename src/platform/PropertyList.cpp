@@ -38,21 +38,25 @@ public:
     bool withinLimits(int limit) {
         if (!readTrailer())
             return false;
-        // Depth and unfolded count both come from an explicit stack: every reference is followed as libplist
+        // Depth, unfolded count and bytes all come from an explicit stack: every reference is followed as libplist
         // follows it, so a shared object counts once per place it is used, and a cycle only ever gets deeper.
         std::vector<std::pair<quint64, int>> pending{{m_trailer.topObject, 1}};
         qint64 visited = 0;
+        quint64 bytes = 0;
         while (!pending.empty()) {
-            const auto [object, depth] = pending.back();
+            const auto [index, depth] = pending.back();
             pending.pop_back();
             if (++visited + qint64(pending.size()) > PropertyList::maximumUnfoldedNodes)
                 return false;
-            const auto container = containerAt(object);
-            if (!container)
+            const auto object = objectAt(index);
+            if (!object)
                 return false;
-            if (container->isContainer && depth > limit)
+            if (object->isContainer && depth > limit)
                 return false;
-            for (const quint64 child : container->children)
+            bytes += object->bytes;
+            if (bytes > quint64(PropertyList::maximumUnfoldedBytes))
+                return false;
+            for (const quint64 child : object->children)
                 pending.emplace_back(child, depth + 1);
         }
         return true;
@@ -76,43 +80,61 @@ private:
                tr.objectCount <= (tableEnd - tr.offsetTableOffset) / tr.offsetSize;
     }
 
-    struct Container {
+    struct Object {
         bool isContainer = false;
+        quint64 bytes = 0;             // what a data object or a string holds once built
         std::vector<quint64> children; // a dictionary's keys included
     };
 
-    // What an array, set or dictionary refers to; no children for any other object; nothing when the object or
-    // its references lie outside the data.
-    std::optional<Container> containerAt(quint64 object) const {
+    // A count in the low nibble of the marker at `position`, or, for 0xF, in the integer object that follows it
+    // (marker 0x1n, then 2^n big-endian bytes); `position` moves past it.
+    std::optional<quint64> countAt(quint64& position) const {
+        const quint64 end = m_trailer.offsetTableOffset;
+        quint64 count = m_bytes[position++] & 0x0F;
+        if (count != 0x0F)
+            return count;
+        if (position >= end || (m_bytes[position] >> 4) != 0x1 || (m_bytes[position] & 0x0F) > 3)
+            return std::nullopt;
+        const quint64 countSize = quint64(1) << (m_bytes[position] & 0x0F);
+        if (end - position - 1 < countSize)
+            return std::nullopt;
+        count = bigEndian(m_bytes + position + 1, countSize);
+        position += 1 + countSize;
+        return count;
+    }
+
+    // What an array, set or dictionary refers to, or how many bytes a data object or a string builds into; nothing
+    // when the object, its contents or its references lie outside the data.
+    std::optional<Object> objectAt(quint64 index) const {
         const quint64 offset =
-            bigEndian(m_bytes + m_trailer.offsetTableOffset + object * m_trailer.offsetSize, m_trailer.offsetSize);
+            bigEndian(m_bytes + m_trailer.offsetTableOffset + index * m_trailer.offsetSize, m_trailer.offsetSize);
         const quint64 end = m_trailer.offsetTableOffset;
         if (offset < quint64(binaryHeaderBytes) || offset >= end)
             return std::nullopt;
-        const uchar marker = m_bytes[offset];
-        const int type = marker >> 4;
+        const int type = m_bytes[offset] >> 4;
         const bool isArrayOrSet = type == 0xA || type == 0xC;
         const bool isDictionary = type == 0xD;
-        if (!isArrayOrSet && !isDictionary)
-            return Container{};
-        quint64 position = offset + 1;
-        quint64 count = marker & 0x0F;
-        if (count == 0x0F) {
-            // The count follows as an integer object: marker 0x1n, then 2^n big-endian bytes.
-            if (position >= end || (m_bytes[position] >> 4) != 0x1 || (m_bytes[position] & 0x0F) > 3)
+        // Data, an ASCII string and a UTF-16 string, which libplist turns into UTF-8 of up to 3 bytes a unit.
+        const quint64 storedUnit = type == 0x6 ? 2 : 1;
+        const quint64 builtUnit = type == 0x6 ? 3 : 1;
+        const bool isText = type == 0x4 || type == 0x5 || type == 0x6;
+        if (!isArrayOrSet && !isDictionary && !isText)
+            return Object{};
+        quint64 position = offset;
+        const std::optional<quint64> count = countAt(position);
+        if (!count)
+            return std::nullopt;
+        if (isText) {
+            if (*count > (end - position) / storedUnit)
                 return std::nullopt;
-            const quint64 countSize = quint64(1) << (m_bytes[position] & 0x0F);
-            if (end - position - 1 < countSize)
-                return std::nullopt;
-            count = bigEndian(m_bytes + position + 1, countSize);
-            position += 1 + countSize;
+            return Object{false, *count * builtUnit, {}};
         }
         const quint64 references = isDictionary ? 2 : 1;
-        if (count > (end - position) / m_trailer.referenceSize / references)
+        if (*count > (end - position) / m_trailer.referenceSize / references)
             return std::nullopt;
-        Container container{true, {}};
-        container.children.reserve(count * references);
-        for (quint64 i = 0; i < count * references; ++i) {
+        Object container{true, 0, {}};
+        container.children.reserve(*count * references);
+        for (quint64 i = 0; i < *count * references; ++i) {
             const quint64 child = bigEndian(m_bytes + position + i * m_trailer.referenceSize, m_trailer.referenceSize);
             if (child >= m_trailer.objectCount)
                 return std::nullopt;
@@ -289,7 +311,7 @@ void NodeFree::operator()(void* node) const {
 bool withinLimits(const QByteArray& data, int limit) {
     if (data.size() >= binaryHeaderBytes && plist_is_binary(data.constData(), uint32_t(binaryHeaderBytes)))
         return BinaryWalk(data).withinLimits(limit);
-    return XmlWalk(data).withinLimit(limit);
+    return data.size() <= maximumUnfoldedBytes && XmlWalk(data).withinLimit(limit);
 }
 
 Node parse(const QByteArray& data) {

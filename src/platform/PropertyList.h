@@ -5,8 +5,9 @@
 #include <memory>
 
 // The one way into libplist. Its readers, writers and its free function recurse once per level of nesting, so a
-// hostile file of a few hundred kilobytes nested thousands of levels deep would overflow the stack; the bytes are
-// therefore measured first, without recursion, and such a list is refused before libplist sees it.
+// hostile file of a few hundred kilobytes nested thousands of levels deep would overflow the stack; and its binary
+// reader builds a fresh copy of an object for every reference to it, so a small file can ask for terabytes. The
+// bytes are therefore measured first, without recursion, and such a list is refused before libplist sees it.
 namespace PropertyList {
 
 // Far deeper than any launchd job or Info.plist nests.
@@ -16,13 +17,20 @@ constexpr int maximumNesting = 64;
 // file can unfold into billions of nodes; this many nodes, once unfolded, is far above any real list.
 constexpr qint64 maximumUnfoldedNodes = 256 * 1024;
 
+// The bytes the data objects, strings and keys of a list hold once built, each reference counted. Twice the largest
+// list the program reads (8 MiB), so a list that shares nothing always fits, even one whose text is all UTF-16
+// (which grows by half as UTF-8); a launchd job or an Info.plist holds a few kilobytes.
+constexpr qint64 maximumUnfoldedBytes = 16 * 1024 * 1024;
+
 struct NodeFree {
     void operator()(void* node) const;
 };
 using Node = std::unique_ptr<void, NodeFree>; // a plist_t
 
-// True when the arrays and dictionaries of the data (binary or XML) nest at most `limit` levels and, for a binary
-// list, unfold into a bounded number of nodes. A binary list whose object table cannot be walked is refused.
+// True when the arrays and dictionaries of the data (binary or XML) nest at most `limit` levels and the list builds
+// into at most maximumUnfoldedBytes of data and text: for a binary list, counted over the unfolded tree, which must
+// also hold a bounded number of nodes; an XML list holds no more text than its own size. A binary list whose object
+// table cannot be walked is refused.
 bool withinLimits(const QByteArray& data, int limit = maximumNesting);
 
 // The parsed list (XML or binary); null when the data is empty, too large, too deep or not a property list.

@@ -114,3 +114,38 @@ TEST(Lifecycle, ASettingsFileTooLargeToReadIsSetAsideAtLaunchAndTheLogSaysSo) {
     EXPECT_TRUE(notes.first().contains(path + QStringLiteral(".illisible")));
     EXPECT_EQ(QFileInfo(path + QStringLiteral(".illisible")).size(), 17 * 1024 * 1024);
 }
+
+// A file name so long that no name to set the unreadable file aside under can exist, whoever runs the test.
+TEST(Lifecycle, SettingsThatCannotBeSavedAreToldInTheLogAndTheOptionsStatus) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QString(250, QLatin1Char('t')) + QStringLiteral(".ini"));
+    const auto makeUnreadable = [&path] {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(17 * 1024 * 1024));
+    };
+    makeUnreadable();
+    TestPlatform fakes;
+    Platform platform = fakes.platform();
+    platform.defaults = std::make_shared<SettingsDefaultsStore>(path);
+    ContentView record(platform);
+    const QString unsaved = QStringLiteral("Réglages non enregistrés : fichier de réglages inaccessible");
+    const auto notes = [&record] { return record.systemLogs().filter(QStringLiteral("RÉGLAGES")); };
+
+    record.handleAppear();
+    ASSERT_TRUE(waitUntil([&] { return !record.systemLogs().filter(QStringLiteral("SYSTEM PRÊT")).isEmpty(); }));
+    ASSERT_EQ(notes().size(), 1);
+    EXPECT_TRUE(notes().first().endsWith(QStringLiteral("RÉGLAGES: modifications non enregistrées (") + path + ')'));
+    EXPECT_EQ(record.settingsState().settingsStatus, unsaved);
+    EXPECT_EQ(QFileInfo(path).size(), 17 * 1024 * 1024);
+
+    // Saving works again once the file is gone; when it breaks again, the row's own status gives way to the news.
+    ASSERT_TRUE(QFile::remove(path));
+    record.toggleElizaChatGPT();
+    makeUnreadable();
+    record.toggleElizaChatGPT();
+    EXPECT_TRUE(record.settingsState().settingsStatus.startsWith(QStringLiteral("ELIZA ")));
+    ASSERT_TRUE(waitUntil([&] { return record.settingsState().settingsStatus == unsaved; }));
+    EXPECT_EQ(notes().size(), 2);
+    record.handleDisappear();
+}

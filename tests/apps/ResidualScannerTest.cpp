@@ -114,8 +114,16 @@ TEST(BundleIdentifierReader, ReadsXmlAndBinaryAndRejectsTheRest) {
     EXPECT_EQ(readBundleIdentifier(root.path() + QStringLiteral("/Missing.app")), std::nullopt);
 }
 
-TEST(BundleIdentifierReader, DeepListsLinksAndPipesReadAsUnreadable) {
+TEST(BundleIdentifierReader, DeepOrOverSharedListsLinksAndPipesReadAsUnreadable) {
     QTemporaryDir root;
+    // An identifier next to one megabyte of data that the list refers to 40 times.
+    const QString shared = AppTree::makeBundle(root.path(), "Shared", 1);
+    AppTree::writeText(
+        shared + QStringLiteral("/Contents/Info.plist"),
+        HostilePlists::binary(
+            {HostilePlists::dictionaryObject({1, 2}, {3, 4}), HostilePlists::stringObject("CFBundleIdentifier"),
+             HostilePlists::stringObject("Blob"), HostilePlists::stringObject("com.example.shared"),
+             HostilePlists::arrayObject(QList<quint32>(40, 5)), HostilePlists::dataObject(1024 * 1024)}));
     const QString deepBinary = AppTree::makeBundle(root.path(), "DeepBinary", 1);
     AppTree::writeText(deepBinary + QStringLiteral("/Contents/Info.plist"), HostilePlists::nestedBinary(200000));
     const QString deepXml = AppTree::makeBundle(root.path(), "DeepXml", 1);
@@ -127,7 +135,7 @@ TEST(BundleIdentifierReader, DeepListsLinksAndPipesReadAsUnreadable) {
     const QString piped = AppTree::makeBundle(root.path(), "Piped", 1);
     ASSERT_EQ(::mkfifo(QFile::encodeName(piped + QStringLiteral("/Contents/Info.plist")).constData(), 0600), 0);
 
-    for (const QString& bundle : {deepBinary, deepXml, linked, piped})
+    for (const QString& bundle : {deepBinary, deepXml, shared, linked, piped})
         EXPECT_EQ(readBundleIdentifier(bundle), std::nullopt) << bundle.toStdString();
     EXPECT_EQ(readBundleIdentifier(target), QStringLiteral("com.example.target"));
 }

@@ -17,6 +17,14 @@ const QString key = QStringLiteral("sk-test-SECRET-4242");
 const QString path = QStringLiteral("/v1/responses");
 const QString waiting = QStringLiteral("ELIZA> réflexion en cours...");
 
+// The text with `mark` after each of its characters, or only between them.
+QString interleaved(const QString& text, const char16_t* mark, bool afterLast) {
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        out += text.at(i) + (afterLast || i + 1 < text.size() ? QString::fromUtf16(mark) : QString());
+    return out;
+}
+
 // A record in ELIZA mode with the chat model on, talking to a local server.
 struct ChatRecord {
     LocalHttpServer server;
@@ -177,7 +185,7 @@ TEST(ElizaChat, AnAnswerThatNeverEndsIsCutAndFallsBackLocally) {
     }
 }
 
-TEST(ElizaChat, TheKeyIsRemovedFromTheReplyInAnyCaseAndAcrossLineBreaks) {
+TEST(ElizaChat, TheKeyIsRemovedFromTheReplyInAnyCaseAndAcrossLineBreaksOrMarks) {
     const QString upper = key.toUpper();
     const QString split = key.left(7) + QStringLiteral("\r\n") + key.mid(7);
     const struct {
@@ -190,6 +198,8 @@ TEST(ElizaChat, TheKeyIsRemovedFromTheReplyInAnyCaseAndAcrossLineBreaks) {
         {"upper-cased", QStringLiteral("clé ") + upper, QStringLiteral("clé")},
         {"split by a line break", QStringLiteral("clé ") + split + QStringLiteral(" fin"), QStringLiteral("clé  fin")},
         {"halves around a copy", key.left(5) + key + key.mid(5) + QStringLiteral(" ok"), QStringLiteral("ok")},
+        {"a variation selector after each character", QStringLiteral("clé ") + interleaved(key, u"\uFE0F", true),
+         QStringLiteral("clé")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -235,6 +245,43 @@ TEST(OpenAIResponses, ReplyTextComesFromOutputTextOrTheFirstTextItem) {
         EXPECT_EQ(decoded.replyText, c.reply) << c.body;
         EXPECT_EQ(decoded.decodingFailed, c.failed) << c.body;
     }
+}
+
+// Each shape shows as the key itself; only the copy goes, what surrounds it stays as it came.
+TEST(OpenAIResponses, TheKeyIsFoundThroughInvisibleCharactersAndLookAlikes) {
+    QString fullwidth;
+    for (const QChar c : key)
+        fullwidth += QChar(c.unicode() + 0xFEE0); // the fullwidth forms of ASCII
+    QString mixed;
+    const char16_t* between[] = {u"\u034F", u"\u200B", u"\uFE0F", u"\u00A0", u"\u2060\u034F"};
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        mixed += i % 2 == 0 ? fullwidth.at(i) : key.at(i).toUpper();
+        if (i + 1 < key.size())
+            mixed += QString::fromUtf16(between[i % 5]);
+    }
+    const struct {
+        const char* name;
+        QString copy;
+    } cases[] = {
+        {"plain", key},
+        {"a grapheme joiner after each character", interleaved(key, u"\u034F", true)},
+        {"a variation selector after each character", interleaved(key, u"\uFE0F", true)},
+        {"a zero-width space between the characters", interleaved(key, u"\u200B", false)},
+        {"an acute accent after each character", interleaved(key, u"\u0301", true)},
+        {"an ideographic space between the characters", interleaved(key, u"\u3000", false)},
+        {"fullwidth", fullwidth},
+        {"fullwidth, upper case and invisible characters mixed", mixed},
+    };
+    const QString around = QStringLiteral("\uFB01n ｆｕｌｌ x\u0301 ");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(OpenAIResponses::withoutKey(around + c.copy + QStringLiteral(" \u00E9"), key),
+                  around + QStringLiteral(" \u00E9"));
+        EXPECT_EQ(OpenAIResponses::withoutKey(c.copy, key), QString());
+    }
+    // One character short of the key is not the key.
+    const QString nearMiss = around + interleaved(key.chopped(1), u"\uFE0F", true);
+    EXPECT_EQ(OpenAIResponses::withoutKey(nearMiss, key), nearMiss);
 }
 
 TEST(OpenAIResponses, ErrorTextsAreOneLineWithoutTheKeyAndCapped) {

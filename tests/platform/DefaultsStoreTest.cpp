@@ -1,6 +1,8 @@
 #include "platform/DefaultsStore.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -156,7 +158,7 @@ QByteArray fileBytes(const QString& path) {
 
 } // namespace
 
-TEST_F(SettingsFile, AFileThatCannotBeReadIsMovedAsideOnceAndNeverReplaced) {
+TEST_F(SettingsFile, AFileThatCannotBeReadIsMovedAsideUnderAFreeNameAndNeverReplaced) {
     struct Case {
         const char* label;
         std::function<void(const QString&)> make;
@@ -174,35 +176,64 @@ TEST_F(SettingsFile, AFileThatCannotBeReadIsMovedAsideOnceAndNeverReplaced) {
     for (const Case& c : cases) {
         QTemporaryDir folder;
         const QString at = folder.filePath(QStringLiteral("Tidewright.ini"));
-        const QString aside = at + QStringLiteral(".illisible");
         c.make(at);
         const QFileInfo made(at);
         const qint64 madeSize = made.size();
         const bool madeRegular = made.isFile();
-        {
+        // Each launch that finds the file unreadable again sets it aside under the next free name and goes on
+        // saving; a dangling link on a name counts as taken.
+        ASSERT_TRUE(QFile::link(folder.filePath(QStringLiteral("nowhere")), at + QStringLiteral(".illisible.2")));
+        const QString asides[] = {at + QStringLiteral(".illisible"), at + QStringLiteral(".illisible.1"),
+                                  at + QStringLiteral(".illisible.3")};
+        for (int launch = 0; launch < 3; ++launch) {
+            if (launch > 0) {
+                ASSERT_TRUE(QFile::remove(at));
+                c.make(at);
+            }
             SettingsDefaultsStore store(at);
             EXPECT_EQ(store.stringValue(QStringLiteral("control.theme"), QStringLiteral("green")),
                       QStringLiteral("green"))
                 << c.label;
-            store.setValue(QStringLiteral("retro.soundMuted"), false);
-            EXPECT_EQ(store.takeSetAsideCopy(), aside) << c.label;
-            EXPECT_EQ(store.takeSetAsideCopy(), std::nullopt) << c.label;
+            store.setValue(QStringLiteral("retro.soundMuted"), launch == 1);
+            EXPECT_EQ(store.takeSetAsideCopy(), asides[launch]) << c.label << launch;
+            EXPECT_EQ(store.takeSetAsideCopy(), std::nullopt) << c.label << launch;
+            EXPECT_EQ(store.takeUnsavedFile(), std::nullopt) << c.label << launch;
+            // Only a written file is opened: a FIFO left in place would block the read.
+            ASSERT_TRUE(QFileInfo(at).isFile()) << c.label << launch;
+            EXPECT_EQ(fileBytes(at), "[General]\nretro.soundMuted=" + QByteArray(launch == 1 ? "true" : "false") + "\n")
+                << c.label << launch;
         }
-        const QFileInfo kept(aside);
-        EXPECT_EQ(kept.size(), madeSize) << c.label;
-        EXPECT_EQ(kept.isFile(), madeRegular) << c.label;
-        EXPECT_EQ(fileBytes(at), QByteArray("[General]\nretro.soundMuted=false\n")) << c.label;
-
-        // A second unreadable file while the first copy is still aside: nothing is written over either.
-        ASSERT_TRUE(QFile::remove(at));
-        c.make(at);
-        SettingsDefaultsStore again(at);
-        again.setValue(QStringLiteral("retro.soundMuted"), true);
-        EXPECT_EQ(again.takeSetAsideCopy(), std::nullopt) << c.label;
-        EXPECT_EQ(QFileInfo(at).size(), madeSize) << c.label;
-        EXPECT_EQ(QFileInfo(aside).size(), madeSize) << c.label;
-        EXPECT_TRUE(again.boolValue(QStringLiteral("retro.soundMuted"), false)) << c.label;
+        for (const QString& aside : asides) {
+            const QFileInfo kept(aside);
+            EXPECT_EQ(kept.size(), madeSize) << c.label << aside.toStdString();
+            EXPECT_EQ(kept.isFile(), madeRegular) << c.label << aside.toStdString();
+        }
+        EXPECT_TRUE(QFileInfo(at + QStringLiteral(".illisible.2")).isSymLink()) << c.label;
     }
+}
+
+// A name one character short of the longest a folder entry may have: the file is there, but no name it could be set
+// aside under can exist, whoever runs the test.
+TEST_F(SettingsFile, WhenTheUnreadableFileCannotBeSetAsideTheStoreSaysChangesAreNotSaved) {
+    const QString at = dir.filePath(QString(250, QLatin1Char('t')) + QStringLiteral(".ini"));
+    {
+        QFile file(at);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[General]\ncontrol.theme=Red\n");
+        ASSERT_TRUE(file.resize(17 * 1024 * 1024));
+    }
+    SettingsDefaultsStore store(at);
+    store.setValue(QStringLiteral("retro.soundMuted"), true);
+    EXPECT_EQ(store.takeUnsavedFile(), at);
+    EXPECT_EQ(store.takeUnsavedFile(), std::nullopt);
+    EXPECT_EQ(store.takeSetAsideCopy(), std::nullopt);
+    // Told once, not at every change; the values are still there for the rest of the run.
+    store.setValue(QStringLiteral("control.theme"), QStringLiteral("Blue"));
+    EXPECT_EQ(store.takeUnsavedFile(), std::nullopt);
+    EXPECT_TRUE(store.boolValue(QStringLiteral("retro.soundMuted"), false));
+    EXPECT_EQ(store.stringValue(QStringLiteral("control.theme"), QString()), QStringLiteral("Blue"));
+    EXPECT_EQ(QFileInfo(at).size(), 17 * 1024 * 1024);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(), 1);
 }
 
 TEST_F(SettingsFile, RewritingKeepsEveryLineItDoesNotUnderstandByteForByte) {
@@ -236,6 +267,46 @@ TEST_F(SettingsFile, RewritingKeepsEveryLineItDoesNotUnderstandByteForByte) {
     EXPECT_EQ(reopened.stringValue(QStringLiteral("name"), QStringLiteral("absent")), QStringLiteral("absent"));
     reopened.remove(QStringLiteral("control.theme"));
     EXPECT_EQ(fileBytes(path()).count("\ncontrol.theme="), 1); // only the other section's line is left
+}
+
+// A change rewrites its own line where it is and adds a new key to the end of the keys of "[General]"; every other
+// line stays in its section, in its place.
+TEST_F(SettingsFile, RewritingKeepsEveryLineInItsSectionAndPlace) {
+    struct Case {
+        const char* label;
+        QByteArray before;
+        const char* key;
+        const char* value;
+        QByteArray after;
+    };
+    const Case cases[] = {
+        {"unknown lines of [General] before another section",
+         "[General]\ncontrol.theme=Red\ntyped=@Variant(\\0)\nno separator\n\n[Other]\nk=v\n", "retro.soundMuted",
+         "true",
+         "[General]\ncontrol.theme=Red\nretro.soundMuted=true\ntyped=@Variant(\\0)\nno separator\n\n[Other]\nk=v\n"},
+        {"[General] after another section", "; top\n[Other]\nk=v\n[General]\nno separator\ncontrol.theme=Red\n; end\n",
+         "retro.soundMuted", "true",
+         "; top\n[Other]\nk=v\n[General]\nno separator\ncontrol.theme=Red\nretro.soundMuted=true\n; end\n"},
+        {"a second [General] further down", "[General]\na=1\n[Other]\nk=v\n[General]\nno separator\nb=2\n", "b", "3",
+         "[General]\na=1\n[Other]\nk=v\n[General]\nno separator\nb=3\n"},
+        {"a changed value stays on its line", "[General]\nx=@Variant(1)\ncontrol.theme=Red\n# note\ny\n",
+         "control.theme", "Blue", "[General]\nx=@Variant(1)\ncontrol.theme=Blue\n# note\ny\n"},
+        {"no [General] header", "; note\nk=1\n[Other]\nz=2\n", "retro.soundMuted", "false",
+         "[General]\n; note\nk=1\nretro.soundMuted=false\n[Other]\nz=2\n"},
+        {"only another section", "[Other]\nz=2\n", "a", "1", "[General]\na=1\n[Other]\nz=2\n"},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir folder;
+        const QString at = folder.filePath(QStringLiteral("Tidewright.ini"));
+        {
+            QFile file(at);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.before);
+        }
+        SettingsDefaultsStore store(at);
+        store.setValue(QString::fromLatin1(c.key), QString::fromLatin1(c.value));
+        EXPECT_EQ(fileBytes(at), c.after) << c.label;
+    }
 }
 
 TEST_F(SettingsFile, AFileBehindALinkIsReadWhereItIsAndNotSetAside) {

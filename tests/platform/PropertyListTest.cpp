@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <utility>
 #include <vector>
@@ -260,5 +261,223 @@ TEST(PropertyListLimits, AHiddenTagNameCannotHideTheNesting) {
         const QByteArray data = "<plist>" + c.opening.repeated(deeper) + c.closing.repeated(deeper) + "</plist>";
         EXPECT_FALSE(PropertyList::withinLimits(data)) << c.label;
         EXPECT_FALSE(PropertyList::parse(data)) << c.label;
+    }
+}
+
+namespace {
+
+// A binary list as a graph of objects, with what its unfolded tree holds worked out once per object rather than by
+// following every reference: the sum the check must reach by walking.
+class SharedShape {
+public:
+    struct Unfolded {
+        double nodes = 0;
+        double bytes = 0;
+        int depth = 0;
+    };
+
+    quint32 leaf(QByteArray encoding, double bytes, bool isString) {
+        m_objects.append(std::move(encoding));
+        m_unfolded.append({1, bytes, 0});
+        m_strings.append(isString);
+        return quint32(m_objects.size() - 1);
+    }
+
+    quint32 array(const QList<quint32>& children) {
+        m_objects.append(HostilePlists::arrayObject(children));
+        m_unfolded.append(container(children));
+        m_strings.append(false);
+        return quint32(m_objects.size() - 1);
+    }
+
+    quint32 dictionary(const QList<quint32>& keys, const QList<quint32>& values) {
+        m_objects.append(HostilePlists::dictionaryObject(keys, values));
+        m_unfolded.append(container(keys + values));
+        m_strings.append(false);
+        return quint32(m_objects.size() - 1);
+    }
+
+    bool isString(quint32 object) const { return m_strings[object]; }
+
+    // The last object made is the top one.
+    QByteArray encoded() const { return HostilePlists::binary(m_objects, quint32(m_objects.size() - 1)); }
+    const Unfolded& unfolded() const { return m_unfolded.last(); }
+
+private:
+    Unfolded container(const QList<quint32>& children) const {
+        Unfolded sum{1, 0, 1};
+        for (const quint32 child : children) {
+            sum.nodes += m_unfolded[child].nodes;
+            sum.bytes += m_unfolded[child].bytes;
+            sum.depth = std::max(sum.depth, m_unfolded[child].depth + 1);
+        }
+        return sum;
+    }
+
+    QList<QByteArray> m_objects;
+    QList<Unfolded> m_unfolded;
+    QList<bool> m_strings;
+};
+
+// Arrays and dictionaries that refer many times to one large data object or string, or to a container that does,
+// so that the sharing multiplies level after level.
+class SharedShapes {
+public:
+    explicit SharedShapes(unsigned seed) : m_random(seed) {}
+
+    SharedShape next() {
+        SharedShape shape;
+        quint32 shared = bigLeaf(shape);
+        const int levels = 1 + int(m_random() % 3);
+        for (int level = 0; level < levels; ++level) {
+            const int copies = 1 + int(m_random() % (level == 0 ? 600 : 40));
+            shared = m_random() % 3 == 0 ? sharingDictionary(shape, shared, copies)
+                                         : shape.array(QList<quint32>(copies, shared));
+        }
+        return shape;
+    }
+
+private:
+    quint32 bigLeaf(SharedShape& shape) {
+        const qsizetype size = 1 + qsizetype(m_random() % (64 * 1024));
+        switch (m_random() % 3) {
+        case 0:
+            return shape.leaf(HostilePlists::dataObject(size), double(size), false);
+        case 1:
+            return shape.leaf(HostilePlists::stringObject(QByteArray(size, 's')), double(size), true);
+        default:
+            return shape.leaf(HostilePlists::euroSignsObject(size / 2), double(size / 2 * 3), true);
+        }
+    }
+
+    // A shared string is every key half the time; otherwise the shared object is every value under one small key.
+    quint32 sharingDictionary(SharedShape& shape, quint32 shared, int copies) {
+        if (shape.isString(shared) && m_random() % 2 == 0) {
+            const quint32 value = shape.leaf(HostilePlists::stringObject("v"), 1, true);
+            return shape.dictionary(QList<quint32>(copies, shared), QList<quint32>(copies, value));
+        }
+        const quint32 key = shape.leaf(HostilePlists::stringObject("k"), 1, true);
+        return shape.dictionary(QList<quint32>(copies, key), QList<quint32>(copies, shared));
+    }
+
+    std::mt19937 m_random;
+};
+
+// What a parsed tree really holds in data, strings and keys, walked without recursion.
+qint64 builtBytes(plist_t root) {
+    qint64 bytes = 0;
+    std::vector<plist_t> pending{root};
+    while (!pending.empty()) {
+        const plist_t node = pending.back();
+        pending.pop_back();
+        uint64_t length = 0;
+        switch (plist_get_node_type(node)) {
+        case PLIST_ARRAY:
+            for (uint32_t i = 0; i < plist_array_get_size(node); ++i)
+                pending.push_back(plist_array_get_item(node, i));
+            break;
+        case PLIST_DICT: {
+            plist_dict_iter it = nullptr;
+            plist_dict_new_iter(node, &it);
+            for (;;) {
+                char* key = nullptr;
+                plist_t value = nullptr;
+                plist_dict_next_item(node, it, &key, &value);
+                if (key)
+                    bytes += qint64(std::strlen(key));
+                free(key);
+                if (!value)
+                    break;
+                pending.push_back(value);
+            }
+            free(it);
+            break;
+        }
+        case PLIST_DATA:
+            plist_get_data_ptr(node, &length);
+            bytes += qint64(length);
+            break;
+        case PLIST_STRING:
+            plist_get_string_ptr(node, &length);
+            bytes += qint64(length);
+            break;
+        default:
+            break;
+        }
+    }
+    return bytes;
+}
+
+} // namespace
+
+// However the sharing is arranged, a list is accepted exactly when its unfolded tree stays within the bounds; a shape
+// that slipped through would ask libplist for up to terabytes, so only accepted lists are parsed. What libplist
+// builds must hold just the bytes the check counted. That is compared on the smaller trees: under the sanitizers the
+// allocator keeps every block size a build used, and hundreds of builds near the bound would hold a gigabyte.
+TEST(PropertyListLimits, NoSharingOfALargeObjectBuildsPastTheByteBound) {
+    constexpr double largestBuilt = 2 * 1024 * 1024;
+    constexpr double mostNodesBuilt = 32 * 1024;
+    SharedShapes shapes(20260114);
+    int accepted = 0;
+    int built = 0;
+    int refusedForBytes = 0;
+    for (int round = 0; round < 400; ++round) {
+        const SharedShape shape = shapes.next();
+        const SharedShape::Unfolded& unfolded = shape.unfolded();
+        const bool fits = unfolded.nodes <= double(PropertyList::maximumUnfoldedNodes) &&
+                          unfolded.bytes <= double(PropertyList::maximumUnfoldedBytes);
+        const QByteArray data = shape.encoded();
+        const std::string label = "round " + std::to_string(round) + ": " + std::to_string(qint64(unfolded.nodes)) +
+                                  " nodes, " + std::to_string(qint64(unfolded.bytes)) + " bytes";
+        ASSERT_EQ(PropertyList::withinLimits(data), fits) << label;
+        if (!fits) {
+            refusedForBytes += unfolded.nodes <= double(PropertyList::maximumUnfoldedNodes) ? 1 : 0;
+            EXPECT_FALSE(PropertyList::parse(data)) << label;
+            continue;
+        }
+        ++accepted;
+        if (unfolded.bytes > largestBuilt || unfolded.nodes > mostNodesBuilt)
+            continue;
+        const PropertyList::Node parsed = PropertyList::parse(data);
+        ASSERT_TRUE(parsed) << label;
+        EXPECT_EQ(double(builtBytes(parsed.get())), unfolded.bytes) << label;
+        ++built;
+    }
+    // Both sides of the bound must be reached, and refusals must come from the bytes, not only from the node count.
+    EXPECT_GT(accepted, 80);
+    EXPECT_GT(built, 20);
+    EXPECT_GT(refusedForBytes, 80);
+}
+
+TEST(PropertyListLimits, TheByteBoundCountsEveryReferenceToAnObject) {
+    const qsizetype mebibyte = 1024 * 1024;
+    const int copiesAtTheBound = int(PropertyList::maximumUnfoldedBytes / mebibyte);
+    struct Case {
+        const char* label;
+        QByteArray data;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"one megabyte of data referred to up to the bound",
+         binary({arrayObject(QList<quint32>(copiesAtTheBound, 1)), dataObject(mebibyte)}), true},
+        {"and one byte more",
+         binary({arrayObject(QList<quint32>(copiesAtTheBound, 1) << 2), dataObject(mebibyte), stringObject("x")}),
+         false},
+        {"a launch agent referring 2500 times to one megabyte", sharedDataJob(2500, mebibyte), false},
+        {"a key of one megabyte used 40 times",
+         binary({dictionaryObject(QList<quint32>(40, 1), QList<quint32>(40, 2)),
+                 stringObject(QByteArray(mebibyte, 'k')), stringObject("v")}),
+         false},
+        {"UTF-16 text counted as the UTF-8 it becomes",
+         binary({arrayObject(QList<quint32>(6, 1)), euroSignsObject(mebibyte)}), false},
+        {"a length past the end of the data", binary({dataObject(16).chopped(8)}), false},
+    };
+    for (const Case& c : cases) {
+        const bool within = PropertyList::withinLimits(c.data);
+        EXPECT_EQ(within, c.accepted) << c.label;
+        // A list let through by mistake is not handed to libplist: it could ask for gigabytes.
+        if (within == c.accepted) {
+            EXPECT_EQ(PropertyList::parse(c.data) != nullptr, c.accepted) << c.label;
+        }
     }
 }

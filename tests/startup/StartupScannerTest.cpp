@@ -127,9 +127,12 @@ TEST(StartupScan, ListsTheNonAppleJobsOfTheThreeFoldersEnabledFirstThenByName) {
     EXPECT_NE(items[0].id, StartupScanner::scan(tree.layout)[0].id);
 }
 
-TEST(StartupScan, DeeplyNestedAndPipedPlistsReadAsUnreadable) {
+// A list refused for what it would build (a nesting too deep, or one megabyte of data copied once per reference)
+// reads as an unreadable one and is never rewritten.
+TEST(StartupScan, DeeplyNestedOverSharedAndPipedPlistsReadAsUnreadable) {
     LaunchdTree tree;
     tree.write(tree.userAgents, QStringLiteral("deep-binary.plist"), HostilePlists::nestedBinary(200000));
+    tree.write(tree.userAgents, QStringLiteral("shared.plist"), HostilePlists::sharedDataJob(40, 1024 * 1024));
     tree.write(tree.userAgents, QStringLiteral("deep-xml.plist"), HostilePlists::nestedXmlJob(200000));
     tree.write(tree.userAgents, QStringLiteral("shallow.plist"), HostilePlists::nestedXmlJob(8));
     ASSERT_EQ(::mkfifo(QFile::encodeName(tree.userAgents + QStringLiteral("/pipe.plist")).constData(), 0600), 0);
@@ -139,15 +142,18 @@ TEST(StartupScan, DeeplyNestedAndPipedPlistsReadAsUnreadable) {
          true},
         {QStringLiteral("Deep-xml"), user, QStringLiteral("deep-xml.plist"), QStringLiteral("deep-xml"), none, true},
         {QStringLiteral("Pipe"), user, QStringLiteral("pipe.plist"), QStringLiteral("pipe"), none, true},
+        {QStringLiteral("Shared"), user, QStringLiteral("shared.plist"), QStringLiteral("shared"), none, true},
     };
     EXPECT_EQ(rows(StartupScanner::scan(tree.layout)), expected);
 
-    const QString deep = tree.userAgents + QStringLiteral("/deep-xml.plist");
-    const QByteArray before = readFile(deep);
-    const auto error = StartupEdits::setDisabled(tree.layout, true, deep);
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->code, 1);
-    EXPECT_EQ(readFile(deep), before);
+    for (const char* name : {"/deep-xml.plist", "/shared.plist"}) {
+        const QString path = tree.userAgents + QLatin1String(name);
+        const QByteArray before = readFile(path);
+        const auto error = StartupEdits::setDisabled(tree.layout, true, path);
+        ASSERT_TRUE(error) << name;
+        EXPECT_EQ(error->code, 1) << name;
+        EXPECT_EQ(readFile(path), before) << name;
+    }
 }
 
 TEST(StartupScan, ALinkedLaunchdFolderIsNeitherListedNorEdited) {

@@ -7,6 +7,19 @@ void appendBigEndian(QByteArray& out, quint64 value, int bytes) {
         out.append(char((value >> shift) & 0xFF));
 }
 
+// A marker of the given type with its count: in the low nibble, or after it as a 4-byte integer object.
+QByteArray counted(uchar type, quint64 count) {
+    QByteArray out;
+    if (count < 15) {
+        out.append(char((type << 4) | count));
+    } else {
+        out.append(char((type << 4) | 0x0F));
+        out.append(char(0x12));
+        appendBigEndian(out, count, 4);
+    }
+    return out;
+}
+
 } // namespace
 
 namespace HostilePlists {
@@ -31,17 +44,38 @@ QByteArray binary(const QList<QByteArray>& objects, quint32 topObject) {
 }
 
 QByteArray arrayObject(const QList<quint32>& references) {
-    QByteArray out;
-    if (references.size() < 15) {
-        out.append(char(0xA0 | references.size()));
-    } else {
-        out.append(char(0xAF));
-        out.append(char(0x12)); // a 4-byte integer holds the count
-        appendBigEndian(out, quint64(references.size()), 4);
-    }
+    QByteArray out = counted(0xA, quint64(references.size()));
     for (const quint32 reference : references)
         appendBigEndian(out, reference, 4);
     return out;
+}
+
+QByteArray dictionaryObject(const QList<quint32>& keys, const QList<quint32>& values) {
+    QByteArray out = counted(0xD, quint64(keys.size()));
+    for (const QList<quint32>* references : {&keys, &values}) {
+        for (const quint32 reference : *references)
+            appendBigEndian(out, reference, 4);
+    }
+    return out;
+}
+
+QByteArray dataObject(qsizetype bytes) {
+    return counted(0x4, quint64(bytes)) + QByteArray(bytes, 'd');
+}
+
+QByteArray stringObject(const QByteArray& ascii) {
+    return counted(0x5, quint64(ascii.size())) + ascii;
+}
+
+QByteArray euroSignsObject(qsizetype count) {
+    return counted(0x6, quint64(count)) + QByteArray("\x20\xAC", 2).repeated(count);
+}
+
+QByteArray sharedDataJob(int copies, qsizetype bytes) {
+    QList<quint32> blobs(copies, 7);
+    return binary({dictionaryObject({1, 2, 3}, {4, 5, 6}), stringObject("Label"), stringObject("Program"),
+                   stringObject("Blob"), stringObject("org.t.shared"), stringObject("/usr/local/bin/shared"),
+                   arrayObject(blobs), dataObject(bytes)});
 }
 
 QByteArray nestedBinary(int depth) {

@@ -11,6 +11,16 @@ QByteArray binary(const QList<QByteArray>& objects, quint32 topObject = 0);
 
 // An array holding references to the given objects.
 QByteArray arrayObject(const QList<quint32>& references);
+// A dictionary of the given keys (string objects) and values, in pairs.
+QByteArray dictionaryObject(const QList<quint32>& keys, const QList<quint32>& values);
+// `bytes` bytes of data.
+QByteArray dataObject(qsizetype bytes);
+QByteArray stringObject(const QByteArray& ascii);
+// A UTF-16 string of `count` euro signs: two bytes each in the file, three once libplist turns it into UTF-8.
+QByteArray euroSignsObject(qsizetype count);
+
+// A launchd job (Label org.t.shared) whose "Blob" array refers `copies` times to one data object of `bytes` bytes.
+QByteArray sharedDataJob(int copies, qsizetype bytes);
 
 // `depth` arrays, each inside the one before (depth 1: one empty array).
 QByteArray nestedBinary(int depth);
