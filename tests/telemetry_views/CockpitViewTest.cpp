@@ -17,6 +17,7 @@
 #include "updates/AppUpdateController.h"
 
 #include <QFontDatabase>
+#include <QScrollArea>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -218,9 +219,64 @@ TEST(CockpitHomeVolumeTest, AnUnreadableHomeVolumeLeavesTheStorageBlockOut) {
     CockpitSection cockpit(record);
     cockpit.resize(1000, 1100);
     cockpit.show();
+    cockpit.refreshNow();
     flush(record);
     EXPECT_FALSE(cockpit.telemetryContent()->storageBlock()->isVisible());
     EXPECT_TRUE(cockpit.telemetryContent()->batteryAndIOLines()->isVisible());
+}
+
+TEST(CockpitHiddenTest, AHiddenCockpitReadsNothingAndCatchesUpOnceWhenShown) {
+    loadRetroFont();
+    TestPlatform platform;
+    // The home volume is the one reading of the cockpit that asks the disk: each read is counted.
+    int volumeReads = 0;
+    MountedVolume home;
+    home.path = QStringLiteral("/");
+    home.totalBytes = 500'000'000'000;
+    home.availableBytes = 300'000'000'000;
+    Platform counted = platform.platform();
+    counted.volumeAt = [&volumeReads, &home](const QString&) {
+        ++volumeReads;
+        return home;
+    };
+    ContentView record(counted);
+    CockpitSection cockpit(record);
+    cockpit.resize(1000, 1100);
+    cockpit.show();
+    cockpit.refreshNow();
+    flush(record);
+    QuickActionTile* updateTile = cockpit.quickActions()->tiles().at(1);
+    ASSERT_FALSE(updateTile->isBusy());
+    ASSERT_TRUE(cockpit.telemetryContent()->storageBlock()->isVisible());
+    const int readsWhileShown = volumeReads;
+
+    // Another section shows: sampler ticks, a job starting, a theme change and a filling disk.
+    cockpit.hide();
+    for (int tick = 1; tick <= 3; ++tick) {
+        RecordTestAccess::telemetry(record).healthScore = 40 + tick;
+        RecordTestAccess::markChanged(record, StateArea::telemetry);
+        flush(record);
+    }
+    RecordTestAccess::updates(record).isCheckingUpdates = true;
+    RecordTestAccess::markChanged(record, StateArea::updates);
+    record.setSelectedThemeRaw(QStringLiteral("red"));
+    home.availableBytes = 50'000'000'000;
+    flush(record);
+    EXPECT_EQ(volumeReads, readsWhileShown);
+    EXPECT_FALSE(updateTile->isBusy()); // as it was last shown: nothing re-read it
+
+    cockpit.show();
+    flush(record);
+    EXPECT_EQ(volumeReads, readsWhileShown + 1);
+    EXPECT_TRUE(updateTile->isBusy());
+    EXPECT_FALSE(updateTile->isEnabled());
+    EXPECT_EQ(cockpit.panelLines(QStringLiteral("[ ÉTAT GÉNÉRAL ]"))->shownTexts().at(0), QStringLiteral("43 /100"));
+    EXPECT_EQ(cockpit.panelLines(QStringLiteral("[ ACTIVITÉ ]"))->shownTexts().at(0),
+              QStringLiteral("SCANS ACTIFS: 1"));
+    const std::optional<HomeVolumeUsage> shown = cockpit.telemetryContent()->storageBlock()->usage();
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(shown->percent, 90);
+    EXPECT_EQ(CockpitColours::accent(record), ControlThemes::accentFor(QStringLiteral("red")));
 }
 
 TEST(CockpitQuickActionTest, PressInItsOwnSectionStartsWithoutTheNavigationSound) {
@@ -240,8 +296,6 @@ TEST(CockpitQuickActionTest, PressInItsOwnSectionStartsWithoutTheNavigationSound
 
 TEST(CockpitLinesTest, AWrappingSpanTakesTheLinesItsTextIsLaidOutOn) {
     loadRetroFont();
-    TestPlatform platform;
-    ContentView record(platform.platform());
     const QString word(60, QLatin1Char('x')); // wider than the span's room, narrower than twice it
     struct Case {
         const char* name;
@@ -257,7 +311,6 @@ TEST(CockpitLinesTest, AWrappingSpanTakesTheLinesItsTextIsLaidOutOn) {
     const QFontMetricsF metrics(RetroStyle::font(14));
     for (const Case& c : cases) {
         CockpitLines lines(
-            record, {},
             [&c] {
                 CockpitLine line{{CockpitSpans::dot(7, CockpitColours::red()),
                                   CockpitSpans::text(c.text, 14, CockpitColours::red())}};
@@ -305,6 +358,41 @@ TEST(CockpitStartTest, TheFirstScreenIsTheCockpit) {
     flush(record);
     EXPECT_NE(window.findChild<CockpitSection*>(), nullptr);
     EXPECT_TRUE(saveScreenshot(window, QStringLiteral("cockpit-at-start")));
+}
+
+// Counts the layout requests a widget receives.
+class LayoutRequests final : public QObject {
+public:
+    explicit LayoutRequests(QWidget& watched) { watched.installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == QEvent::LayoutRequest ? 1 : 0;
+        return false;
+    }
+};
+
+TEST(CockpitLinesTest, SamplerTicksThatChangeNoHeightLayNothingOut) {
+    loadRetroFont();
+    TestPlatform platform;
+    ContentView record(platform.platform());
+    QScrollArea window;
+    window.setWidgetResizable(true);
+    window.resize(1000, 400); // the blocks under the overview are never drawn
+    auto* cockpit = new CockpitSection(record);
+    window.setWidget(cockpit);
+    window.show();
+    cockpit->refreshNow();
+    flush(record);
+    LayoutRequests requests(*cockpit);
+    for (int tick = 1; tick <= 3; ++tick) {
+        RecordTestAccess::telemetry(record).memoryUsagePercent = 40 + tick;
+        RecordTestAccess::telemetry(record).memoryUsageHistory.append(0.4 + 0.01 * tick);
+        RecordTestAccess::markChanged(record, StateArea::telemetry);
+        flush(record);
+    }
+    EXPECT_EQ(requests.count, 0);
 }
 
 } // namespace

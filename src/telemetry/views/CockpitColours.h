@@ -26,9 +26,12 @@ inline QColor orange() {
     return QColor(255, 159, 10);
 }
 
-// The theme colour, read from the settings once and again after each settings change: a cockpit redraw asks for it
-// dozens of times, and each settings read looks at the settings file.
+// The theme colour, read from the settings once and kept until the cockpit re-reads the record: a cockpit redraw
+// asks for it dozens of times, and each settings read looks at the settings file.
 QColor accent(const ContentView& record);
+// Reads the theme colour again; the cockpit does at each refresh, so the colour follows a settings change before
+// the cockpit draws again.
+void reread(const ContentView& record);
 
 inline QColor of(const ContentView& record, CockpitTone tone) {
     switch (tone) {

@@ -1,6 +1,5 @@
 #include "telemetry/views/CockpitLines.h"
 
-#include "app/views/RecordWatch.h"
 #include "app/views/RetroStyle.h"
 #include "app/views/RetroText.h"
 #include "telemetry/views/CockpitColours.h"
@@ -51,17 +50,23 @@ void drawGlowText(QPainter& painter, const QPointF& at, const QString& text, con
 
 } // namespace
 
-CockpitLines::CockpitLines(ContentView& record, StateAreas areas, Source source, double spacing, QWidget* parent)
+CockpitLines::CockpitLines(Source source, double spacing, QWidget* parent)
     : QWidget(parent), m_source(std::move(source)), m_spacing(spacing) {
     QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    onAreasChanged(record, this, areas | StateArea::settings, [this] { refresh(); });
 }
 
 void CockpitLines::refresh() {
-    if (heightForWidth(width()) != m_shownHeight)
-        updateGeometry();
+    // Measuring lays every text out, the dearest part of a refresh: lines that did not change keep their height.
+    QList<CockpitLine> lines = m_source();
+    if (lines != m_measured) {
+        m_measured = std::move(lines);
+        // Against the height the layout gave: a block scrolled out of view is never drawn, and asking it for a new
+        // layout at each refresh would lay the whole section out again at every sampler tick.
+        if (heightForWidth(width()) != height())
+            updateGeometry();
+    }
     update();
 }
 
@@ -117,7 +122,6 @@ void CockpitLines::paintEvent(QPaintEvent*) {
     double top = 0;
     for (const CockpitLine& line : m_source())
         top += paintLine(painter, line, top, width()) + m_spacing;
-    m_shownHeight = height();
 }
 
 double CockpitLines::paintLine(QPainter& painter, const CockpitLine& line, double top, double width) const {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/StateArea.h"
+#include "app/views/Refreshable.h"
 
 #include <QColor>
 #include <QList>
@@ -20,6 +20,7 @@ struct CockpitSpan {
     double dot = 0;             // diameter of a circle drawn in place of text
     std::optional<QColor> glow; // a halo around the text or the circle
     double minWidth = 0;        // a label column: the span takes at least this width
+    bool operator==(const CockpitSpan&) const = default;
 };
 
 // A horizontal run of spans. The last span takes the width left: cut with the elide mode, or wrapped onto at most
@@ -30,16 +31,18 @@ struct CockpitLine {
     int maxLines = 1;
     Qt::TextElideMode elide = Qt::ElideRight;
     bool lastAtRight = false; // a spacer stands before the last span
+    bool operator==(const CockpitLine&) const = default;
 };
 
-// A stack of cockpit lines, built afresh from the record each time it is drawn. Outside texts are drawn with
-// QPainter, so they are never read as markup; their text is laid out as the kit's text line lays it out (line
-// breaks, tabs and other control characters in a one-line span read as blanks).
-class CockpitLines final : public QWidget {
+// A stack of cockpit lines, built afresh from the record each time it is drawn; its section refreshes it after a
+// change to what the source reads. Outside texts are drawn with QPainter, so they are never read as markup; their
+// text is laid out as the kit's text line lays it out (line breaks, tabs and other control characters in a one-line
+// span read as blanks).
+class CockpitLines final : public QWidget, public Refreshable {
     Q_OBJECT
 public:
     using Source = std::function<QList<CockpitLine>()>;
-    CockpitLines(ContentView& record, StateAreas areas, Source source, double spacing, QWidget* parent = nullptr);
+    CockpitLines(Source source, double spacing, QWidget* parent = nullptr);
 
     QList<CockpitLine> lines() const { return m_source(); }
     // The texts as shown, one string per line (spans joined by a blank): for tests.
@@ -51,7 +54,7 @@ public:
     int heightForWidth(int width) const override;
 
     // Re-reads the record: the height may have changed with the number of lines.
-    void refresh();
+    void refresh() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -62,7 +65,7 @@ private:
 
     Source m_source;
     double m_spacing;
-    int m_shownHeight = -1;
+    QList<CockpitLine> m_measured; // the lines as the last refresh measured them
 };
 
 namespace CockpitSpans {

@@ -1,6 +1,5 @@
 #include "telemetry/views/CockpitPanel.h"
 
-#include "app/views/RecordWatch.h"
 #include "app/views/RetroText.h"
 #include "telemetry/views/CockpitColours.h"
 
@@ -24,7 +23,6 @@ CockpitPanel::CockpitPanel(ContentView& record, const QString& title, QWidget* p
     m_content->setSpacing(0);
     layout->addLayout(m_content);
     layout->addStretch(1);
-    onAreasChanged(record, this, StateArea::settings, [this] { update(); });
 }
 
 void CockpitPanel::paintEvent(QPaintEvent*) {

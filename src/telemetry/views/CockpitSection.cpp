@@ -133,6 +133,22 @@ QList<CockpitLine> recommendationLines(const ContentView& record) {
     return lines;
 }
 
+// What each block reads besides the settings (the theme), which every section watches.
+constexpr StateAreas headerAreas = StateArea::telemetry;
+constexpr StateAreas generalStateAreas = StateArea::telemetry;
+constexpr StateAreas activityAreas = StateArea::deepSearch | StateArea::updates | StateArea::storage |
+                                     StateArea::cleaning | StateArea::startup | StateArea::apps;
+constexpr StateAreas sessionAreas = StateArea::startup;
+constexpr StateAreas inventoryAreas = StateArea::apps | StateArea::startup | StateArea::deepSearch;
+constexpr StateAreas alertAreas = StateArea::updates | StateArea::startup | StateArea::telemetry | StateArea::shell;
+constexpr StateAreas journalAreas = StateArea::shell;
+constexpr StateAreas recommendationAreas =
+    StateArea::deepSearch | StateArea::updates | StateArea::telemetry | StateArea::startup;
+// The section re-reads all its blocks after a change to an area any of them reads.
+constexpr StateAreas cockpitAreas = headerAreas | generalStateAreas | activityAreas | sessionAreas |
+                                    QuickActionsGrid::areas | inventoryAreas | alertAreas |
+                                    TelemetryPanelContent::areas | journalAreas | recommendationAreas;
+
 QHBoxLayout* row(QVBoxLayout* parent) {
     QHBoxLayout* layout = bareRow(nullptr, 8);
     parent->addLayout(layout);
@@ -141,23 +157,16 @@ QHBoxLayout* row(QVBoxLayout* parent) {
 
 } // namespace
 
-CockpitSection::CockpitSection(ContentView& record, QWidget* parent)
-    : SectionView(record, StateArea::telemetry, parent) {
+CockpitSection::CockpitSection(ContentView& record, QWidget* parent) : SectionView(record, cockpitAreas, parent) {
     QVBoxLayout* rows = items();
     rows->addWidget(new CockpitHeader(record, this));
 
-    const StateAreas running = StateArea::deepSearch | StateArea::updates | StateArea::storage | StateArea::cleaning |
-                               StateArea::startup | StateArea::apps;
     QHBoxLayout* overview = row(rows);
-    overview->addWidget(
-        addPanel(QStringLiteral("[ ÉTAT GÉNÉRAL ]"),
-                 new CockpitLines(
-                     record, StateArea::telemetry, [&record] { return generalStatePanelContent(record); }, 4)));
+    overview->addWidget(addPanel(QStringLiteral("[ ÉTAT GÉNÉRAL ]"),
+                                 new CockpitLines([&record] { return generalStatePanelContent(record); }, 4)));
     overview->addWidget(addPanel(QStringLiteral("[ ACTIVITÉ ]"),
-                                 new CockpitLines(
-                                     record, running, [&record] { return activityPanelContent(record); }, 4)));
-    m_session = new CockpitLines(
-        record, StateArea::startup, [&record] { return sessionPanelContent(record); }, 4);
+                                 new CockpitLines([&record] { return activityPanelContent(record); }, 4)));
+    m_session = new CockpitLines([&record] { return sessionPanelContent(record); }, 4);
     overview->addWidget(addPanel(QStringLiteral("[ SESSION ]"), m_session));
     setSpinnerInterval(1000);
     setSpinning(true);
@@ -167,27 +176,23 @@ CockpitSection::CockpitSection(ContentView& record, QWidget* parent)
 
     QHBoxLayout* inventory = row(rows);
     inventory->addWidget(addPanel(QStringLiteral("[ INVENTAIRE SYSTÈME ]"),
-                                  new CockpitLines(
-                                      record, StateArea::apps | StateArea::startup | StateArea::deepSearch,
-                                      [&record] { return inventoryLines(record); }, 3)));
+                                  new CockpitLines([&record] { return inventoryLines(record); }, 3)));
     inventory->addWidget(
-        addPanel(QStringLiteral("[ ALERTES ]"),
-                 new CockpitLines(
-                     record, StateArea::updates | StateArea::startup | StateArea::telemetry | StateArea::shell,
-                     [&record] { return alertLines(record); }, 3)));
+        addPanel(QStringLiteral("[ ALERTES ]"), new CockpitLines([&record] { return alertLines(record); }, 3)));
 
     m_telemetry = new TelemetryPanelContent(record);
     rows->addWidget(addPanel(QStringLiteral("[ TÉLÉMÉTRIE TEMPS RÉEL ]"), m_telemetry));
 
     QHBoxLayout* journal = row(rows);
     journal->addWidget(addPanel(QStringLiteral("[ JOURNAL D'ACTIVITÉ ]"),
-                                new CockpitLines(
-                                    record, StateArea::shell, [&record] { return journalLines(record); }, 2)));
-    journal->addWidget(
-        addPanel(QStringLiteral("[ RECOMMANDATIONS ]"),
-                 new CockpitLines(
-                     record, StateArea::deepSearch | StateArea::updates | StateArea::telemetry | StateArea::startup,
-                     [&record] { return recommendationLines(record); }, 3)));
+                                new CockpitLines([&record] { return journalLines(record); }, 2)));
+    journal->addWidget(addPanel(QStringLiteral("[ RECOMMANDATIONS ]"),
+                                new CockpitLines([&record] { return recommendationLines(record); }, 3)));
+}
+
+void CockpitSection::refresh() {
+    CockpitColours::reread(record());
+    SectionView::refresh();
 }
 
 void CockpitSection::spin() {

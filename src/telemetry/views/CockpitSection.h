@@ -9,9 +9,9 @@ class QuickActionsGrid;
 class TelemetryPanelContent;
 
 // The cockpit: the header, the overview row (general state, activity, session), the quick actions, inventory and
-// alerts, the live telemetry, and journal and recommendations. It owns no state: each block redraws from the record
-// when an area it reads changed, the header with the section; only the session clock is driven by time, redrawn
-// each second by the spinner.
+// alerts, the live telemetry, and journal and recommendations. It owns no state: the section watches every area its
+// blocks read and re-reads them all, like any section (not while hidden); only the session clock is driven by
+// time, redrawn each second by the spinner.
 class CockpitSection final : public SectionView {
     Q_OBJECT
 public:
@@ -23,6 +23,7 @@ public:
     TelemetryPanelContent* telemetryContent() const { return m_telemetry; }
 
 protected:
+    void refresh() override;
     void spin() override;
 
 private:

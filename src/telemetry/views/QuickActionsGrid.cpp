@@ -1,6 +1,5 @@
 #include "telemetry/views/QuickActionsGrid.h"
 
-#include "app/views/RecordWatch.h"
 #include "telemetry/views/CockpitColours.h"
 
 #include <QGridLayout>
@@ -82,10 +81,4 @@ QuickActionsGrid::QuickActionsGrid(ContentView& record, QWidget* parent) : QWidg
     }
     for (int column = 0; column < columns; ++column)
         grid->setColumnStretch(column, 1);
-    const StateAreas busyAreas = StateArea::deepSearch | StateArea::updates | StateArea::storage | StateArea::startup |
-                                 StateArea::apps | StateArea::cleaning | StateArea::settings;
-    onAreasChanged(record, this, busyAreas, [this] {
-        for (QuickActionTile* tile : m_tiles)
-            tile->refresh();
-    });
 }

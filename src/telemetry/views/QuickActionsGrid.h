@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/StateArea.h"
+#include "app/views/Refreshable.h"
+
 #include <QAbstractButton>
 #include <QWidget>
 
@@ -7,13 +10,13 @@ class ContentView;
 
 // One quick action: "▶" and its title on black, or "■" in yellow on a faint theme fill while its job runs; a busy
 // tile is disabled.
-class QuickActionTile final : public QAbstractButton {
+class QuickActionTile final : public QAbstractButton, public Refreshable {
     Q_OBJECT
 public:
     QuickActionTile(ContentView& record, qsizetype index, QWidget* parent = nullptr);
 
     bool isBusy() const { return m_busy; }
-    void refresh();
+    void refresh() override;
     QSize sizeHint() const override;
 
 protected:
@@ -29,6 +32,11 @@ private:
 class QuickActionsGrid final : public QWidget {
     Q_OBJECT
 public:
+    // What the tiles read: the jobs that make a tile busy, and the settings (the sound tile's title).
+    static constexpr StateAreas areas = StateArea::deepSearch | StateArea::updates | StateArea::storage |
+                                        StateArea::startup | StateArea::apps | StateArea::cleaning |
+                                        StateArea::settings;
+
     explicit QuickActionsGrid(ContentView& record, QWidget* parent = nullptr);
 
     QList<QuickActionTile*> tiles() const { return m_tiles; }

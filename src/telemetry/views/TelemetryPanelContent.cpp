@@ -1,7 +1,6 @@
 #include "telemetry/views/TelemetryPanelContent.h"
 
 #include "app/views/BareLayout.h"
-#include "app/views/RecordWatch.h"
 #include "app/views/RetroRule.h"
 #include "platform/ByteCountFormat.h"
 #include "telemetry/views/CockpitColours.h"
@@ -25,48 +24,47 @@ QString memoryValueText(const ContentView& record) {
            ByteCountFormat::file(record.usedMemoryBytes());
 }
 
-// The storage block: "STOCKAGE" with used / total (percent) at the right, and the usage bar under it.
-class StorageUsageBlock final : public QWidget {
-public:
-    StorageUsageBlock(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        setFixedHeight(rowHeight() + 3 + int(storageBarHeight));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const std::optional<HomeVolumeUsage> usage = m_record.homeVolumeUsage();
-        if (!usage)
-            return;
-        QPainter painter(this);
-        const QFont font = RetroStyle::font(valueSize);
-        painter.setFont(font);
-        const QFontMetricsF metrics(font);
-        const QColor colour = CockpitColours::of(m_record, ContentView::storageUsageColour(usage->percent));
-        painter.setPen(CockpitColours::theme(m_record, 0.98));
-        painter.drawText(QPointF(0, metrics.ascent()), QStringLiteral("STOCKAGE"));
-        const double labelWidth = metrics.horizontalAdvance(QStringLiteral("STOCKAGE")) + 8;
-        const QString value = ContentView::homeVolumeUsageText(*usage);
-        const QString shown = metrics.elidedText(value, Qt::ElideRight, std::max(0.0, width() - labelWidth));
-        painter.setPen(colour);
-        painter.drawText(QPointF(width() - metrics.horizontalAdvance(shown), metrics.ascent()), shown);
-
-        const QRectF bar(0, rowHeight() + 3, width(), storageBarHeight);
-        const double progress = std::clamp(usage->percent / 100, 0.0, 1.0);
-        painter.fillRect(
-            QRectF(bar.left() + 1, bar.top() + 1, std::max(0.0, progress * bar.width() - 2), bar.height() - 2),
-            RetroStyle::withOpacity(colour, 0.7));
-        painter.setPen(QPen(CockpitColours::theme(m_record, 0.5), 1));
-        painter.drawRect(bar.adjusted(0.5, 0.5, -0.5, -0.5));
-    }
-
-private:
-    static int rowHeight() { return int(std::ceil(QFontMetricsF(RetroStyle::font(valueSize)).height())); }
-
-    ContentView& m_record;
-};
-
 } // namespace
+
+StorageUsageBlock::StorageUsageBlock(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    setFixedHeight(rowHeight() + 3 + int(storageBarHeight));
+}
+
+void StorageUsageBlock::setUsage(const std::optional<HomeVolumeUsage>& usage) {
+    m_usage = usage;
+    setVisible(usage.has_value());
+    update();
+}
+
+int StorageUsageBlock::rowHeight() {
+    return int(std::ceil(QFontMetricsF(RetroStyle::font(valueSize)).height()));
+}
+
+void StorageUsageBlock::paintEvent(QPaintEvent*) {
+    if (!m_usage)
+        return;
+    const HomeVolumeUsage& usage = *m_usage;
+    QPainter painter(this);
+    const QFont font = RetroStyle::font(valueSize);
+    painter.setFont(font);
+    const QFontMetricsF metrics(font);
+    const QColor colour = CockpitColours::of(m_record, ContentView::storageUsageColour(usage.percent));
+    painter.setPen(CockpitColours::theme(m_record, 0.98));
+    painter.drawText(QPointF(0, metrics.ascent()), QStringLiteral("STOCKAGE"));
+    const double labelWidth = metrics.horizontalAdvance(QStringLiteral("STOCKAGE")) + 8;
+    const QString value = ContentView::homeVolumeUsageText(usage);
+    const QString shown = metrics.elidedText(value, Qt::ElideRight, std::max(0.0, width() - labelWidth));
+    painter.setPen(colour);
+    painter.drawText(QPointF(width() - metrics.horizontalAdvance(shown), metrics.ascent()), shown);
+
+    const QRectF bar(0, rowHeight() + 3, width(), storageBarHeight);
+    const double progress = std::clamp(usage.percent / 100, 0.0, 1.0);
+    painter.fillRect(QRectF(bar.left() + 1, bar.top() + 1, std::max(0.0, progress * bar.width() - 2), bar.height() - 2),
+                     RetroStyle::withOpacity(colour, 0.7));
+    painter.setPen(QPen(CockpitColours::theme(m_record, 0.5), 1));
+    painter.drawRect(bar.adjusted(0.5, 0.5, -0.5, -0.5));
+}
 
 TelemetryValueRow::TelemetryValueRow(ContentView& record, QString label, std::function<QString()> value,
                                      QWidget* parent)
@@ -122,11 +120,11 @@ TelemetryPanelContent::TelemetryPanelContent(ContentView& record, QWidget* paren
     blocks->addWidget(memory);
 
     m_storage = new StorageUsageBlock(record, this);
+    m_storage->hide(); // until the first refresh reads the volume
     blocks->addWidget(m_storage);
     blocks->addWidget(new RetroRule([&record] { return CockpitColours::theme(record, 0.4); }, this));
 
     m_batteryLines = new CockpitLines(
-        record, StateArea::telemetry,
         [&record] {
             const QColor colour = CockpitColours::theme(record, 0.92);
             return QList<CockpitLine>{
@@ -137,14 +135,11 @@ TelemetryPanelContent::TelemetryPanelContent(ContentView& record, QWidget* paren
         },
         2, this);
     blocks->addWidget(m_batteryLines);
-
-    onAreasChanged(record, this, StateArea::telemetry | StateArea::settings, [this] { refresh(); });
-    refresh();
 }
 
 void TelemetryPanelContent::refresh() {
     // The home volume is read afresh: the block goes when it cannot be read and comes back when it can.
-    m_storage->setVisible(m_record.homeVolumeUsage().has_value());
+    m_storage->setUsage(m_record.homeVolumeUsage());
     update();
     for (QWidget* child : findChildren<QWidget*>())
         child->update();

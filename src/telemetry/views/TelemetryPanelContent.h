@@ -1,33 +1,62 @@
 #pragma once
 
+#include "app/StateArea.h"
+#include "app/views/Refreshable.h"
+#include "telemetry/CockpitRecords.h"
+
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class ContentView;
 class CockpitLines;
 class MemoryUsageGraph;
 
-// The content of "[ TÉLÉMÉTRIE TEMPS RÉEL ]": the CPU load and memory blocks with their graphs, the home volume
-// (left out when it cannot be read), a rule, and the battery and disk-activity lines. Everything is read from the
-// record when drawn; the panel redraws when the samplers write.
-class TelemetryPanelContent final : public QWidget {
+// "STOCKAGE" with used / total (percent) at the right, and the usage bar under it. It draws the reading it was
+// last given: reading the volume asks the disk, which a redraw must not wait for.
+class StorageUsageBlock final : public QWidget {
     Q_OBJECT
 public:
+    StorageUsageBlock(ContentView& record, QWidget* parent = nullptr);
+
+    // Shows the reading, or leaves the block out when the volume could not be read.
+    void setUsage(const std::optional<HomeVolumeUsage>& usage);
+    std::optional<HomeVolumeUsage> usage() const { return m_usage; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    static int rowHeight();
+
+    ContentView& m_record;
+    std::optional<HomeVolumeUsage> m_usage;
+};
+
+// The content of "[ TÉLÉMÉTRIE TEMPS RÉEL ]": the CPU load and memory blocks with their graphs, the home volume
+// (left out when it cannot be read), a rule, and the battery and disk-activity lines. The samplers' readings are
+// read from the record when drawn; the home volume is read at each refresh of the section.
+class TelemetryPanelContent final : public QWidget, public Refreshable {
+    Q_OBJECT
+public:
+    // What it reads, besides the settings (the theme).
+    static constexpr StateAreas areas = StateArea::telemetry;
+
     explicit TelemetryPanelContent(ContentView& record, QWidget* parent = nullptr);
 
     MemoryUsageGraph* cpuGraph() const { return m_cpuGraph; }
     MemoryUsageGraph* memoryGraph() const { return m_memoryGraph; }
-    QWidget* storageBlock() const { return m_storage; }
+    StorageUsageBlock* storageBlock() const { return m_storage; }
     CockpitLines* batteryAndIOLines() const { return m_batteryLines; }
 
-private:
-    void refresh();
+    void refresh() override;
 
+private:
     ContentView& m_record;
     MemoryUsageGraph* m_cpuGraph;
     MemoryUsageGraph* m_memoryGraph;
-    QWidget* m_storage;
+    StorageUsageBlock* m_storage;
     CockpitLines* m_batteryLines;
 };
 
