@@ -1,6 +1,7 @@
 #include "app/ContentView.h"
 #include "app/views/MainPanel.h"
 #include "app/views/MainWindow.h"
+#include "app/views/RetroPicker.h"
 #include "app/views/RetroText.h"
 #include "app/views/SectionFrame.h"
 #include "app/views/SectionView.h"
@@ -181,7 +182,7 @@ TEST_F(DeepSearchSectionView, ALongMountPointKeepsItsStartAndItsEndInThePicker) 
     QString middle;
     for (int i = 0; i < 60; ++i)
         middle += QStringLiteral("/sauvegarde-hebdomadaire-%1").arg(i);
-    auto* picker = item<StoragePicker>(QStringLiteral("deepSearchDiskPicker"));
+    auto* picker = item<RetroPicker>(QStringLiteral("deepSearchDiskPicker"));
     // The closed picker and its open list, with one disk whose label is its name, " • " and its path.
     const auto drawn = [&](const QString& name, const QString& end) {
         const QString path = QStringLiteral("/mnt") + middle + end;

@@ -3,6 +3,7 @@
 #include "app/ContentView.h"
 #include "app/views/BareLayout.h"
 #include "app/views/FramedBox.h"
+#include "app/views/RetroPicker.h"
 #include "app/views/RetroRule.h"
 #include "app/views/RetroStyle.h"
 #include "disk/views/DeepSearchWidgets.h"
@@ -100,14 +101,13 @@ QWidget* DeepSearchSection::diskControls(QWidget& parent) {
     ContentView& record = this->record();
     auto* row = new QWidget(&parent);
     QHBoxLayout* layout = bareRow(row, 8);
-    m_picker = new StoragePicker(record, 260, row);
+    m_picker = new RetroPicker(record, 260, row);
     m_picker->setObjectName(QStringLiteral("deepSearchDiskPicker"));
     m_picker->setAccessibleName(QStringLiteral("Disque"));
     m_picker->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_picker->setMinimumWidth(80);
+    m_picker->setNarrowest(80);
     m_picker->setMaximumWidth(QWIDGETSIZE_MAX);
-    connect(m_picker, &QComboBox::activated, this,
-            [this, &record](int index) { record.selectMalwareDisk(m_picker->itemData(index).toString()); });
+    connect(m_picker, &RetroPicker::tagPicked, this, [&record](const QString& id) { record.selectMalwareDisk(id); });
     layout->addWidget(m_picker, 1, Qt::AlignVCenter);
     m_refreshDisks = storageButton(record, RetroButton::Style::bordered, RetroStyle::windowFontSize, row,
                                    QStringLiteral("deepSearchRefreshDisks"));

@@ -9,7 +9,7 @@ class DeepSearchTextRow;
 class MalwareRadarView;
 class RetroButton;
 class RetroText;
-class StoragePicker;
+class RetroPicker;
 struct DeepSearchState;
 
 // The deep search section: banner, the control and method panels, the radar and the findings, stacked 12 apart.
@@ -39,7 +39,7 @@ private:
     RetroText* m_path = nullptr;
     RetroText* m_count = nullptr;
     RetroText* m_bar = nullptr;
-    StoragePicker* m_picker = nullptr;
+    RetroPicker* m_picker = nullptr;
     RetroButton* m_refreshDisks = nullptr;
     DeepSearchTextRow* m_textRow = nullptr;
     RetroButton* m_start = nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/ContentView.h"
 #include "app/views/BareLayout.h"
+#include "app/views/RetroPicker.h"
 #include "app/views/RetroRule.h"
 #include "disk/StorageSectionTexts.h"
 #include "disk/views/DefragClusterMapView.h"
@@ -90,13 +91,13 @@ QWidget* StorageSection::diskControls() {
     row->setObjectName(QStringLiteral("storageDiskControls"));
     QHBoxLayout* layout = bareRow(row, 8);
     layout->addWidget(storageRowLabel(record, *row, QStringLiteral("DISQUE:")), 0, Qt::AlignVCenter);
-    m_diskPicker = new StoragePicker(record, diskPickerWidth, row);
+    m_diskPicker = new RetroPicker(record, diskPickerWidth, row);
     // The row is wider than the panel of the smallest window: the picker gives way, the buttons keep their labels.
     m_diskPicker->setNarrowest(diskPickerNarrowest);
     m_diskPicker->setObjectName(QStringLiteral("storageDiskPicker"));
     m_diskPicker->setAccessibleName(QStringLiteral("Disque"));
-    connect(m_diskPicker, &QComboBox::activated, this,
-            [this](int index) { this->record().selectStorageDisk(m_diskPicker->itemData(index).toString()); });
+    connect(m_diskPicker, &RetroPicker::tagPicked, this,
+            [&record](const QString& id) { record.selectStorageDisk(id); });
     layout->addWidget(m_diskPicker, 0, Qt::AlignVCenter);
     m_refreshDisks = storageButton(record, RetroButton::Style::bordered, storageLineFontSize, row,
                                    QStringLiteral("storageRefreshDisks"));
@@ -122,7 +123,7 @@ QWidget* StorageSection::largestFilesHeader() {
     row->setObjectName(QStringLiteral("storageFilesHeader"));
     QHBoxLayout* layout = bareRow(row, 8);
     layout->addWidget(storageRowLabel(record, *row, QStringLiteral("PLUS GROS FICHIERS:")), 0, Qt::AlignVCenter);
-    m_sortPicker = new StoragePicker(record, 120, row);
+    m_sortPicker = new RetroPicker(record, 120, row);
     m_sortPicker->setObjectName(QStringLiteral("storageSortPicker"));
     m_sortPicker->setAccessibleName(QStringLiteral("Tri"));
     QList<std::pair<QString, QString>> modes;
@@ -131,8 +132,8 @@ QWidget* StorageSection::largestFilesHeader() {
         modes.append({Localized::text(QStringLiteral("storage.sort.") + raw), raw});
     }
     m_sortPicker->setRows(modes);
-    connect(m_sortPicker, &QComboBox::activated, this, [this, &record](int index) {
-        const auto mode = StorageSortModes::fromRawValue(m_sortPicker->itemData(index).toString());
+    connect(m_sortPicker, &RetroPicker::tagPicked, this, [&record](const QString& raw) {
+        const auto mode = StorageSortModes::fromRawValue(raw);
         if (mode)
             record.setStorageSort(*mode, record.storage().storageSortAscending);
     });

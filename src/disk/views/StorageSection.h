@@ -7,7 +7,7 @@ class EightiesFileTreemapView;
 class RetroButton;
 class RetroText;
 class StorageDuplicatesView;
-class StoragePicker;
+class RetroPicker;
 
 // The storage section: status lines, the disk controls, the cluster map of the volumes, the treemap of the
 // largest files and the same-size groups. While a scan runs, its bar line turns a spinner.
@@ -30,13 +30,13 @@ private:
     RetroText* m_progressLine = nullptr;
     RetroText* m_pathLine = nullptr;
     RetroText* m_barLine = nullptr;
-    StoragePicker* m_diskPicker = nullptr;
+    RetroPicker* m_diskPicker = nullptr;
     RetroButton* m_refreshDisks = nullptr;
     RetroButton* m_duplicatesToggle = nullptr;
     RetroButton* m_scanButton = nullptr;
     RetroText* m_noClusters = nullptr;
     DefragClusterMapView* m_clusterMap = nullptr;
-    StoragePicker* m_sortPicker = nullptr;
+    RetroPicker* m_sortPicker = nullptr;
     RetroButton* m_sortDirection = nullptr;
     RetroText* m_filesPlaceholder = nullptr;
     EightiesFileTreemapView* m_treemap = nullptr;
