@@ -35,9 +35,9 @@ void ThemePicker::refresh() {
 SectionHeader::SectionHeader(ContentView& record, QWidget* parent) : FramedBox(record, 0.75, 1.2, parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 10, 10, 10);
-    row->addWidget(new RetroText(
-                       record, [&record] { return title(record); }, 18.2, 0.9, this),
-                   1);
+    RetroText* heading = addLine(
+        row, record, [&record] { return title(record); }, 18.2);
+    row->setStretchFactor(heading, 1);
     m_picker = new ThemePicker(record, this);
     row->addWidget(m_picker);
 }
