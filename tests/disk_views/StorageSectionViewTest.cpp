@@ -154,7 +154,7 @@ TEST_F(StorageSectionView, ShowsAFinishedScan) {
     EXPECT_TRUE(text(QStringLiteral("storageBarLine")).endsWith(QStringLiteral("# ]")));
     EXPECT_FALSE(frame()->view()->isSpinning());
     auto* scan = item<RetroButton>(QStringLiteral("storageScanButton"));
-    EXPECT_EQ(scan->text(), QStringLiteral("Scanner disque"));
+    EXPECT_EQ(scan->label(), QStringLiteral("Scanner disque"));
     EXPECT_TRUE(scan->isEnabled());
     auto* picker = item<RetroPicker>(QStringLiteral("storageDiskPicker"));
     ASSERT_EQ(picker->count(), 3);
@@ -211,7 +211,7 @@ TEST_F(StorageSectionView, ShowsAScanInProgress) {
     EXPECT_TRUE(QStringList({"|]", "/]", "-]", "\\]"}).contains(bar.right(2))) << bar.toStdString();
     EXPECT_TRUE(frame()->view()->isSpinning());
     auto* scan = item<RetroButton>(QStringLiteral("storageScanButton"));
-    EXPECT_EQ(scan->text(), QStringLiteral("Scan..."));
+    EXPECT_EQ(scan->label(), QStringLiteral("Scan..."));
     EXPECT_FALSE(scan->isEnabled());
     EXPECT_FALSE(item<RetroPicker>(QStringLiteral("storageDiskPicker"))->isEnabled());
     EXPECT_FALSE(item<RetroButton>(QStringLiteral("storageRefreshDisks"))->isEnabled());
@@ -241,10 +241,10 @@ TEST_F(StorageSectionView, SortPickerAndDirectionReorderTheTreemapWithoutANewSca
     EXPECT_EQ(treemap()->files().first().path, QStringLiteral("/var/lib/machines/debian.raw")); // descending
 
     auto* direction = item<RetroButton>(QStringLiteral("storageSortDirection"));
-    EXPECT_EQ(direction->text(), QStringLiteral("Desc"));
+    EXPECT_EQ(direction->label(), QStringLiteral("Desc"));
     direction->click();
     flush();
-    EXPECT_EQ(direction->text(), QStringLiteral("Asc"));
+    EXPECT_EQ(direction->label(), QStringLiteral("Asc"));
     EXPECT_EQ(treemap()->files().first().path, QStringLiteral("/home/ada/.cache/jeux/<b>data</b> & co.pak"));
     EXPECT_EQ(record.storage().storageLargestFiles.first().sizeBytes, 18'400'000'000u); // the record's own order
 }
