@@ -296,3 +296,21 @@ TEST_F(StorageSectionView, WithoutVolumesNothingCanBeScanned) {
     EXPECT_EQ(shown->findChild<RetroText*>(QStringLiteral("storageFilesPlaceholder"))->text(),
               QStringLiteral("- LANCE UN SCAN POUR AFFICHER LES 20 PLUS GROS FICHIERS"));
 }
+
+TEST_F(StorageSectionView, ItsPickersTakeAThemeChosenWhileTheSectionWasHidden) {
+    const auto border = [this](const char* name) {
+        auto* picker = item<RetroPicker>(QString::fromLatin1(name));
+        return picker->grab().toImage().pixelColor(0, picker->height() / 2);
+    };
+    ASSERT_GT(border("storageDiskPicker").green(), border("storageDiskPicker").blue());
+    record.selectSection(SidebarSection::options);
+    flush();
+    record.setSelectedThemeRaw(QStringLiteral("blue"));
+    flush();
+    record.selectSection(SidebarSection::storage);
+    flush();
+    for (const char* name : {"storageDiskPicker", "storageSortPicker"}) {
+        const QColor shown = border(name);
+        EXPECT_GT(shown.blue(), shown.green()) << name;
+    }
+}
