@@ -12,9 +12,9 @@
 
 class QVBoxLayout;
 
-// The rows of a list, one widget per key, stacked 10 apart (or as set) in the order the record gives. A row is
-// built once: while its key stays listed it keeps its widget, and while it is only kept (a search hides it for now)
-// its widget waits hidden. A row whose key is neither listed nor kept is deleted. Only the rows shown are
+// The rows of a list, one widget per key, stacked in the order the record gives, 10 apart unless set otherwise. A
+// row is built once: while its key stays listed it keeps its widget, and while it is only kept (a search hides it
+// for now) its widget waits hidden. A row whose key is neither listed nor kept is deleted. Only the rows shown are
 // refreshed. A few hundred rows are built per turn of the event loop; a longer list gets the rest in the turns that
 // follow. The keys are the record's identifiers (RowStack) or names (KeyedRowStack<QString>).
 template <typename Key> class KeyedRowStack : public QWidget, public Refreshable {

@@ -75,7 +75,7 @@ DeepSearchSection::DeepSearchSection(ContentView& record, QWidget* parent)
     };
     auto* findings = new RowStack(
         listed, [this](const QUuid& id, QWidget* parent) { return findingRow(id, parent); }, this);
-    findings->setRowSpacing(12);
+    findings->setRowSpacing(12); // as far apart as the section's items
     items->addWidget(findings);
 }
 
