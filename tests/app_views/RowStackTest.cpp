@@ -1,10 +1,12 @@
-// The row list under its changes: the rows shown follow the identifiers in order, a row is built once for as long
-// as its identifier is listed or kept, and only the listed rows are refreshed.
+// The row list under its changes: the rows shown follow the keys in order, their spacing apart, a row is built once
+// for as long as its key is listed or kept, and only the listed rows are refreshed.
 #include "app/views/RowStack.h"
 #include "support/TestPlatform.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <type_traits>
 
 #include <gtest/gtest.h>
 
@@ -31,34 +33,51 @@ struct ListChange {
     QList<int> kept;
 };
 
-class RowStackChanges : public ::testing::TestWithParam<ListChange> {
-protected:
-    QList<QUuid> ids(const QList<int>& numbers) {
-        QList<QUuid> made;
+// The keys of a test's rows, one per number.
+template <typename Key> class NumberedKeys {
+public:
+    QList<Key> of(const QList<int>& numbers) {
+        QList<Key> made;
         for (int number : numbers) {
-            while (m_ids.size() <= number)
-                m_ids.append(QUuid::createUuid());
-            made.append(m_ids[number]);
+            while (m_keys.size() <= number)
+                m_keys.append(next(int(m_keys.size())));
+            made.append(m_keys[number]);
         }
         return made;
     }
-    int number(const QUuid& id) const { return int(m_ids.indexOf(id)); }
+    Key of(int number) { return of(QList<int>{number}).first(); }
+    int number(const Key& key) const { return int(m_keys.indexOf(key)); }
 
-    QList<QUuid> m_ids;
+private:
+    static Key next(int number) {
+        if constexpr (std::is_same_v<Key, QUuid>)
+            return QUuid::createUuid();
+        else
+            return QStringLiteral("row %1").arg(number);
+    }
+
+    QList<Key> m_keys;
 };
 
-TEST_P(RowStackChanges, ShowsTheListedRowsInOrderAndBuildsEachOnce) {
-    const ListChange& change = GetParam();
+// The record's lists use the row list the sections use; lists keyed by names use the same one over names.
+template <typename Key> using StackOf = std::conditional_t<std::is_same_v<Key, QUuid>, RowStack, KeyedRowStack<Key>>;
+
+template <typename Key> void checkChange(const ListChange& change, int spacing) {
+    NumberedKeys<Key> keys;
     QList<int> listed = change.before;
     QList<int> built;
     QWidget window;
-    auto* stack = new RowStack([&] { return ids(listed); },
-                               [&](const QUuid& id, QWidget* parent) -> QWidget* {
-                                   built.append(number(id));
-                                   return new CountingRow(QString::number(number(id)), parent);
-                               },
-                               &window);
-    stack->setKept([&] { return ids(change.kept); });
+    auto* stack = new StackOf<Key>([&] { return keys.of(listed); },
+                                   [&](const Key& key, QWidget* parent) -> QWidget* {
+                                       built.append(keys.number(key));
+                                       return new CountingRow(QString::number(keys.number(key)), parent);
+                                   },
+                                   &window);
+    stack->setKept([&] { return keys.of(change.kept); });
+    if (spacing >= 0)
+        stack->setRowSpacing(spacing);
+    else
+        spacing = 10;
     auto* column = new QVBoxLayout(&window);
     column->addWidget(stack);
     column->addStretch(1);
@@ -67,7 +86,7 @@ TEST_P(RowStackChanges, ShowsTheListedRowsInOrderAndBuildsEachOnce) {
     refreshTree(stack);
     QHash<int, QWidget*> first;
     for (int each : change.before)
-        first.insert(each, stack->rowFor(ids({each}).first()));
+        first.insert(each, stack->rowFor(keys.of(each)));
     built.clear();
 
     listed = change.after;
@@ -77,36 +96,38 @@ TEST_P(RowStackChanges, ShowsTheListedRowsInOrderAndBuildsEachOnce) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 
     QList<int> shown;
-    for (const QUuid& id : stack->shownIdentifiers())
-        shown.append(number(id));
+    for (const Key& key : stack->shownIdentifiers())
+        shown.append(keys.number(key));
     QList<int> unique;
     for (int each : change.after) {
         if (!unique.contains(each))
             unique.append(each);
     }
     EXPECT_EQ(asVector(shown), asVector(unique));
-    int previousTop = -1;
+    int previousBottom = -1;
     for (int each : unique) {
-        QWidget* row = stack->rowFor(ids({each}).first());
+        QWidget* row = stack->rowFor(keys.of(each));
         ASSERT_NE(row, nullptr) << each;
         EXPECT_TRUE(row->isVisibleTo(&window)) << each;
         const int top = row->mapTo(&window, QPoint()).y();
-        EXPECT_GT(top, previousTop) << "row " << each << " out of order";
-        previousTop = top;
+        if (previousBottom >= 0) {
+            EXPECT_EQ(top, previousBottom + spacing) << "row " << each << " out of order or out of step";
+        }
+        previousBottom = top + row->height();
         EXPECT_GT(static_cast<CountingRow*>(row)->refreshes, 0) << each;
         if (first.contains(each)) {
             EXPECT_EQ(row, first.value(each)) << "row " << each << " was built again";
         }
     }
     for (int each : change.kept) {
-        QWidget* row = stack->rowFor(ids({each}).first());
+        QWidget* row = stack->rowFor(keys.of(each));
         if (!unique.contains(each) && row) {
             EXPECT_FALSE(row->isVisibleTo(&window)) << "kept row " << each << " shows";
         }
     }
     for (int each : change.before) {
         if (!unique.contains(each) && !change.kept.contains(each)) {
-            EXPECT_EQ(stack->rowFor(ids({each}).first()), nullptr) << "row " << each << " outlived its identifier";
+            EXPECT_EQ(stack->rowFor(keys.of(each)), nullptr) << "row " << each << " outlived its key";
         }
     }
     std::sort(built.begin(), built.end());
@@ -118,6 +139,17 @@ TEST_P(RowStackChanges, ShowsTheListedRowsInOrderAndBuildsEachOnce) {
     std::sort(expectedBuilt.begin(), expectedBuilt.end());
     EXPECT_EQ(asVector(built), asVector(expectedBuilt));
     EXPECT_EQ(stack->isVisibleTo(&window), !unique.isEmpty());
+}
+
+class RowStackChanges : public ::testing::TestWithParam<ListChange> {};
+
+TEST_P(RowStackChanges, ShowsTheListedRowsInOrderAndBuildsEachOnce) {
+    checkChange<QUuid>(GetParam(), -1);
+}
+
+TEST_P(RowStackChanges, RowsKeyedByNamesFollowTheSameRulesAtTheirOwnSpacing) {
+    checkChange<QString>(GetParam(), 0);
+    checkChange<QString>(GetParam(), 12);
 }
 
 QList<int> range(int from, int to) {

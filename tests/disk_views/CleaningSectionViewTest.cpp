@@ -172,7 +172,7 @@ TEST_F(CleaningSectionViewTest, ButtonsChangeTheSelectionWhenIdle) {
 
 TEST_F(CleaningSectionViewTest, APathTooLongForOneLineShowsOnTwoCutInItsMiddle) {
     seed([](CleaningState& state) { state.cleaningTargets = fixtureZones(); });
-    QCoreApplication::processEvents(); // lays the cards out at their width
+    flush(); // lays the cards out at their width, one level of widgets at a time
     const QList<CleaningZoneCard*> cards = section()->cards();
     ASSERT_EQ(cards.size(), 8);
     RetroText* path = nullptr;
@@ -205,7 +205,7 @@ TEST_F(CleaningSectionViewTest, TheLogScrollsUnderTheWheelDownToTheEndOfTheLastZ
         state.cleaningSelectedKinds = CleaningTargetKinds::selectedAtStart();
         state.cleaningDeletedFilesLog = log;
     });
-    QCoreApplication::processEvents(); // lays the section out at the window's width
+    flush(); // lays the section out at the window's width, one level of widgets at a time
     CleaningSection* view = section();
     ASSERT_EQ(view->logTail()->lines(), log.mid(log.size() - 18));
     QScrollArea* scroll = view->logTail()->scrollArea();

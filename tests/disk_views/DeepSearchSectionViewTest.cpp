@@ -1,6 +1,7 @@
 #include "app/ContentView.h"
 #include "app/views/MainPanel.h"
 #include "app/views/MainWindow.h"
+#include "app/views/RetroPicker.h"
 #include "app/views/RetroText.h"
 #include "app/views/SectionFrame.h"
 #include "app/views/SectionView.h"
@@ -116,7 +117,7 @@ TEST_F(DeepSearchSectionView, BeforeAnySearch) {
     EXPECT_EQ(text(QStringLiteral("deepSearchMode")), QStringLiteral("MODE: IDLE"));
     EXPECT_FALSE(frame()->view()->isSpinning());
     auto* start = item<RetroButton>(QStringLiteral("deepSearchStartButton"));
-    EXPECT_EQ(start->text(), QStringLiteral("▶ LANCER RECHERCHE"));
+    EXPECT_EQ(start->label(), QStringLiteral("▶ LANCER RECHERCHE"));
     EXPECT_EQ(start->isEnabled(), record.selectedMalwareDisk().has_value());
     // "Effacer" is off for an empty field and on for blanks.
     auto* clear = item<RetroButton>(QStringLiteral("deepSearchClearButton"));
@@ -181,7 +182,7 @@ TEST_F(DeepSearchSectionView, ALongMountPointKeepsItsStartAndItsEndInThePicker) 
     QString middle;
     for (int i = 0; i < 60; ++i)
         middle += QStringLiteral("/sauvegarde-hebdomadaire-%1").arg(i);
-    auto* picker = item<StoragePicker>(QStringLiteral("deepSearchDiskPicker"));
+    auto* picker = item<RetroPicker>(QStringLiteral("deepSearchDiskPicker"));
     // The closed picker and its open list, with one disk whose label is its name, " • " and its path.
     const auto drawn = [&](const QString& name, const QString& end) {
         const QString path = QStringLiteral("/mnt") + middle + end;
@@ -216,13 +217,13 @@ TEST_F(DeepSearchSectionView, WhileSearching) {
     EXPECT_EQ(text(QStringLiteral("deepSearchMode")), QStringLiteral("MODE: ANALYSE TEMPS RÉEL"));
     EXPECT_TRUE(frame()->view()->isSpinning());
     auto* start = item<RetroButton>(QStringLiteral("deepSearchStartButton"));
-    EXPECT_EQ(start->text(), QStringLiteral("SCAN EN COURS..."));
+    EXPECT_EQ(start->label(), QStringLiteral("SCAN EN COURS..."));
     EXPECT_FALSE(start->isEnabled());
     EXPECT_FALSE(item<QLineEdit>(QStringLiteral("deepSearchQueryField"))->isEnabled());
     // Nothing ends a running search: its only live buttons reveal the findings.
     for (const RetroButton* button : frame()->view()->findChildren<RetroButton*>()) {
         if (button->objectName() != QStringLiteral("deepSearchOpenButton")) {
-            EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
+            EXPECT_FALSE(button->isEnabled()) << button->label().toStdString();
         }
     }
 

@@ -1,6 +1,7 @@
 #include "app/ContentView.h"
 #include "app/views/MainPanel.h"
 #include "app/views/MainWindow.h"
+#include "app/views/RetroPicker.h"
 #include "app/views/RetroText.h"
 #include "app/views/SectionFrame.h"
 #include "app/views/SectionView.h"
@@ -153,9 +154,9 @@ TEST_F(StorageSectionView, ShowsAFinishedScan) {
     EXPECT_TRUE(text(QStringLiteral("storageBarLine")).endsWith(QStringLiteral("# ]")));
     EXPECT_FALSE(frame()->view()->isSpinning());
     auto* scan = item<RetroButton>(QStringLiteral("storageScanButton"));
-    EXPECT_EQ(scan->text(), QStringLiteral("Scanner disque"));
+    EXPECT_EQ(scan->label(), QStringLiteral("Scanner disque"));
     EXPECT_TRUE(scan->isEnabled());
-    auto* picker = item<StoragePicker>(QStringLiteral("storageDiskPicker"));
+    auto* picker = item<RetroPicker>(QStringLiteral("storageDiskPicker"));
     ASSERT_EQ(picker->count(), 3);
     EXPECT_EQ(picker->itemText(0), QStringLiteral("Archive")); // most used first
     EXPECT_EQ(picker->currentText(), QStringLiteral("Archive"));
@@ -210,9 +211,9 @@ TEST_F(StorageSectionView, ShowsAScanInProgress) {
     EXPECT_TRUE(QStringList({"|]", "/]", "-]", "\\]"}).contains(bar.right(2))) << bar.toStdString();
     EXPECT_TRUE(frame()->view()->isSpinning());
     auto* scan = item<RetroButton>(QStringLiteral("storageScanButton"));
-    EXPECT_EQ(scan->text(), QStringLiteral("Scan..."));
+    EXPECT_EQ(scan->label(), QStringLiteral("Scan..."));
     EXPECT_FALSE(scan->isEnabled());
-    EXPECT_FALSE(item<StoragePicker>(QStringLiteral("storageDiskPicker"))->isEnabled());
+    EXPECT_FALSE(item<RetroPicker>(QStringLiteral("storageDiskPicker"))->isEnabled());
     EXPECT_FALSE(item<RetroButton>(QStringLiteral("storageRefreshDisks"))->isEnabled());
     EXPECT_TRUE(frame()->findChild<DefragClusterMapView*>()->isAnimating());
     EXPECT_EQ(text(QStringLiteral("storageFilesPlaceholder")), QStringLiteral("- SCAN DU DISQUE EN COURS..."));
@@ -230,7 +231,7 @@ TEST_F(StorageSectionView, SortPickerAndDirectionReorderTheTreemapWithoutANewSca
     seedFinishedScan();
     EXPECT_EQ(treemap()->files().first().path, QStringLiteral("/home/ada/Vidéos/voyage 2019.mkv"));
 
-    auto* sort = item<StoragePicker>(QStringLiteral("storageSortPicker"));
+    auto* sort = item<RetroPicker>(QStringLiteral("storageSortPicker"));
     ASSERT_EQ(sort->count(), 2);
     EXPECT_EQ(sort->itemText(0), QStringLiteral("Taille"));
     sort->setCurrentIndex(1);
@@ -240,10 +241,10 @@ TEST_F(StorageSectionView, SortPickerAndDirectionReorderTheTreemapWithoutANewSca
     EXPECT_EQ(treemap()->files().first().path, QStringLiteral("/var/lib/machines/debian.raw")); // descending
 
     auto* direction = item<RetroButton>(QStringLiteral("storageSortDirection"));
-    EXPECT_EQ(direction->text(), QStringLiteral("Desc"));
+    EXPECT_EQ(direction->label(), QStringLiteral("Desc"));
     direction->click();
     flush();
-    EXPECT_EQ(direction->text(), QStringLiteral("Asc"));
+    EXPECT_EQ(direction->label(), QStringLiteral("Asc"));
     EXPECT_EQ(treemap()->files().first().path, QStringLiteral("/home/ada/.cache/jeux/<b>data</b> & co.pak"));
     EXPECT_EQ(record.storage().storageLargestFiles.first().sizeBytes, 18'400'000'000u); // the record's own order
 }
@@ -263,7 +264,7 @@ TEST_F(StorageSectionView, QuickTapsOnTheDiskLineCountOnlyForTheSystemDisk) {
         click(line, middle);
     EXPECT_EQ(record.storage().storagePanicTapTimestamps.size(), 0); // Archive is selected
 
-    auto* picker = item<StoragePicker>(QStringLiteral("storageDiskPicker"));
+    auto* picker = item<RetroPicker>(QStringLiteral("storageDiskPicker"));
     const int root = picker->findData(QStringLiteral("/"));
     picker->setCurrentIndex(root);
     Q_EMIT picker->activated(root);
@@ -288,10 +289,28 @@ TEST_F(StorageSectionView, WithoutVolumesNothingCanBeScanned) {
     SectionFrame* shown = emptyWindow.findChild<MainPanel*>()->sectionContainer()->frame();
     EXPECT_EQ(shown->findChild<RetroText*>(QStringLiteral("storageDiskLine"))->text(),
               QStringLiteral("DISQUE CIBLÉ........: Aucun"));
-    EXPECT_EQ(shown->findChild<StoragePicker*>(QStringLiteral("storageDiskPicker"))->count(), 0);
+    EXPECT_EQ(shown->findChild<RetroPicker*>(QStringLiteral("storageDiskPicker"))->count(), 0);
     EXPECT_FALSE(shown->findChild<RetroButton*>(QStringLiteral("storageScanButton"))->isEnabled());
     EXPECT_TRUE(shown->findChild<RetroText*>(QStringLiteral("storageNoClusters"))->isVisible());
     EXPECT_FALSE(shown->findChild<DefragClusterMapView*>()->isVisible());
     EXPECT_EQ(shown->findChild<RetroText*>(QStringLiteral("storageFilesPlaceholder"))->text(),
               QStringLiteral("- LANCE UN SCAN POUR AFFICHER LES 20 PLUS GROS FICHIERS"));
+}
+
+TEST_F(StorageSectionView, ItsPickersTakeAThemeChosenWhileTheSectionWasHidden) {
+    const auto border = [this](const char* name) {
+        auto* picker = item<RetroPicker>(QString::fromLatin1(name));
+        return picker->grab().toImage().pixelColor(0, picker->height() / 2);
+    };
+    ASSERT_GT(border("storageDiskPicker").green(), border("storageDiskPicker").blue());
+    record.selectSection(SidebarSection::options);
+    flush();
+    record.setSelectedThemeRaw(QStringLiteral("blue"));
+    flush();
+    record.selectSection(SidebarSection::storage);
+    flush();
+    for (const char* name : {"storageDiskPicker", "storageSortPicker"}) {
+        const QColor shown = border(name);
+        EXPECT_GT(shown.blue(), shown.green()) << name;
+    }
 }

@@ -3,6 +3,7 @@
 #include "app/ContentView.h"
 #include "app/views/RetroStyle.h"
 
+#include <QBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextLayout>
@@ -209,4 +210,11 @@ void RetroText::mouseReleaseEvent(QMouseEvent* event) {
     if (m_tap && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         m_tap();
     QWidget::mouseReleaseEvent(event);
+}
+
+RetroText* addLine(QBoxLayout* stack, ContentView& record, RetroText::TextSource text, double fontSize,
+                   double opacity) {
+    auto* line = new RetroText(record, std::move(text), fontSize, opacity, stack->parentWidget());
+    stack->addWidget(line);
+    return line;
 }

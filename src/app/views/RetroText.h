@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/views/Refreshable.h"
+#include "app/views/RetroStyle.h"
 
 #include <QColor>
 #include <QStringList>
@@ -10,6 +11,7 @@
 #include <optional>
 
 class ContentView;
+class QBoxLayout;
 
 // The text line of every section: plain text in one colour (the theme colour at an opacity unless told otherwise),
 // drawn with QPainter so outside text is never read as markup. Its text is fixed (setText) or read from a source at
@@ -93,3 +95,9 @@ private:
     mutable int m_linesWidth = -1;
     mutable QStringList m_lines;
 };
+
+// How every line joins the views: a line made under the widget of `stack` (a column or a row already in its widget)
+// and added at its end, its text read from `text` now and at each refresh (a fixed text is a source that returns
+// it). The caller names it, shortens it otherwise or places it in its row as it needs.
+RetroText* addLine(QBoxLayout* stack, ContentView& record, RetroText::TextSource text,
+                   double fontSize = RetroStyle::windowFontSize, double opacity = 0.9);

@@ -10,41 +10,49 @@ constexpr qsizetype rowsPerBlock = 48;
 // At most this many rows are built in one turn of the event loop: a list of thousands shows its first screens at
 // once and builds the rest in the turns that follow, instead of holding the window until all of them exist.
 constexpr qsizetype rowsBuiltPerTurn = 240;
-constexpr int rowSpacing = 10;
+constexpr int defaultRowSpacing = 10;
 
-QVBoxLayout* stackLayout(QWidget* owner) {
+QVBoxLayout* stackLayout(QWidget* owner, int spacing) {
     auto* layout = new QVBoxLayout(owner);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(rowSpacing);
+    layout->setSpacing(spacing);
     return layout;
 }
 
 } // namespace
 
-RowStack::RowStack(Identifiers identifiers, RowFactory makeRow, QWidget* parent)
-    : QWidget(parent), m_identifiers(std::move(identifiers)), m_makeRow(std::move(makeRow)) {
+template <typename Key>
+KeyedRowStack<Key>::KeyedRowStack(Keys listed, RowFactory makeRow, QWidget* parent)
+    : QWidget(parent), m_listed(std::move(listed)), m_makeRow(std::move(makeRow)), m_spacing(defaultRowSpacing) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    m_layout = stackLayout(this);
+    m_layout = stackLayout(this, m_spacing);
 }
 
-void RowStack::refresh() {
-    QList<QUuid> wanted;
-    QSet<QUuid> seen;
-    for (const QUuid& id : m_identifiers()) {
-        if (!seen.contains(id)) { // an identifier listed twice gets one row
+template <typename Key> void KeyedRowStack<Key>::setRowSpacing(int spacing) {
+    m_spacing = spacing;
+    m_layout->setSpacing(spacing);
+    for (QWidget* each : std::as_const(m_blocks))
+        each->layout()->setSpacing(spacing);
+}
+
+template <typename Key> void KeyedRowStack<Key>::refresh() {
+    QList<Key> wanted;
+    QSet<Key> seen;
+    for (const Key& id : m_listed()) {
+        if (!seen.contains(id)) { // a key listed twice gets one row
             seen.insert(id);
             wanted.append(id);
         }
     }
     dropRowsNotKept(wanted);
-    const QList<QUuid> ready = rowsReadyThisTurn(wanted);
+    const QList<Key> ready = rowsReadyThisTurn(wanted);
     if (ready != m_shown) {
         if (!followsPlacedOrder(ready))
             placeRows(ready);
         showListedRows(ready);
     }
     // A turn that only builds the rest leaves the rows built before it as the last refresh left them.
-    for (const QUuid& id : m_continuing ? std::as_const(m_justBuilt) : ready)
+    for (const Key& id : m_continuing ? std::as_const(m_justBuilt) : ready)
         refreshTree(m_rows.value(id));
     m_justBuilt.clear();
     setVisible(!m_shown.isEmpty());
@@ -59,11 +67,11 @@ void RowStack::refresh() {
     }
 }
 
-QList<QUuid> RowStack::rowsReadyThisTurn(const QList<QUuid>& wanted) const {
-    QList<QUuid> ready;
+template <typename Key> QList<Key> KeyedRowStack<Key>::rowsReadyThisTurn(const QList<Key>& wanted) const {
+    QList<Key> ready;
     ready.reserve(wanted.size());
     qsizetype toBuild = rowsBuiltPerTurn;
-    for (const QUuid& id : wanted) {
+    for (const Key& id : wanted) {
         if (m_rows.contains(id)) {
             ready.append(id);
         } else if (toBuild > 0) {
@@ -74,10 +82,10 @@ QList<QUuid> RowStack::rowsReadyThisTurn(const QList<QUuid>& wanted) const {
     return ready;
 }
 
-void RowStack::dropRowsNotKept(const QList<QUuid>& wanted) {
-    QSet<QUuid> keep(wanted.cbegin(), wanted.cend());
+template <typename Key> void KeyedRowStack<Key>::dropRowsNotKept(const QList<Key>& wanted) {
+    QSet<Key> keep(wanted.cbegin(), wanted.cend());
     if (m_kept) {
-        for (const QUuid& id : m_kept())
+        for (const Key& id : m_kept())
             keep.insert(id);
     }
     bool dropped = false;
@@ -91,17 +99,17 @@ void RowStack::dropRowsNotKept(const QList<QUuid>& wanted) {
         dropped = true;
     }
     if (dropped) {
-        const auto gone = [this](const QUuid& id) { return !m_rows.contains(id); };
+        const auto gone = [this](const Key& id) { return !m_rows.contains(id); };
         m_placed.removeIf(gone);
         m_shown.removeIf(gone);
     }
 }
 
-QWidget* RowStack::block(qsizetype index) {
+template <typename Key> QWidget* KeyedRowStack<Key>::block(qsizetype index) {
     while (m_blocks.size() <= index) {
         auto* added = new QWidget(this);
         added->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        stackLayout(added);
+        stackLayout(added, m_spacing);
         m_layout->addWidget(added);
         m_blocks.append(added);
     }
@@ -109,10 +117,10 @@ QWidget* RowStack::block(qsizetype index) {
 }
 
 // The listed rows first, in their order, then the kept ones in the order they had.
-void RowStack::placeRows(const QList<QUuid>& wanted) {
-    QList<QUuid> placed = wanted;
-    const QSet<QUuid> listed(wanted.cbegin(), wanted.cend());
-    for (const QUuid& id : std::as_const(m_placed)) {
+template <typename Key> void KeyedRowStack<Key>::placeRows(const QList<Key>& wanted) {
+    QList<Key> placed = wanted;
+    const QSet<Key> listed(wanted.cbegin(), wanted.cend());
+    for (const Key& id : std::as_const(m_placed)) {
         if (!listed.contains(id))
             placed.append(id);
     }
@@ -139,15 +147,15 @@ void RowStack::placeRows(const QList<QUuid>& wanted) {
     m_placed = placed;
 }
 
-void RowStack::showListedRows(const QList<QUuid>& wanted) {
+template <typename Key> void KeyedRowStack<Key>::showListedRows(const QList<Key>& wanted) {
     // Showing a widget lays out its parents at once: with the layouts off, thousands of rows shown by one change
     // cost one layout instead of one each.
     m_layout->setEnabled(false);
     for (QWidget* each : std::as_const(m_blocks))
         each->layout()->setEnabled(false);
-    const QSet<QUuid> listed(wanted.cbegin(), wanted.cend());
+    const QSet<Key> listed(wanted.cbegin(), wanted.cend());
     QSet<QWidget*> blocksInUse;
-    for (const QUuid& id : std::as_const(m_placed)) {
+    for (const Key& id : std::as_const(m_placed)) {
         QWidget* row = m_rows.value(id);
         const bool shown = listed.contains(id);
         if (row->isHidden() == shown)
@@ -168,13 +176,13 @@ void RowStack::showListedRows(const QList<QUuid>& wanted) {
     m_shown = wanted;
 }
 
-bool RowStack::followsPlacedOrder(const QList<QUuid>& wanted) const {
-    QHash<QUuid, qsizetype> position;
+template <typename Key> bool KeyedRowStack<Key>::followsPlacedOrder(const QList<Key>& wanted) const {
+    QHash<Key, qsizetype> position;
     position.reserve(m_placed.size());
     for (qsizetype index = 0; index < m_placed.size(); ++index)
         position.insert(m_placed[index], index);
     qsizetype previous = -1;
-    for (const QUuid& id : wanted) {
+    for (const Key& id : wanted) {
         const qsizetype at = position.value(id, -1);
         if (at <= previous)
             return false;
@@ -182,3 +190,6 @@ bool RowStack::followsPlacedOrder(const QList<QUuid>& wanted) const {
     }
     return true;
 }
+
+template class KeyedRowStack<QUuid>;
+template class KeyedRowStack<QString>;

@@ -1,25 +1,20 @@
 #pragma once
 
 #include "app/views/FramedBox.h"
-
-#include <QComboBox>
+#include "app/views/RetroPicker.h"
 
 class RetroText;
 
 // The theme picker: eight rows tagged with the themes' raw values; a pick is stored at once. A stored name that
 // is no theme selects no row.
-class ThemePicker final : public QComboBox {
+class ThemePicker final : public RetroPicker {
     Q_OBJECT
 public:
     explicit ThemePicker(ContentView& record, QWidget* parent = nullptr);
 
     static QString rowLabel(int index);
 
-private:
-    void refresh();
-
-    ContentView& m_record;
-    QString m_theme;
+    void refresh() override;
 };
 
 // The main panel's header box: "[ RUBRIQUE : <SECTION> ]" and the theme picker.

@@ -17,11 +17,8 @@ SectionView::SectionView(ContentView& record, StateAreas areas, QWidget* parent)
     onAreasChanged(record, this, areas | StateArea::settings, [this] { changed(); });
 }
 
-RetroText* SectionView::addLine(RetroText::TextSource text, double size, double opacity, QVBoxLayout* stack) {
-    stack = stack ? stack : m_items;
-    auto* line = new RetroText(m_record, std::move(text), size, opacity, stack->parentWidget());
-    stack->addWidget(line);
-    return line;
+RetroText* SectionView::addLine(RetroText::TextSource text, double size, double opacity, QBoxLayout* stack) {
+    return ::addLine(stack ? stack : m_items, m_record, std::move(text), size, opacity);
 }
 
 void SectionView::refreshNow() {

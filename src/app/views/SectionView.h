@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class ContentView;
+class QBoxLayout;
 class QVBoxLayout;
 
 // What every section is built on: a widget whose items stack leading-aligned, 10 apart, in the section's frame. It
@@ -27,9 +28,9 @@ public:
 
 protected:
     ContentView& record() const { return m_record; }
-    // Adds a line under the items, its text read from `text` (into `stack` instead, when given).
+    // The kit's addLine() with the section's record: under the items, or at the end of `stack` when given.
     RetroText* addLine(RetroText::TextSource text, double size = RetroStyle::windowFontSize, double opacity = 0.9,
-                       QVBoxLayout* stack = nullptr);
+                       QBoxLayout* stack = nullptr);
     // Re-reads the record. This one refreshes the widgets under the section that re-read themselves (the kit's
     // lines and buttons, the row lists) and repaints the section; a section with state of its own updates it, then
     // calls this one.

@@ -5,6 +5,7 @@
 #include "app/views/RetroButton.h"
 #include "app/views/RetroRule.h"
 #include "app/views/RetroText.h"
+#include "app/views/RowStack.h"
 #include "disk/CleaningTexts.h"
 #include "disk/views/CleaningWidgets.h"
 
@@ -22,24 +23,21 @@ CleaningSection::CleaningSection(ContentView& record, QWidget* parent)
     : SectionView(record, StateArea::cleaning, parent) {
     setSpinnerInterval(cleaningSpinMs);
     QVBoxLayout* items = this->items();
-    auto line = [&record](RetroText::TextSource text, double size, double opacity, QWidget* owner) {
-        return new RetroText(record, std::move(text), size, opacity, owner);
-    };
     auto button = [&record, this](const QString& label, RetroButton::Style style) {
         return new RetroButton(
             record, [label] { return label; }, style, this);
     };
     const CleaningState& state = record.cleaning();
-    items->addWidget(line(&CleaningTexts::title, 19.6, 0.9, this));
-    items->addWidget(line([&state] { return CleaningTexts::statusLine(state.cleaningStatus); }, 18.2, 0.9, this));
-    items->addWidget(line([&state] { return CleaningTexts::gainLine(state.cleaningLastFreedBytes); }, 18.2, 0.9, this));
+    addLine(&CleaningTexts::title, 19.6);
+    addLine([&state] { return CleaningTexts::statusLine(state.cleaningStatus); });
+    addLine([&state] { return CleaningTexts::gainLine(state.cleaningLastFreedBytes); });
     m_progress = new CleaningProgressPanel(record, this);
     items->addWidget(m_progress);
 
     m_analyse = button(QStringLiteral("Analyser les zones"), RetroButton::Style::prominent);
     m_cleanAll = button(QStringLiteral("Nettoyer tout"), RetroButton::Style::bordered);
     items->addLayout(buttonRow({m_analyse, m_cleanAll}));
-    items->addWidget(line(&CleaningTexts::note, 14, 0.72, this));
+    addLine(&CleaningTexts::note, 14, 0.72);
     m_selectAll = button(QStringLiteral("Tout cocher"), RetroButton::Style::bordered);
     m_recommended = button(QStringLiteral("Recommandé"), RetroButton::Style::bordered);
     items->addLayout(buttonRow({m_selectAll, m_recommended}));
@@ -47,19 +45,26 @@ CleaningSection::CleaningSection(ContentView& record, QWidget* parent)
 
     m_runBlock = new QWidget(this);
     QVBoxLayout* run = bareColumn(m_runBlock, 10);
-    run->addWidget(line([] { return QStringLiteral("FILE D'EXÉCUTION....."); }, 15.4, 0.9, m_runBlock));
+    addLine([] { return QStringLiteral("FILE D'EXÉCUTION....."); }, 15.4, 0.9, run);
     m_queue = new CleaningQueueView(record, m_runBlock);
     run->addWidget(m_queue);
-    run->addWidget(line([] { return QStringLiteral("FICHIERS TRAITÉS....."); }, 15.4, 0.9, m_runBlock));
+    addLine([] { return QStringLiteral("FICHIERS TRAITÉS....."); }, 15.4, 0.9, run);
     m_logTail = new CleaningLogTail(record, m_runBlock);
     run->addWidget(m_logTail);
     items->addWidget(m_runBlock);
 
-    m_emptyZones = line(&CleaningTexts::emptyZonesLine, 15.4, 0.9, this);
-    items->addWidget(m_emptyZones);
-    m_cardBox = new QWidget(this);
-    m_cardLayout = bareColumn(m_cardBox, 10);
-    items->addWidget(m_cardBox);
+    m_emptyZones = addLine(&CleaningTexts::emptyZonesLine, 15.4);
+    auto zones = [&state] {
+        QStringList kinds;
+        for (const CleaningTarget& target : state.cleaningTargets)
+            kinds.append(CleaningTargetKinds::rawValue(target.kind));
+        return kinds;
+    };
+    auto makeCard = [&record](const QString& kind, QWidget* parent) -> QWidget* {
+        return new CleaningZoneCard(record, *CleaningTargetKinds::fromRawValue(kind), parent);
+    };
+    m_cards = new KeyedRowStack<QString>(zones, makeCard, this);
+    items->addWidget(m_cards);
     // Room to grow below the cards: without it the items stay at the height of their one-line hints, and a path
     // wrapped onto a second line would be cut off.
     items->addStretch(1);
@@ -68,6 +73,13 @@ CleaningSection::CleaningSection(ContentView& record, QWidget* parent)
     connect(m_cleanAll, &QAbstractButton::clicked, this, [&record] { record.cleanSelectedZonesAction(); });
     connect(m_selectAll, &QAbstractButton::clicked, this, [&record] { record.selectAllCleaningZones(); });
     connect(m_recommended, &QAbstractButton::clicked, this, [&record] { record.selectRecommendedCleaningZones(); });
+}
+
+QList<CleaningZoneCard*> CleaningSection::cards() const {
+    QList<CleaningZoneCard*> shown;
+    for (const QString& kind : m_cards->shownIdentifiers())
+        shown.append(static_cast<CleaningZoneCard*>(m_cards->rowFor(kind)));
+    return shown;
 }
 
 void CleaningSection::refresh() {
@@ -82,33 +94,10 @@ void CleaningSection::refresh() {
     const bool haveZones = !state.cleaningTargets.isEmpty();
     m_runBlock->setVisible(haveZones);
     m_emptyZones->setVisible(!haveZones);
-    m_cardBox->setVisible(haveZones);
-    rebuildCardsIfNeeded();
-    for (CleaningZoneCard* card : std::as_const(m_cards))
-        card->refresh();
     m_queue->updateGeometry();
-    m_logTail->refresh();
     SectionView::refresh();
 }
 
 void CleaningSection::spin() {
     m_progress->update();
-}
-
-void CleaningSection::rebuildCardsIfNeeded() {
-    QList<CleaningTargetKind> kinds;
-    for (const CleaningTarget& target : record().cleaning().cleaningTargets)
-        kinds.append(target.kind);
-    QList<CleaningTargetKind> shown;
-    for (const CleaningZoneCard* card : std::as_const(m_cards))
-        shown.append(card->kind());
-    if (kinds == shown)
-        return;
-    qDeleteAll(m_cards);
-    m_cards.clear();
-    for (CleaningTargetKind kind : kinds) {
-        auto* card = new CleaningZoneCard(record(), kind, m_cardBox);
-        m_cardLayout->addWidget(card);
-        m_cards.append(card);
-    }
 }

@@ -5,12 +5,13 @@
 
 #include <QList>
 
-class RetroButton;
-class RetroText;
 class CleaningLogTail;
 class CleaningProgressPanel;
 class CleaningQueueView;
 class CleaningZoneCard;
+class RetroButton;
+class RetroText;
+template <typename Key> class KeyedRowStack;
 
 // The cleaning section, bare in its frame: status, the inventory and selection buttons, the run's queue and log,
 // and one card per zone. While a cleaning runs, its progress lines turn.
@@ -28,15 +29,13 @@ public:
     CleaningQueueView* queue() const { return m_queue; }
     CleaningLogTail* logTail() const { return m_logTail; }
     RetroText* emptyZonesLine() const { return m_emptyZones; }
-    const QList<CleaningZoneCard*>& cards() const { return m_cards; }
+    QList<CleaningZoneCard*> cards() const;
 
 protected:
     void refresh() override;
     void spin() override;
 
 private:
-    void rebuildCardsIfNeeded();
-
     CleaningProgressPanel* m_progress;
     RetroButton* m_analyse;
     RetroButton* m_cleanAll;
@@ -46,7 +45,5 @@ private:
     CleaningQueueView* m_queue;
     CleaningLogTail* m_logTail;
     RetroText* m_emptyZones;
-    QWidget* m_cardBox;
-    QVBoxLayout* m_cardLayout;
-    QList<CleaningZoneCard*> m_cards;
+    KeyedRowStack<QString>* m_cards;
 };

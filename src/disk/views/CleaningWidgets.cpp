@@ -123,10 +123,9 @@ CleaningLogTail::CleaningLogTail(ContentView& record, QWidget* parent) : QWidget
     QVBoxLayout* column = bareColumn(content, logLineSpacing);
     column->setContentsMargins(6, 4, 6, 4);
     for (int position = 0; position < CleaningTexts::logTailLines; ++position) {
-        auto* line = new RetroText(
-            record, [this, position] { return lines().value(position); }, logFontSize, 0.9, content);
+        RetroText* line = addLine(
+            column, record, [this, position] { return lines().value(position); }, logFontSize);
         line->setShownWhen([this, position] { return position < lines().size(); });
-        column->addWidget(line);
     }
     column->addStretch(1);
     scroll->setWidget(content);
@@ -164,19 +163,19 @@ CleaningZoneCard::CleaningZoneCard(ContentView& record, CleaningTargetKind kind,
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 3, 0, 3);
     layout->setSpacing(4);
-    const auto line = [this, layout](RetroText::TextSource text, double size, double opacity) {
-        auto* made = new RetroText(m_record, std::move(text), size, opacity, this);
-        layout->addWidget(made);
-        return made;
-    };
-    line([this] { return CleaningTexts::cardTitle(target()); }, 16.8, 0.9);
-    line([this] { return CleaningTexts::cardSelection(target(), isSelected()); }, 15.4, 0.9);
-    line([this] { return CleaningTexts::cardSize(target()); }, 15.4, 0.9);
+    addLine(
+        layout, record, [this] { return CleaningTexts::cardTitle(target()); }, 16.8);
+    addLine(
+        layout, record, [this] { return CleaningTexts::cardSelection(target(), isSelected()); }, 15.4);
+    addLine(
+        layout, record, [this] { return CleaningTexts::cardSize(target()); }, 15.4);
     // A path that needs more than two lines is cut in its middle, so its start and its end both stay.
-    RetroText* path = line([this] { return CleaningTexts::cardPath(target()); }, 14, 0.72);
+    RetroText* path = addLine(
+        layout, record, [this] { return CleaningTexts::cardPath(target()); }, 14, 0.72);
     path->setElideMode(Qt::ElideMiddle);
     path->setMaxLines(2);
-    line([this] { return CleaningTexts::cardNote(target()); }, 14, 0.72);
+    addLine(
+        layout, record, [this] { return CleaningTexts::cardNote(target()); }, 14, 0.72);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);

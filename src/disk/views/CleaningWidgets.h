@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/views/Refreshable.h"
 #include "app/views/RetroButton.h"
 #include "disk/CleaningRecords.h"
 
@@ -46,14 +47,14 @@ private:
 
 // The newest lines of the deleted-files log, oldest first, in a framed box that scrolls through them. Its lines
 // re-read the record with the section; refresh() follows the theme.
-class CleaningLogTail final : public QWidget {
+class CleaningLogTail final : public QWidget, public Refreshable {
     Q_OBJECT
 public:
     explicit CleaningLogTail(ContentView& record, QWidget* parent = nullptr);
 
     QStringList lines() const;
     QScrollArea* scrollArea() const { return m_scroll; }
-    void refresh();
+    void refresh() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -66,7 +67,7 @@ private:
 
 // One zone: its title, selection, size, path and note, and its own two buttons. Its lines and labels read the
 // record with the section; refresh() sets which buttons can be pressed.
-class CleaningZoneCard final : public QWidget {
+class CleaningZoneCard final : public QWidget, public Refreshable {
     Q_OBJECT
 public:
     CleaningZoneCard(ContentView& record, CleaningTargetKind kind, QWidget* parent = nullptr);
@@ -74,7 +75,7 @@ public:
     CleaningTargetKind kind() const { return m_kind; }
     RetroButton* toggleButton() const { return m_toggle; }
     RetroButton* cleanButton() const { return m_clean; }
-    void refresh();
+    void refresh() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -3,8 +3,10 @@
 #include "app/ContentView.h"
 #include "app/views/BareLayout.h"
 #include "app/views/FramedBox.h"
+#include "app/views/RetroPicker.h"
 #include "app/views/RetroRule.h"
 #include "app/views/RetroStyle.h"
+#include "app/views/RowStack.h"
 #include "disk/views/DeepSearchWidgets.h"
 #include "disk/views/MalwareRadarView.h"
 #include "disk/views/StorageDiskPicker.h"
@@ -42,6 +44,7 @@ FramedBox* deepSearchPanel(ContentView& record, QWidget& parent, QVBoxLayout*& l
 
 DeepSearchSection::DeepSearchSection(ContentView& record, QWidget* parent)
     : SectionView(record, StateArea::deepSearch | StateArea::storage, parent) {
+    const DeepSearchState& state = record.deepSearch();
     QVBoxLayout* items = this->items();
     items->setSpacing(12);
     auto* banner = new DeepSearchBanner(record, this);
@@ -52,11 +55,28 @@ DeepSearchSection::DeepSearchSection(ContentView& record, QWidget* parent)
     m_radar->setObjectName(QStringLiteral("deepSearchRadar"));
     items->addWidget(m_radar);
     items->addWidget(new RetroRule(record, 0.6, this));
-    items->addWidget(namedStorageLine(record, *this, QStringLiteral("deepSearchFindingsTitle"), deepSearchListSize,
-                                      Qt::ElideRight, QStringLiteral("=== FICHIERS SUSPECTS ===")));
-    m_placeholder = namedStorageLine(record, *this, QStringLiteral("deepSearchFindingsPlaceholder"), deepSearchListSize,
-                                     Qt::ElideRight);
-    items->addWidget(m_placeholder);
+    addLine([] { return QStringLiteral("=== FICHIERS SUSPECTS ==="); }, deepSearchListSize)
+        ->setObjectName(QStringLiteral("deepSearchFindingsTitle"));
+    RetroText* placeholder = addLine(
+        [&state] {
+            return state.isScanningMalware && state.malwareFindings.isEmpty()
+                       ? QStringLiteral("- ANALYSE EN COURS... AUCUN FICHIER SUSPECT POUR L'INSTANT")
+                       : QStringLiteral("- AUCUN FICHIER SUSPECT DÉTECTÉ");
+        },
+        deepSearchListSize);
+    placeholder->setObjectName(QStringLiteral("deepSearchFindingsPlaceholder"));
+    placeholder->setShownWhen([&state] { return state.malwareFindings.isEmpty(); });
+    auto listed = [&state] {
+        QList<QUuid> ids;
+        ids.reserve(state.malwareFindings.size());
+        for (const MalwareFinding& finding : state.malwareFindings)
+            ids.append(finding.id);
+        return ids;
+    };
+    auto* findings = new RowStack(
+        listed, [this](const QUuid& id, QWidget* parent) { return findingRow(id, parent); }, this);
+    findings->setRowSpacing(12); // as far apart as the section's items
+    items->addWidget(findings);
 }
 
 QWidget* DeepSearchSection::panels() {
@@ -69,28 +89,44 @@ QWidget* DeepSearchSection::panels() {
 
 QWidget* DeepSearchSection::controlPanel(QWidget& parent) {
     ContentView& record = this->record();
+    const DeepSearchState& state = record.deepSearch();
     QVBoxLayout* lines = nullptr;
     FramedBox* box = deepSearchPanel(record, parent, lines);
     box->setObjectName(QStringLiteral("deepSearchPanel"));
-    const auto line = [&](const QString& name, double size = deepSearchLineSize,
-                          Qt::TextElideMode elide = Qt::ElideRight) {
-        return namedStorageLine(record, *box, name, size, elide);
-    };
-    lines->addWidget(namedStorageLine(record, *box, QString(), deepSearchTitleSize, Qt::ElideRight,
-                                      QStringLiteral("=== RECHERCHE APPROFONDIE ===")));
-    m_status = line(QStringLiteral("deepSearchStatus"));
-    m_status->setMaxLines(0); // the result count comes last: it must always show
-    m_progress = line(QStringLiteral("deepSearchProgress"));
-    m_disk = line(QStringLiteral("deepSearchDisk"));
-    m_mount = line(QStringLiteral("deepSearchMount"), deepSearchSmallSize, Qt::ElideMiddle);
-    m_path = line(QStringLiteral("deepSearchPath"), deepSearchLineSize, Qt::ElideMiddle);
-    m_count = line(QStringLiteral("deepSearchCount"));
-    m_bar = line(QStringLiteral("deepSearchBar"));
-    for (RetroText* text : {m_status, m_progress, m_disk, m_mount, m_path, m_count, m_bar})
-        lines->addWidget(text);
+    addLine([] { return QStringLiteral("=== RECHERCHE APPROFONDIE ==="); }, deepSearchTitleSize, 0.9, lines);
+    RetroText* status = addLine([&state] { return QStringLiteral("STATUT........: ") + state.malwareStatus; },
+                                deepSearchLineSize, 0.9, lines);
+    status->setObjectName(QStringLiteral("deepSearchStatus"));
+    status->setMaxLines(0); // the result count comes last: it must always show
+    addLine([&state] { return QStringLiteral("PROGRESSION...: ") + deepSearchPercent(state.malwareScanProgress); },
+            deepSearchLineSize, 0.9, lines)
+        ->setObjectName(QStringLiteral("deepSearchProgress"));
+    addLine(
+        [&record] {
+            const std::optional<StorageDisk> disk = record.selectedMalwareDisk();
+            return QStringLiteral("DISQUE CIBLÉ..: ") + (disk ? disk->name : QStringLiteral("Aucun"));
+        },
+        deepSearchLineSize, 0.9, lines)
+        ->setObjectName(QStringLiteral("deepSearchDisk"));
+    RetroText* mount = addLine(
+        [&record] {
+            const std::optional<StorageDisk> disk = record.selectedMalwareDisk();
+            return QStringLiteral("POINT MONTAGE.: ") + (disk ? disk->path : QStringLiteral("-"));
+        },
+        deepSearchSmallSize, 0.9, lines);
+    mount->setObjectName(QStringLiteral("deepSearchMount"));
+    mount->setElideMode(Qt::ElideMiddle);
+    RetroText* path = addLine([&state] { return QStringLiteral("CHEMIN LU.....: ") + state.malwareCurrentPath; },
+                              deepSearchLineSize, 0.9, lines);
+    path->setObjectName(QStringLiteral("deepSearchPath"));
+    path->setElideMode(Qt::ElideMiddle);
+    addLine([&state] { return QStringLiteral("FICHIERS TROUVÉS: ") + QString::number(state.malwareFindings.size()); },
+            deepSearchLineSize, 0.9, lines)
+        ->setObjectName(QStringLiteral("deepSearchCount"));
+    m_bar = addLine([this] { return barText(); }, deepSearchLineSize, 0.9, lines);
+    m_bar->setObjectName(QStringLiteral("deepSearchBar"));
     lines->addWidget(diskControls(*box));
-    m_textRow = new DeepSearchTextRow(record, box);
-    lines->addWidget(m_textRow);
+    lines->addWidget(new DeepSearchTextRow(record, box));
     lines->addSpacing(4);
     lines->addWidget(startRow(*box));
     return box;
@@ -100,18 +136,17 @@ QWidget* DeepSearchSection::diskControls(QWidget& parent) {
     ContentView& record = this->record();
     auto* row = new QWidget(&parent);
     QHBoxLayout* layout = bareRow(row, 8);
-    m_picker = new StoragePicker(record, 260, row);
+    m_picker = new RetroPicker(record, 260, row);
     m_picker->setObjectName(QStringLiteral("deepSearchDiskPicker"));
     m_picker->setAccessibleName(QStringLiteral("Disque"));
     m_picker->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_picker->setMinimumWidth(80);
+    m_picker->setNarrowest(80);
     m_picker->setMaximumWidth(QWIDGETSIZE_MAX);
-    connect(m_picker, &QComboBox::activated, this,
-            [this, &record](int index) { record.selectMalwareDisk(m_picker->itemData(index).toString()); });
+    connect(m_picker, &RetroPicker::tagPicked, this, [&record](const QString& id) { record.selectMalwareDisk(id); });
     layout->addWidget(m_picker, 1, Qt::AlignVCenter);
-    m_refreshDisks = storageButton(record, RetroButton::Style::bordered, RetroStyle::windowFontSize, row,
-                                   QStringLiteral("deepSearchRefreshDisks"));
-    m_refreshDisks->setText(QStringLiteral("Rafraîchir disques"));
+    m_refreshDisks = storageButton(
+        record, [] { return QStringLiteral("Rafraîchir disques"); }, RetroButton::Style::bordered,
+        RetroStyle::windowFontSize, row, QStringLiteral("deepSearchRefreshDisks"));
     connect(m_refreshDisks, &QAbstractButton::clicked, this, [&record] { record.refreshStorageDisks(); });
     layout->addWidget(m_refreshDisks, 0, Qt::AlignVCenter);
     return row;
@@ -119,10 +154,15 @@ QWidget* DeepSearchSection::diskControls(QWidget& parent) {
 
 QWidget* DeepSearchSection::startRow(QWidget& parent) {
     ContentView& record = this->record();
+    const DeepSearchState& state = record.deepSearch();
     auto* row = new QWidget(&parent);
     QHBoxLayout* layout = bareRow(row, 8);
-    m_start = storageButton(record, RetroButton::Style::prominent, RetroStyle::windowFontSize, row,
-                            QStringLiteral("deepSearchStartButton"));
+    m_start = storageButton(
+        record,
+        [&state] {
+            return state.isScanningMalware ? QStringLiteral("SCAN EN COURS...") : QStringLiteral("▶ LANCER RECHERCHE");
+        },
+        RetroButton::Style::prominent, RetroStyle::windowFontSize, row, QStringLiteral("deepSearchStartButton"));
     connect(m_start, &QAbstractButton::clicked, this, [&record] { record.refreshMalwareDataAction(); });
     layout->addWidget(m_start, 0, Qt::AlignVCenter);
     layout->addStretch(1);
@@ -131,83 +171,66 @@ QWidget* DeepSearchSection::startRow(QWidget& parent) {
 
 QWidget* DeepSearchSection::methodPanel(QWidget& parent) {
     ContentView& record = this->record();
+    const DeepSearchState& state = record.deepSearch();
     QVBoxLayout* lines = nullptr;
     FramedBox* box = deepSearchPanel(record, parent, lines);
     box->setObjectName(QStringLiteral("deepSearchMethodPanel"));
-    lines->addWidget(namedStorageLine(record, *box, QString(), deepSearchTitleSize, Qt::ElideRight,
-                                      QStringLiteral("=== MÉTHODE DE SCAN ===")));
+    addLine([] { return QStringLiteral("=== MÉTHODE DE SCAN ==="); }, deepSearchTitleSize, 0.9, lines);
     for (const QString& text :
          {QStringLiteral("• Parcours complet du volume ciblé"), QStringLiteral("• Heuristiques noms/chemins sensibles"),
           QStringLiteral("• Hashing ciblé de fichiers exécutables/scripts"),
           QStringLiteral("• Radar = fichiers suspects détectés")})
-        lines->addWidget(namedStorageLine(record, *box, QString(), deepSearchSmallSize, Qt::ElideRight, text));
-    m_mode = namedStorageLine(record, *box, QStringLiteral("deepSearchMode"), deepSearchSmallSize, Qt::ElideRight);
-    lines->addWidget(m_mode);
+        addLine([text] { return text; }, deepSearchSmallSize, 0.9, lines);
+    RetroText* mode = addLine(
+        [&state] {
+            return state.isScanningMalware ? QStringLiteral("MODE: ANALYSE TEMPS RÉEL") : QStringLiteral("MODE: IDLE");
+        },
+        deepSearchSmallSize, 0.9, lines);
+    mode->setObjectName(QStringLiteral("deepSearchMode"));
+    mode->setColourSource([&state, &record] {
+        return state.isScanningMalware ? RetroStyle::withOpacity(deepSearchModeYellow, 0.9)
+                                       : RetroStyle::withOpacity(record.themeColor(), 0.75);
+    });
     lines->addStretch(1);
     return box;
+}
+
+QWidget* DeepSearchSection::findingRow(const QUuid& id, QWidget* parent) {
+    const QList<MalwareFinding>& findings = record().deepSearch().malwareFindings;
+    // Rows are built in list order: the search starts where the last one was found.
+    for (qsizetype step = 0; step < findings.size(); ++step) {
+        const qsizetype at = (m_lastBuiltAt + step) % findings.size();
+        if (findings[at].id == id) {
+            m_lastBuiltAt = at;
+            auto* row = new DeepSearchFindingRow(record(), findings[at], parent);
+            row->setObjectName(QStringLiteral("deepSearchFindingRow"));
+            return row;
+        }
+    }
+    return new QWidget(parent); // not reached: the identifiers come from the same list
 }
 
 void DeepSearchSection::refresh() {
     ContentView& record = this->record();
     const DeepSearchState& state = record.deepSearch();
     const bool scanning = state.isScanningMalware;
-    const std::optional<StorageDisk> disk = record.selectedMalwareDisk();
-    m_status->setText(QStringLiteral("STATUT........: ") + state.malwareStatus);
-    m_progress->setText(QStringLiteral("PROGRESSION...: ") + deepSearchPercent(state.malwareScanProgress));
-    m_disk->setText(QStringLiteral("DISQUE CIBLÉ..: ") + (disk ? disk->name : QStringLiteral("Aucun")));
-    m_mount->setText(QStringLiteral("POINT MONTAGE.: ") + (disk ? disk->path : QStringLiteral("-")));
-    m_path->setText(QStringLiteral("CHEMIN LU.....: ") + state.malwareCurrentPath);
-    m_count->setText(QStringLiteral("FICHIERS TROUVÉS: ") + QString::number(state.malwareFindings.size()));
     setSpinning(scanning);
-    refreshBar();
-
     m_picker->setRows(storageDiskPickerOptions(
         record, [](const StorageDisk& disk) { return disk.name + QStringLiteral(" • ") + disk.path; }));
     m_picker->selectTag(state.selectedMalwareDiskID);
     m_picker->setEnabled(!scanning);
     m_refreshDisks->setEnabled(!scanning);
-    m_textRow->refresh();
-    m_start->setText(scanning ? QStringLiteral("SCAN EN COURS...") : QStringLiteral("▶ LANCER RECHERCHE"));
-    m_start->setEnabled(!scanning && disk.has_value());
-    m_mode->setText(scanning ? QStringLiteral("MODE: ANALYSE TEMPS RÉEL") : QStringLiteral("MODE: IDLE"));
-    m_mode->setTint(scanning ? 0.9 : 0.75, scanning ? std::optional(deepSearchModeYellow) : std::nullopt);
-
+    m_start->setEnabled(!scanning && record.selectedMalwareDisk().has_value());
     m_radar->setActive(scanning);
     m_radar->setProgress(state.malwareScanProgress);
     m_radar->setFindings(state.malwareFindings, state.detectionPulseByID);
-    refreshFindings(state);
     SectionView::refresh();
 }
 
-void DeepSearchSection::refreshFindings(const DeepSearchState& state) {
-    const QList<MalwareFinding>& findings = state.malwareFindings;
-    if (state.isScanningMalware && findings.isEmpty())
-        m_placeholder->setText(QStringLiteral("- ANALYSE EN COURS... AUCUN FICHIER SUSPECT POUR L'INSTANT"));
-    else
-        m_placeholder->setText(QStringLiteral("- AUCUN FICHIER SUSPECT DÉTECTÉ"));
-    m_placeholder->setVisible(findings.isEmpty());
-    // Rows already shown stay; a list that only grew gets the new rows at its end.
-    bool prefix = m_rows.size() <= findings.size();
-    for (qsizetype i = 0; prefix && i < m_rows.size(); ++i)
-        prefix = m_rows[i]->finding().id == findings[i].id;
-    if (!prefix) {
-        qDeleteAll(m_rows);
-        m_rows.clear();
-    }
-    for (qsizetype i = m_rows.size(); i < findings.size(); ++i) {
-        auto* row = new DeepSearchFindingRow(record(), findings[i], this);
-        row->setObjectName(QStringLiteral("deepSearchFindingRow"));
-        items()->addWidget(row);
-        m_rows.append(row);
-    }
-    for (DeepSearchFindingRow* row : std::as_const(m_rows))
-        row->refreshScore();
-}
-
-void DeepSearchSection::refreshBar() {
+QString DeepSearchSection::barText() const {
     const DeepSearchState& state = record().deepSearch();
     const QString bar = ContentView::asciiBar(deepSearchBarWidth, state.malwareScanProgress);
     const QString spinner =
         state.isScanningMalware ? ContentView::spinnerGlyph(record().platform().now()) : QStringLiteral(" ");
-    m_bar->setText(QStringLiteral("BAR...........: [") + bar + spinner + QLatin1Char(']'));
+    return QStringLiteral("BAR...........: [") + bar + spinner + QLatin1Char(']');
 }

@@ -2,15 +2,10 @@
 
 #include "app/views/SectionView.h"
 
-#include <QList>
-
-class DeepSearchFindingRow;
-class DeepSearchTextRow;
 class MalwareRadarView;
 class RetroButton;
+class RetroPicker;
 class RetroText;
-class StoragePicker;
-struct DeepSearchState;
 
 // The deep search section: banner, the control and method panels, the radar and the findings, stacked 12 apart.
 // While a search runs, its bar line turns a spinner.
@@ -21,7 +16,7 @@ public:
 
 protected:
     void refresh() override;
-    void spin() override { refreshBar(); }
+    void spin() override { m_bar->refresh(); }
 
 private:
     QWidget* panels();
@@ -29,22 +24,14 @@ private:
     QWidget* diskControls(QWidget& parent);
     QWidget* startRow(QWidget& parent);
     QWidget* methodPanel(QWidget& parent);
-    void refreshFindings(const DeepSearchState& state);
-    void refreshBar();
+    QWidget* findingRow(const QUuid& id, QWidget* parent);
+    // The bar, with the spinner turning in it while a search runs.
+    QString barText() const;
 
-    RetroText* m_status = nullptr;
-    RetroText* m_progress = nullptr;
-    RetroText* m_disk = nullptr;
-    RetroText* m_mount = nullptr;
-    RetroText* m_path = nullptr;
-    RetroText* m_count = nullptr;
     RetroText* m_bar = nullptr;
-    StoragePicker* m_picker = nullptr;
+    RetroPicker* m_picker = nullptr;
     RetroButton* m_refreshDisks = nullptr;
-    DeepSearchTextRow* m_textRow = nullptr;
     RetroButton* m_start = nullptr;
-    RetroText* m_mode = nullptr;
     MalwareRadarView* m_radar = nullptr;
-    RetroText* m_placeholder = nullptr;
-    QList<DeepSearchFindingRow*> m_rows;
+    qsizetype m_lastBuiltAt = 0; // where the last finding row built stands in the list
 };

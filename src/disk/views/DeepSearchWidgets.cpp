@@ -4,6 +4,7 @@
 #include "app/views/BareLayout.h"
 #include "app/views/RetroField.h"
 #include "app/views/RetroStyle.h"
+#include "app/views/RetroText.h"
 #include "disk/views/StorageWidgets.h"
 
 #include <QHBoxLayout>
@@ -64,10 +65,10 @@ void DeepSearchBanner::paintEvent(QPaintEvent*) {
 DeepSearchTextRow::DeepSearchTextRow(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     QHBoxLayout* row = bareRow(this, 8);
-    RetroText* label =
-        namedStorageLine(record, *this, QString(), fieldSize, Qt::ElideRight, QStringLiteral("RECHERCHE TEXTE:"));
+    RetroText* label = addLine(
+        row, record, [] { return QStringLiteral("RECHERCHE TEXTE:"); }, fieldSize);
     label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    row->addWidget(label, 0, Qt::AlignVCenter);
+    row->setAlignment(label, Qt::AlignVCenter);
 
     m_box = new RetroField(record, fieldSize, QStringLiteral("ex: keygen, crack, trojan, invoice"), this);
     m_box->setPadding(8, 5);
@@ -75,9 +76,9 @@ DeepSearchTextRow::DeepSearchTextRow(ContentView& record, QWidget* parent) : QWi
     m_field->setObjectName(QStringLiteral("deepSearchQueryField"));
     row->addWidget(m_box, 1, Qt::AlignVCenter);
 
-    m_clear = storageButton(record, RetroButton::Style::bordered, RetroStyle::windowFontSize, this,
-                            QStringLiteral("deepSearchClearButton"));
-    m_clear->setText(QStringLiteral("Effacer"));
+    m_clear = storageButton(
+        record, [] { return QStringLiteral("Effacer"); }, RetroButton::Style::bordered, RetroStyle::windowFontSize,
+        this, QStringLiteral("deepSearchClearButton"));
     row->addWidget(m_clear, 0, Qt::AlignVCenter);
 
     connect(m_field, &QLineEdit::textEdited, this,
@@ -158,19 +159,22 @@ DeepSearchFindingRow::DeepSearchFindingRow(ContentView& record, const MalwareFin
     rows->addWidget(m_headline);
     auto* second = new QHBoxLayout;
     second->setSpacing(8);
-    m_path =
-        namedStorageLine(record, *this, QString(), pathSize, Qt::ElideMiddle, QStringLiteral("  ") + m_finding.path);
-    second->addWidget(m_path, 1, Qt::AlignVCenter);
-    auto* open = storageButton(record, RetroButton::Style::bordered, RetroStyle::windowFontSize, this,
-                               QStringLiteral("deepSearchOpenButton"));
-    open->setText(QStringLiteral("Ouvrir"));
+    rows->addLayout(second);
+    const QString path = QStringLiteral("  ") + m_finding.path;
+    m_path = addLine(
+        second, record, [path] { return path; }, pathSize);
+    m_path->setElideMode(Qt::ElideMiddle);
+    second->setStretchFactor(m_path, 1);
+    second->setAlignment(m_path, Qt::AlignVCenter);
+    auto* open = storageButton(
+        record, [] { return QStringLiteral("Ouvrir"); }, RetroButton::Style::bordered, RetroStyle::windowFontSize, this,
+        QStringLiteral("deepSearchOpenButton"));
     connect(open, &QAbstractButton::clicked, this, [this] { m_record.revealInFinder(m_finding.path); });
     second->addWidget(open, 0, Qt::AlignVCenter);
-    rows->addLayout(second);
-    refreshScore();
+    refresh();
 }
 
-void DeepSearchFindingRow::refreshScore() {
+void DeepSearchFindingRow::refresh() {
     m_headline->setScore(m_record.deepSearchReliability(m_finding));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/views/Refreshable.h"
 #include "disk/MalwareFinding.h"
 
 #include <QWidget>
@@ -29,11 +30,11 @@ private:
 
 // The search-text row: label, field and "Effacer". The field edits the record's query as typed; Return starts
 // nothing.
-class DeepSearchTextRow final : public QWidget {
+class DeepSearchTextRow final : public QWidget, public Refreshable {
     Q_OBJECT
 public:
     explicit DeepSearchTextRow(ContentView& record, QWidget* parent = nullptr);
-    void refresh();
+    void refresh() override;
     QLineEdit* field() const { return m_field; }
     RetroButton* clearButton() const { return m_clear; }
 
@@ -44,14 +45,14 @@ private:
     RetroButton* m_clear = nullptr;
 };
 
-// One finding: "[FIAB n%] [source] family • reason" over the path and "Ouvrir".
-class DeepSearchFindingRow final : public QWidget {
+// One finding: "[FIAB n%] [source] family • reason" over the path and "Ouvrir". Its reliability reads the search
+// field as it is at each refresh.
+class DeepSearchFindingRow final : public QWidget, public Refreshable {
     Q_OBJECT
 public:
     DeepSearchFindingRow(ContentView& record, const MalwareFinding& finding, QWidget* parent = nullptr);
     const MalwareFinding& finding() const { return m_finding; }
-    // The reliability reads the search field as it is now.
-    void refreshScore();
+    void refresh() override;
     QString headline() const;
     QString pathText() const;
 

@@ -1,82 +1,82 @@
 #include "disk/views/StorageDuplicatesView.h"
 
 #include "app/ContentView.h"
+#include "app/views/BareLayout.h"
+#include "app/views/RetroText.h"
+#include "app/views/RowStack.h"
 #include "disk/StorageSectionTexts.h"
 #include "disk/views/StorageWidgets.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
+
 constexpr double headerFontSize = 15.4;
 constexpr double pathFontSize = 14;
 constexpr double buttonFontSize = 18.2;
+
+std::optional<QString> placeholderOf(const StorageState& state) {
+    return StorageSectionTexts::duplicatesPlaceholder(state.storageFindDuplicates, state.isScanningStorage,
+                                                      state.storageDuplicateGroups.isEmpty());
+}
+
 } // namespace
 
 StorageDuplicatesView::StorageDuplicatesView(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
-    m_rows = new QVBoxLayout(this);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(0);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    refresh();
+    const StorageState& state = record.storage();
+    QVBoxLayout* rows = bareColumn(this, 0);
+    RetroText* placeholder = addLine(rows, record, [&state] { return placeholderOf(state).value_or(QString()); });
+    placeholder->setObjectName(QStringLiteral("duplicatesPlaceholder"));
+    placeholder->setShownWhen([&state] { return placeholderOf(state).has_value(); });
+    auto shown = [&state] {
+        QList<QUuid> ids;
+        const qsizetype count =
+            placeholderOf(state) ? 0 : std::min<qsizetype>(shownGroups, state.storageDuplicateGroups.size());
+        for (qsizetype index = 0; index < count; ++index)
+            ids.append(state.storageDuplicateGroups[index].id);
+        return ids;
+    };
+    auto* groups = new RowStack(
+        shown, [this](const QUuid& id, QWidget* parent) { return groupBlock(id, parent); }, this);
+    groups->setRowSpacing(0);
+    rows->addWidget(groups);
 }
 
-void StorageDuplicatesView::refresh() {
-    const StorageState& state = m_record.storage();
-    const std::optional<QString> placeholder = StorageSectionTexts::duplicatesPlaceholder(
-        state.storageFindDuplicates, state.isScanningStorage, state.storageDuplicateGroups.isEmpty());
-    const QList<StorageDuplicateGroup> groups =
-        placeholder
-            ? QList<StorageDuplicateGroup>{}
-            : state.storageDuplicateGroups.first(std::min<qsizetype>(shownGroups, state.storageDuplicateGroups.size()));
-    QList<QUuid> ids;
-    for (const StorageDuplicateGroup& group : groups)
-        ids.append(group.id);
-    const QString shownPlaceholder = placeholder.value_or(QString());
-    if (m_built && shownPlaceholder == m_shownPlaceholder && ids == m_shownGroups)
-        return;
-    m_shownPlaceholder = shownPlaceholder;
-    m_shownGroups = ids;
-    m_built = true;
-    rebuild(shownPlaceholder, groups);
+QWidget* StorageDuplicatesView::groupBlock(const QUuid& id, QWidget* parent) {
+    const QList<StorageDuplicateGroup>& groups = m_record.storage().storageDuplicateGroups;
+    // The shown groups lead the list.
+    const auto group = std::find_if(groups.cbegin(), groups.cend(), [&id](const auto& each) { return each.id == id; });
+    return group == groups.cend() ? new QWidget(parent) : groupBlock(*group, parent);
 }
 
-void StorageDuplicatesView::rebuild(const QString& placeholder, const QList<StorageDuplicateGroup>& groups) {
-    while (QLayoutItem* item = m_rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    if (!placeholder.isEmpty()) {
-        m_rows->addWidget(namedStorageLine(m_record, *this, QStringLiteral("duplicatesPlaceholder"), 18.2,
-                                           Qt::ElideRight, placeholder));
-        return;
-    }
-    for (const StorageDuplicateGroup& group : groups)
-        m_rows->addWidget(groupBlock(group));
-}
-
-QWidget* StorageDuplicatesView::groupBlock(const StorageDuplicateGroup& group) {
-    auto* block = new QWidget(this);
+QWidget* StorageDuplicatesView::groupBlock(const StorageDuplicateGroup& group, QWidget* parent) {
+    auto* block = new QWidget(parent);
     block->setObjectName(QStringLiteral("duplicateGroup"));
     auto* stack = new QVBoxLayout(block);
     stack->setContentsMargins(0, 2, 0, 2);
     stack->setSpacing(3);
-    auto* header = new RetroText(m_record, headerFontSize, block);
-    header->setText(StorageSectionTexts::duplicateGroupHeader(group));
-    stack->addWidget(header);
+    const QString header = StorageSectionTexts::duplicateGroupHeader(group);
+    addLine(
+        stack, m_record, [header] { return header; }, headerFontSize);
     for (const QString& path : group.files.first(shownPaths)) {
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
-        RetroText* line = namedStorageLine(m_record, *block, QStringLiteral("duplicatePath"), pathFontSize,
-                                           Qt::ElideMiddle, StorageSectionTexts::duplicatePathRow(path));
-        auto* open = storageButton(m_record, RetroButton::Style::bordered, buttonFontSize, block,
-                                   QStringLiteral("duplicateOpen"));
-        open->setText(QStringLiteral("Ouvrir"));
+        stack->addLayout(row);
+        const QString shownPath = StorageSectionTexts::duplicatePathRow(path);
+        RetroText* line = addLine(
+            row, m_record, [shownPath] { return shownPath; }, pathFontSize);
+        line->setObjectName(QStringLiteral("duplicatePath"));
+        line->setElideMode(Qt::ElideMiddle);
+        auto* open = storageButton(
+            m_record, [] { return QStringLiteral("Ouvrir"); }, RetroButton::Style::bordered, buttonFontSize, block,
+            QStringLiteral("duplicateOpen"));
         connect(open, &QAbstractButton::clicked, this, [this, path] { m_record.revealInFinder(path); });
-        row->addWidget(line);
         row->addWidget(open);
         row->addStretch(1);
-        stack->addLayout(row);
     }
     return block;
 }

@@ -2,12 +2,14 @@
 
 #include "app/views/SectionView.h"
 
+#include <optional>
+
 class DefragClusterMapView;
 class EightiesFileTreemapView;
+class QHBoxLayout;
 class RetroButton;
+class RetroPicker;
 class RetroText;
-class StorageDuplicatesView;
-class StoragePicker;
 
 // The storage section: status lines, the disk controls, the cluster map of the volumes, the treemap of the
 // largest files and the same-size groups. While a scan runs, its bar line turns a spinner.
@@ -18,27 +20,22 @@ public:
 
 protected:
     void refresh() override;
-    void spin() override { refreshBar(); }
+    void spin() override { m_barLine->refresh(); }
 
 private:
     QWidget* diskControls();
     QWidget* largestFilesHeader();
-    void refreshBar();
+    void addRowLabel(const QString& text, QHBoxLayout* row);
+    // What stands in place of the treemap, if anything.
+    std::optional<QString> largestFilesPlaceholder() const;
+    // The bar, with the spinner turning in it while a scan runs.
+    QString barText() const;
 
-    RetroText* m_diskLine = nullptr;
-    RetroText* m_statusLine = nullptr;
-    RetroText* m_progressLine = nullptr;
-    RetroText* m_pathLine = nullptr;
     RetroText* m_barLine = nullptr;
-    StoragePicker* m_diskPicker = nullptr;
+    RetroPicker* m_diskPicker = nullptr;
     RetroButton* m_refreshDisks = nullptr;
-    RetroButton* m_duplicatesToggle = nullptr;
     RetroButton* m_scanButton = nullptr;
-    RetroText* m_noClusters = nullptr;
     DefragClusterMapView* m_clusterMap = nullptr;
-    StoragePicker* m_sortPicker = nullptr;
-    RetroButton* m_sortDirection = nullptr;
-    RetroText* m_filesPlaceholder = nullptr;
+    RetroPicker* m_sortPicker = nullptr;
     EightiesFileTreemapView* m_treemap = nullptr;
-    StorageDuplicatesView* m_duplicates = nullptr;
 };
