@@ -21,9 +21,9 @@ LeftColumn::LeftColumn(ContentView& record, QWidget* parent) : FramedBox(record,
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(8);
 
-    layout->addWidget(new RetroText(record, &LeftColumn::bannerText, 19.6, 0.95, this));
-    layout->addWidget(new RetroText(
-        record, [] { return QStringLiteral("CONSOLE SYSTÈME"); }, 15.4, 0.72, this));
+    addLine(layout, record, &LeftColumn::bannerText, 19.6, 0.95);
+    addLine(
+        layout, record, [] { return QStringLiteral("CONSOLE SYSTÈME"); }, 15.4, 0.72);
     layout->addSpacing(4);
     for (SidebarSection section : SidebarSections::all) {
         auto* row = new SidebarRow(record, section, this);
@@ -33,8 +33,8 @@ LeftColumn::LeftColumn(ContentView& record, QWidget* parent) : FramedBox(record,
     }
     layout->addWidget(makeLiveGlyphRainPanel(record, this), 1);
     layout->addWidget(new RetroRule(record, 0.45, this));
-    layout->addWidget(new RetroText(
-        record, [] { return QStringLiteral("MINI-CLI (DOS/AMIGA)"); }, 15.4, 0.95, this));
+    addLine(
+        layout, record, [] { return QStringLiteral("MINI-CLI (DOS/AMIGA)"); }, 15.4, 0.95);
     m_history = new CommandHistoryBox(record, this);
     layout->addWidget(m_history);
     m_commandField = new CommandField(record, this);

@@ -49,13 +49,11 @@ InstalledAppList::InstalledAppList(ContentView& record, const UninstallerLists& 
         return ids;
     };
     if (selectedPart) {
-        stack->addWidget(new RetroText(
-            record, [] { return QStringLiteral("APPS SÉLECTIONNÉES:"); }, RetroStyle::windowFontSize, 0.9, this));
+        addLine(
+            stack, record, [] { return QStringLiteral("APPS SÉLECTIONNÉES:"); }, RetroStyle::windowFontSize, 0.9);
     } else {
-        m_emptyLine = new RetroText(
-            record, [&record, &lists] { return emptyText(record, lists); }, RetroStyle::windowFontSize, 0.9, this);
+        m_emptyLine = addLine(stack, record, [&record, &lists] { return emptyText(record, lists); });
         m_emptyLine->setShownWhen([&record, &lists] { return !emptyText(record, lists).isEmpty(); });
-        stack->addWidget(m_emptyLine);
     }
     m_rows = new RowStack(
         listed, [this](const QUuid& id, QWidget* parent) { return makeRow(id, parent); }, this);

@@ -10,14 +10,15 @@
 PermissionRow::PermissionRow(ContentView& record, const PermissionCheck& check, QWidget* parent)
     : SeparatedRow(record, parent), m_check(check) {
     QString title = QStringLiteral("- ") + check.title.toUpper();
-    lines()->addWidget(new RetroText(
-        record, [title] { return title; }, 16.8, 0.9, this));
-    lines()->addWidget(new RetroText(
-        record, [this] { return QStringLiteral("  ETAT.: ") + ContentView::permissionStateLabel(state()).toUpper(); },
-        15.4, 0.9, this));
+    addLine(
+        lines(), record, [title] { return title; }, 16.8, 0.9);
+    addLine(
+        lines(), record,
+        [this] { return QStringLiteral("  ETAT.: ") + ContentView::permissionStateLabel(state()).toUpper(); }, 15.4,
+        0.9);
     QString note = QStringLiteral("  NOTE.: ") + check.description;
-    lines()->addWidget(new RetroText(
-        record, [note] { return note; }, 15.4, 0.78, this));
+    addLine(
+        lines(), record, [note] { return note; }, 15.4, 0.78);
 
     m_settings = new RetroButton(
         record, [] { return QStringLiteral("Ouvrir Réglages"); }, RetroButton::Style::bordered, this);

@@ -26,15 +26,14 @@ StartupItemRow::StartupItemRow(ContentView& record, const QUuid& id, QWidget* pa
     connect(m_remove, &QAbstractButton::clicked, this, [this] { m_record.removeStartupItem(m_id); });
     lines()->addLayout(trailingButtonRow({state, name}, {m_toggle, m_remove}, lineSpacing));
 
-    lines()->addWidget(new RetroText(
-        record, [this] { return QStringLiteral("  APP...: ") + ContentView::startupAppName(item()); }, 15.4, 0.82,
-        this));
-    lines()->addWidget(new RetroText(
-        record, [this] { return QStringLiteral("  SOURCE.: ") + item().source; }, 15.4, 0.78, this));
-    auto* path = new RetroText(
-        record, [this] { return QStringLiteral("  CHEMIN.: ") + item().path; }, 15.4, 0.72, this);
+    addLine(
+        lines(), record, [this] { return QStringLiteral("  APP...: ") + ContentView::startupAppName(item()); }, 15.4,
+        0.82);
+    addLine(
+        lines(), record, [this] { return QStringLiteral("  SOURCE.: ") + item().source; }, 15.4, 0.78);
+    RetroText* path = addLine(
+        lines(), record, [this] { return QStringLiteral("  CHEMIN.: ") + item().path; }, 15.4, 0.72);
     path->setElideMode(Qt::ElideMiddle);
-    lines()->addWidget(path);
 }
 
 const StartupItem& StartupItemRow::item() const {

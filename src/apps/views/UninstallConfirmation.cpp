@@ -77,11 +77,10 @@ UninstallConfirmation::UninstallConfirmation(ContentView& record, QWidget* windo
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(18, 16, 18, 16);
     stack->setSpacing(12);
-    stack->addWidget(new RetroText(
-        record, [] { return QStringLiteral("Confirmer la désinstallation"); }, 19.6, 0.95, this));
-    m_message = new RetroText(
-        record, [&record] { return message(record.apps().pendingUninstallIDs.size()); }, 15.4, 0.9, this);
-    stack->addWidget(m_message);
+    addLine(
+        stack, record, [] { return QStringLiteral("Confirmer la désinstallation"); }, 19.6, 0.95);
+    m_message = addLine(
+        stack, record, [&record] { return message(record.apps().pendingUninstallIDs.size()); }, 15.4);
     m_cancel = new RetroButton(
         record, [] { return QStringLiteral("Annuler"); }, RetroButton::Style::bordered, this);
     m_confirm = new RetroButton(

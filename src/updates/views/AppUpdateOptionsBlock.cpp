@@ -11,18 +11,17 @@
 AppUpdateOptionsBlock::AppUpdateOptionsBlock(ContentView& record, QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_layout = bareColumn(this, 6);
-    m_layout->addWidget(new RetroText(
-        record, [] { return QStringLiteral("=== MISES À JOUR APP ==="); }, 18.2, 0.9, this));
-    m_layout->addWidget(new RetroText(
-        record, [] { return QStringLiteral("VERSION INSTALLÉE...: ") + ContentView::appVersionText(); }, 15.4, 0.9,
-        this));
-    m_layout->addWidget(new RetroText(
-        record, [] { return QStringLiteral("CANAL...............: STABLE (Developer ID)"); }, 15.4, 0.9, this));
-    auto* status = new RetroText(
-        record, [&record] { return QStringLiteral("ÉTAT................: ") + record.settingsState().settingsStatus; },
-        15.4, 0.9, this);
+    addLine(
+        m_layout, record, [] { return QStringLiteral("=== MISES À JOUR APP ==="); }, 18.2, 0.9);
+    addLine(
+        m_layout, record, [] { return QStringLiteral("VERSION INSTALLÉE...: ") + ContentView::appVersionText(); }, 15.4,
+        0.9);
+    addLine(
+        m_layout, record, [] { return QStringLiteral("CANAL...............: STABLE (Developer ID)"); }, 15.4, 0.9);
+    RetroText* status = addLine(
+        m_layout, record,
+        [&record] { return QStringLiteral("ÉTAT................: ") + record.settingsState().settingsStatus; }, 15.4);
     status->setMaxLines(2);
-    m_layout->addWidget(status);
     m_checkButton = optionsActionButton(
         record, QStringLiteral("[>]"), QStringLiteral("LANCER LA VÉRIFICATION"),
         [&record] { record.appUpdateCheckAction(); }, this);

@@ -110,10 +110,8 @@ void UpdatesSection::rebuildSources() {
     for (const UpdateSource& source : sources) {
         auto* row = new QWidget(m_sources);
         QVBoxLayout* lines = bareColumn(row, 2);
-        lines->addWidget(new RetroText(
-            record(), [source] { return sourceHeadline(source); }, 18.2, 0.9, row));
-        lines->addWidget(new RetroText(
-            record(), [source] { return sourceDetailLine(source); }, 15.4, 0.75, row));
+        addLine([source] { return sourceHeadline(source); }, 18.2, 0.9, lines);
+        addLine([source] { return sourceDetailLine(source); }, 15.4, 0.75, lines);
         layout->addWidget(row);
     }
 }
