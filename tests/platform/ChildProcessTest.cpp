@@ -146,7 +146,8 @@ TEST(ChildProcess, AStreamPastItsCapStopsTheChildAndIsCut) {
         bool onStandardError;
     };
     const Case cases[] = {
-        {"standard output, from a grandchild", "yes & echo $! > \"$1\"; wait", false},
+        // The grandchild writes its own number before its first byte: the cap can stop the shell at any moment.
+        {"standard output, from a grandchild", "sh -c 'echo $$ > \"$1\"; exec yes' sh \"$1\" & wait", false},
         {"standard error", "echo $$ > \"$1\"; exec yes >&2", true},
     };
     for (const Case& test : cases) {
