@@ -83,35 +83,65 @@ template <size_t N> QByteArray withNul(const char (&text)[N]) {
     return QByteArray(text, N - 1);
 }
 
-// How deep the arrays and dictionaries of a parsed list really nest, walked without recursion.
-int builtDepth(plist_t root) {
-    int deepest = 0;
+// How deep the arrays and dictionaries of a parsed list really nest, and what it really holds in data, strings and
+// keys, walked without recursion.
+struct BuiltTree {
+    int depth = 0;
+    qint64 bytes = 0;
+};
+
+BuiltTree builtTree(plist_t root) {
+    BuiltTree built;
     std::vector<std::pair<plist_t, int>> pending{{root, 1}};
     while (!pending.empty()) {
         const auto [node, depth] = pending.back();
         pending.pop_back();
-        const plist_type type = plist_get_node_type(node);
-        if (type == PLIST_ARRAY) {
-            deepest = std::max(deepest, depth);
+        uint64_t length = 0;
+        switch (plist_get_node_type(node)) {
+        case PLIST_ARRAY:
+            built.depth = std::max(built.depth, depth);
             for (uint32_t i = 0; i < plist_array_get_size(node); ++i)
                 pending.emplace_back(plist_array_get_item(node, i), depth + 1);
-        } else if (type == PLIST_DICT) {
-            deepest = std::max(deepest, depth);
+            break;
+        case PLIST_DICT: {
+            built.depth = std::max(built.depth, depth);
             plist_dict_iter it = nullptr;
             plist_dict_new_iter(node, &it);
             for (;;) {
                 char* key = nullptr;
                 plist_t value = nullptr;
                 plist_dict_next_item(node, it, &key, &value);
+                if (key)
+                    built.bytes += qint64(std::strlen(key));
                 free(key);
                 if (!value)
                     break;
                 pending.emplace_back(value, depth + 1);
             }
             free(it);
+            break;
+        }
+        case PLIST_DATA:
+            plist_get_data_ptr(node, &length);
+            built.bytes += qint64(length);
+            break;
+        case PLIST_STRING:
+            plist_get_string_ptr(node, &length);
+            built.bytes += qint64(length);
+            break;
+        default:
+            break;
         }
     }
-    return deepest;
+    return built;
+}
+
+int builtDepth(plist_t root) {
+    return builtTree(root).depth;
+}
+
+qint64 builtBytes(plist_t root) {
+    return builtTree(root).bytes;
 }
 
 class HostileDocuments {
@@ -362,51 +392,6 @@ private:
 
     std::mt19937 m_random;
 };
-
-// What a parsed tree really holds in data, strings and keys, walked without recursion.
-qint64 builtBytes(plist_t root) {
-    qint64 bytes = 0;
-    std::vector<plist_t> pending{root};
-    while (!pending.empty()) {
-        const plist_t node = pending.back();
-        pending.pop_back();
-        uint64_t length = 0;
-        switch (plist_get_node_type(node)) {
-        case PLIST_ARRAY:
-            for (uint32_t i = 0; i < plist_array_get_size(node); ++i)
-                pending.push_back(plist_array_get_item(node, i));
-            break;
-        case PLIST_DICT: {
-            plist_dict_iter it = nullptr;
-            plist_dict_new_iter(node, &it);
-            for (;;) {
-                char* key = nullptr;
-                plist_t value = nullptr;
-                plist_dict_next_item(node, it, &key, &value);
-                if (key)
-                    bytes += qint64(std::strlen(key));
-                free(key);
-                if (!value)
-                    break;
-                pending.push_back(value);
-            }
-            free(it);
-            break;
-        }
-        case PLIST_DATA:
-            plist_get_data_ptr(node, &length);
-            bytes += qint64(length);
-            break;
-        case PLIST_STRING:
-            plist_get_string_ptr(node, &length);
-            bytes += qint64(length);
-            break;
-        default:
-            break;
-        }
-    }
-    return bytes;
-}
 
 } // namespace
 
