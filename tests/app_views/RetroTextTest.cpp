@@ -1,4 +1,5 @@
 #include "app/views/RetroText.h"
+#include "app/views/WidgetConditions.h"
 #include "app/ContentView.h"
 #include "support/RetroFont.h"
 #include "support/TestPlatform.h"
@@ -88,24 +89,59 @@ TEST_F(RetroTextTest, WrappedLinesBreakAtWordsKeepLineFeedsAndStopAtTheirLimit) 
     EXPECT_TRUE(shown[1].contains(QChar(0x2026)));
 }
 
-TEST_F(RetroTextTest, ASourceIsReadAtEachRefreshAndTheConditionHidesTheLine) {
+TEST_F(RetroTextTest, ASourceIsReadAtEachRefreshAndAConditionHidesTheLineUntilItShowsAgain) {
     QString status = QStringLiteral("AU REPOS");
     bool shown = true;
     RetroText text(
         record, [&status] { return status; }, 18.2);
-    text.setShownWhen([&shown] { return shown; });
+    showWhen(&text, [&shown] { return shown; });
     text.show();
     EXPECT_EQ(text.text(), QStringLiteral("AU REPOS"));
 
     status = QStringLiteral("SCAN EN COURS");
-    text.refresh();
+    refreshTree(&text);
     EXPECT_EQ(text.text(), QStringLiteral("SCAN EN COURS"));
 
     shown = false;
     status = QStringLiteral("FINI");
-    text.refresh();
+    refreshTree(&text);
     EXPECT_FALSE(text.isVisible());
     EXPECT_EQ(text.text(), QStringLiteral("SCAN EN COURS")); // a hidden line is read when it shows again
+
+    shown = true;
+    refreshTree(&text);
+    EXPECT_TRUE(text.isVisible());
+    EXPECT_EQ(text.text(), QStringLiteral("FINI"));
+}
+
+TEST_F(RetroTextTest, ConditionsOnAnyWidgetHideWhatIsUnderItAndDisableIt) {
+    QWidget block;
+    int reads = 0;
+    auto* inner = new RetroText(
+        record, [&reads] { return QString::number(++reads); }, 18.2, 0.9, &block);
+    bool shown = true;
+    bool enabled = false;
+    showWhen(&block, [&shown] { return shown; });
+    enableWhen(&block, [&enabled] { return enabled; });
+    block.show();
+    EXPECT_FALSE(block.isEnabled());
+    EXPECT_FALSE(inner->isEnabled());
+
+    enabled = true;
+    refreshTree(&block);
+    EXPECT_TRUE(inner->isEnabled());
+    const int readsWhileShown = reads;
+
+    shown = false;
+    refreshTree(&block);
+    refreshTree(&block);
+    EXPECT_TRUE(block.isHidden());
+    EXPECT_EQ(reads, readsWhileShown); // nothing under a hidden block is read
+
+    shown = true;
+    refreshTree(&block);
+    EXPECT_TRUE(inner->isVisible());
+    EXPECT_EQ(reads, readsWhileShown + 1);
 }
 
 TEST_F(RetroTextTest, ATapRunsOnlyForAClickReleasedOverTheLine) {

@@ -1,8 +1,13 @@
 #include "app/views/Refreshable.h"
 
+#include "app/views/WidgetConditions.h"
+
 #include <QObject>
 
 void refreshTree(QObject* root) {
+    // A widget its conditions hide is read when they show it again.
+    if (WidgetConditions* conditions = WidgetConditions::of(root); conditions && !conditions->apply())
+        return;
     auto* widget = dynamic_cast<Refreshable*>(root);
     if (widget)
         widget->refresh();

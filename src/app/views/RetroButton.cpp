@@ -56,16 +56,6 @@ void RetroButton::setDestructive(bool destructive) {
     update();
 }
 
-void RetroButton::setEnabledWhen(Condition condition) {
-    m_enabledWhen = std::move(condition);
-    setEnabled(m_enabledWhen());
-}
-
-void RetroButton::setShownWhen(Condition condition) {
-    m_shownWhen = std::move(condition);
-    setVisible(m_shownWhen());
-}
-
 void RetroButton::setFontSize(double size) {
     setFont(RetroStyle::font(size));
     updateGeometry();
@@ -84,13 +74,6 @@ void RetroButton::setBorder(Colour colour, double width) {
 }
 
 void RetroButton::refresh() {
-    if (m_shownWhen) {
-        const bool shown = m_shownWhen();
-        if (shown != isVisibleTo(parentWidget()))
-            setVisible(shown);
-    }
-    if (m_enabledWhen)
-        setEnabled(m_enabledWhen()); // repaints when it changes
     // A change of theme repaints the whole section (SectionView::refresh): only a new label repaints here.
     if (!m_labelSource)
         return;

@@ -21,7 +21,6 @@ public:
     using TextSource = std::function<QString()>;
     using Texts = std::function<QStringList()>;
     using Colour = std::function<QColor()>;
-    using Condition = std::function<bool()>;
 
     // A button whose label is its text(), in the theme colour of `record`.
     RetroButton(ContentView& record, Style style, double fontSize, QWidget* parent = nullptr);
@@ -37,8 +36,6 @@ public:
     Style style() const { return m_style; }
     bool isDestructive() const { return m_destructive; }
     void setDestructive(bool destructive);
-    void setEnabledWhen(Condition condition);
-    void setShownWhen(Condition condition);
     void setFontSize(double size);
     void setPadding(int horizontal, int vertical);
     // An outline in its own colour around a row button.
@@ -70,6 +67,4 @@ private:
     int m_paddingX = 0;
     int m_paddingY = 0;
     bool m_destructive = false;
-    Condition m_enabledWhen;
-    Condition m_shownWhen;
 };

@@ -133,19 +133,7 @@ void RetroText::setMaxLines(int lines) {
     updateGeometry();
 }
 
-void RetroText::setShownWhen(Condition condition) {
-    m_shownWhen = std::move(condition);
-    setVisible(m_shownWhen());
-}
-
 void RetroText::refresh() {
-    if (m_shownWhen) {
-        const bool shown = m_shownWhen();
-        if (shown != isVisibleTo(parentWidget()))
-            setVisible(shown);
-        if (!shown)
-            return; // read again when it shows: a long list has many hidden lines
-    }
     // Repainted only when its text or its own colour changed: a list of thousands of rows refreshes them all at
     // each change. A change of theme repaints the whole section.
     if (m_source && take(m_source())) {

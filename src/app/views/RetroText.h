@@ -17,14 +17,12 @@ class QBoxLayout;
 // drawn with QPainter so outside text is never read as markup. Its text is fixed (setText) or read from a source at
 // each refresh and each time it is drawn. On one line (the default) line feeds, tabs and other control characters
 // read as blanks and what does not fit is shortened with an ellipsis; it may instead wrap onto at most a number of
-// lines (or as many as the width needs), the last one shortened. A tap action runs on each click released over
-// it; a condition may show it only while it holds.
+// lines (or as many as the width needs), the last one shortened. A tap action runs on each click released over it.
 class RetroText final : public QWidget, public Refreshable {
     Q_OBJECT
 public:
     using TextSource = std::function<QString()>;
     using ColourSource = std::function<QColor()>;
-    using Condition = std::function<bool()>;
 
     // A line whose text is read from `text`, in the theme colour at `opacity`.
     RetroText(ContentView& record, TextSource text, double fontSize, double opacity = 0.9, QWidget* parent = nullptr);
@@ -48,9 +46,6 @@ public:
     int maxLines() const { return m_maxLines; }
 
     void setTapAction(std::function<void()> action) { m_tap = std::move(action); }
-    // Shown only while the condition holds; it is read at each refresh.
-    void setShownWhen(Condition condition);
-
     // The lines drawn at a width (the current one by default), each already shortened where it must be.
     QStringList shownLines(int width = -1) const;
     // What is drawn at the current width, lines joined by line feeds.
@@ -81,7 +76,6 @@ private:
     ContentView& m_record;
     TextSource m_source;
     ColourSource m_colourSource;
-    Condition m_shownWhen;
     std::function<void()> m_tap;
     double m_opacity;
     std::optional<QColor> m_fixedColour;

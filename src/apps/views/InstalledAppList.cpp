@@ -6,6 +6,7 @@
 #include "app/views/RetroStyle.h"
 #include "app/views/RetroText.h"
 #include "app/views/RowStack.h"
+#include "app/views/WidgetConditions.h"
 #include "apps/UninstallSearch.h"
 #include "apps/views/InstalledAppRow.h"
 
@@ -53,7 +54,7 @@ InstalledAppList::InstalledAppList(ContentView& record, const UninstallerLists& 
             stack, record, [] { return QStringLiteral("APPS SÉLECTIONNÉES:"); }, RetroStyle::windowFontSize, 0.9);
     } else {
         m_emptyLine = addLine(stack, record, [&record, &lists] { return emptyText(record, lists); });
-        m_emptyLine->setShownWhen([&record, &lists] { return !emptyText(record, lists).isEmpty(); });
+        showWhen(m_emptyLine, [&record, &lists] { return !emptyText(record, lists).isEmpty(); });
     }
     m_rows = new RowStack(
         listed, [this](const QUuid& id, QWidget* parent) { return makeRow(id, parent); }, this);

@@ -7,6 +7,7 @@
 #include "app/views/RetroStyle.h"
 #include "app/views/RetroText.h"
 #include "app/views/RowStack.h"
+#include "app/views/WidgetConditions.h"
 #include "apps/views/PendingRecordCalls.h"
 #include "apps/views/PermissionRow.h"
 
@@ -53,11 +54,11 @@ QWidget* PermissionsSection::actionBar() {
     const StartupState& session = record.startup();
     auto* activate = new RetroButton(
         record, [] { return QStringLiteral("Activer mode admin"); }, RetroButton::Style::prominent, bar);
-    activate->setShownWhen([&session] { return !session.adminSessionEnabled; });
+    showWhen(activate, [&session] { return !session.adminSessionEnabled; });
     connect(activate, &QAbstractButton::clicked, bar, [&record] { PendingRecordCalls::activateAdminMode(record); });
     auto* deactivate = new RetroButton(
         record, [] { return QStringLiteral("Désactiver mode admin"); }, RetroButton::Style::bordered, bar);
-    deactivate->setShownWhen([&session] { return session.adminSessionEnabled; });
+    showWhen(deactivate, [&session] { return session.adminSessionEnabled; });
     connect(deactivate, &QAbstractButton::clicked, bar, [&record] { PendingRecordCalls::deactivateAdminMode(record); });
 
     bar->setLayout(buttonRow({recheck, activate, deactivate}, 6));

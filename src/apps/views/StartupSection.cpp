@@ -7,6 +7,7 @@
 #include "app/views/RetroStyle.h"
 #include "app/views/RetroText.h"
 #include "app/views/RowStack.h"
+#include "app/views/WidgetConditions.h"
 #include "apps/views/StartupItemRow.h"
 
 #include <QVBoxLayout>
@@ -36,7 +37,7 @@ StartupSection::StartupSection(ContentView& record, QWidget* parent) : SectionVi
         return startup.isLoadingStartupItems ? QStringLiteral("- ANALYSE EN COURS...")
                                              : QStringLiteral("- AUCUN ELEMENT DETECTE");
     });
-    empty->setShownWhen([&startup] { return startup.startupItems.isEmpty(); });
+    showWhen(empty, [&startup] { return startup.startupItems.isEmpty(); });
     auto identifiers = [&startup] {
         QList<QUuid> ids;
         for (const StartupItem& item : startup.startupItems)
@@ -57,7 +58,7 @@ QWidget* StartupSection::refreshBar() {
     auto* refresh = new RetroButton(
         record, [] { return QStringLiteral("Rafraîchir"); }, RetroButton::Style::prominent, bar);
     const StartupState& startup = record.startup();
-    refresh->setEnabledWhen([&startup] { return !startup.isLoadingStartupItems; });
+    enableWhen(refresh, [&startup] { return !startup.isLoadingStartupItems; });
     connect(refresh, &QAbstractButton::clicked, bar, [&record] { record.refreshStartupItemsAction(); });
     bar->setLayout(buttonRow({refresh}, 6));
     return bar;

@@ -3,6 +3,7 @@
 #include "app/ContentView.h"
 #include "app/views/BareLayout.h"
 #include "app/views/RetroButton.h"
+#include "app/views/WidgetConditions.h"
 #include "apps/views/PendingRecordCalls.h"
 
 UninstallerActionBar::UninstallerActionBar(ContentView& record, QWidget* parent) : QWidget(parent) {
@@ -10,7 +11,7 @@ UninstallerActionBar::UninstallerActionBar(ContentView& record, QWidget* parent)
     const AppsState& apps = record.apps();
     m_refresh = new RetroButton(
         record, [] { return QStringLiteral("Rafraîchir"); }, RetroButton::Style::prominent, this);
-    m_refresh->setEnabledWhen([&apps] { return !apps.isLoadingInstalledApps; });
+    enableWhen(m_refresh, [&apps] { return !apps.isLoadingInstalledApps; });
     connect(m_refresh, &QAbstractButton::clicked, this, [&record] { record.refreshInstalledAppsAction(); });
 
     m_batchScan = new RetroButton(
@@ -20,13 +21,13 @@ UninstallerActionBar::UninstallerActionBar(ContentView& record, QWidget* parent)
                                                    : QStringLiteral("Scanner les résiduels (lot)");
         },
         RetroButton::Style::bordered, this);
-    m_batchScan->setEnabledWhen([&apps] { return !apps.selectedAppIDs.isEmpty() && !apps.isBatchResidualScanRunning; });
+    enableWhen(m_batchScan, [&apps] { return !apps.selectedAppIDs.isEmpty() && !apps.isBatchResidualScanRunning; });
     connect(m_batchScan, &QAbstractButton::clicked, this, [&record] { record.batchResidualScanAction(); });
 
     m_uninstall = new RetroButton(
         record, [&record] { return uninstallButtonLabel(record); }, RetroButton::Style::prominent, this);
     m_uninstall->setDestructive(true);
-    m_uninstall->setEnabledWhen([&apps] {
+    enableWhen(m_uninstall, [&apps] {
         return !apps.selectedAppIDs.isEmpty() && !apps.isLoadingInstalledApps && !apps.isUninstallingSelection;
     });
     connect(m_uninstall, &QAbstractButton::clicked, this,

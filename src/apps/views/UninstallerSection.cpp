@@ -4,6 +4,7 @@
 #include "app/views/RetroRule.h"
 #include "app/views/RetroStyle.h"
 #include "app/views/RetroText.h"
+#include "app/views/WidgetConditions.h"
 #include "apps/views/InstalledAppList.h"
 #include "apps/views/UninstallConfirmation.h"
 #include "apps/views/UninstallSearchRow.h"
@@ -30,7 +31,7 @@ UninstallerSection::UninstallerSection(ContentView& record, QWidget* parent)
         },
         15.4);
     warning->setColourSource([] { return RetroStyle::alert(); });
-    warning->setShownWhen([&session] { return !session.adminSessionEnabled; });
+    showWhen(warning, [&session] { return !session.adminSessionEnabled; });
 
     items()->addWidget(new UninstallerActionBar(record, this));
     items()->addWidget(new RetroRule(record, 0.6, this));

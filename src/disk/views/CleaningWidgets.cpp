@@ -5,6 +5,7 @@
 #include "app/views/RetroCss.h"
 #include "app/views/RetroStyle.h"
 #include "app/views/RetroText.h"
+#include "app/views/WidgetConditions.h"
 #include "disk/CleaningTexts.h"
 
 #include <QEvent>
@@ -125,7 +126,7 @@ CleaningLogTail::CleaningLogTail(ContentView& record, QWidget* parent) : QWidget
     for (int position = 0; position < CleaningTexts::logTailLines; ++position) {
         RetroText* line = addLine(
             column, record, [this, position] { return lines().value(position); }, logFontSize);
-        line->setShownWhen([this, position] { return position < lines().size(); });
+        showWhen(line, [this, position] { return position < lines().size(); });
     }
     column->addStretch(1);
     scroll->setWidget(content);

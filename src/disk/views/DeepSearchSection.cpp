@@ -7,6 +7,7 @@
 #include "app/views/RetroRule.h"
 #include "app/views/RetroStyle.h"
 #include "app/views/RowStack.h"
+#include "app/views/WidgetConditions.h"
 #include "disk/views/DeepSearchWidgets.h"
 #include "disk/views/MalwareRadarView.h"
 #include "disk/views/StorageDiskPicker.h"
@@ -65,7 +66,7 @@ DeepSearchSection::DeepSearchSection(ContentView& record, QWidget* parent)
         },
         deepSearchListSize);
     placeholder->setObjectName(QStringLiteral("deepSearchFindingsPlaceholder"));
-    placeholder->setShownWhen([&state] { return state.malwareFindings.isEmpty(); });
+    showWhen(placeholder, [&state] { return state.malwareFindings.isEmpty(); });
     auto listed = [&state] {
         QList<QUuid> ids;
         ids.reserve(state.malwareFindings.size());

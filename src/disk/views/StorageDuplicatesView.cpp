@@ -4,6 +4,7 @@
 #include "app/views/BareLayout.h"
 #include "app/views/RetroText.h"
 #include "app/views/RowStack.h"
+#include "app/views/WidgetConditions.h"
 #include "disk/StorageSectionTexts.h"
 #include "disk/views/StorageWidgets.h"
 
@@ -31,7 +32,7 @@ StorageDuplicatesView::StorageDuplicatesView(ContentView& record, QWidget* paren
     QVBoxLayout* rows = bareColumn(this, 0);
     RetroText* placeholder = addLine(rows, record, [&state] { return placeholderOf(state).value_or(QString()); });
     placeholder->setObjectName(QStringLiteral("duplicatesPlaceholder"));
-    placeholder->setShownWhen([&state] { return placeholderOf(state).has_value(); });
+    showWhen(placeholder, [&state] { return placeholderOf(state).has_value(); });
     auto shown = [&state] {
         QList<QUuid> ids;
         const qsizetype count =

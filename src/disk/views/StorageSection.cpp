@@ -4,6 +4,7 @@
 #include "app/views/BareLayout.h"
 #include "app/views/RetroPicker.h"
 #include "app/views/RetroRule.h"
+#include "app/views/WidgetConditions.h"
 #include "disk/StorageSectionTexts.h"
 #include "disk/views/DefragClusterMapView.h"
 #include "disk/views/EightiesFileTreemapView.h"
@@ -61,7 +62,7 @@ StorageSection::StorageSection(ContentView& record, QWidget* parent) : SectionVi
     addLine([] { return QStringLiteral("CLUSTERS DISQUE:"); }, storageLineFontSize);
     RetroText* noClusters = addLine([] { return QStringLiteral("- AUCUNE DONNÉE CLUSTER"); }, storageLineFontSize);
     noClusters->setObjectName(QStringLiteral("storageNoClusters"));
-    noClusters->setShownWhen([&state] { return state.storageClusters.isEmpty(); });
+    showWhen(noClusters, [&state] { return state.storageClusters.isEmpty(); });
     m_clusterMap = new DefragClusterMapView(record, this);
     items->addWidget(m_clusterMap);
     items->addWidget(new RetroRule(record, 0.6, this));
@@ -69,7 +70,7 @@ StorageSection::StorageSection(ContentView& record, QWidget* parent) : SectionVi
     RetroText* filesPlaceholder =
         addLine([this] { return largestFilesPlaceholder().value_or(QString()); }, storageLineFontSize);
     filesPlaceholder->setObjectName(QStringLiteral("storageFilesPlaceholder"));
-    filesPlaceholder->setShownWhen([this] { return largestFilesPlaceholder().has_value(); });
+    showWhen(filesPlaceholder, [this] { return largestFilesPlaceholder().has_value(); });
     m_treemap = new EightiesFileTreemapView(record, this);
     m_treemap->setOnOpen([&record](const QString& path) { record.revealInFinder(path); });
     items->addWidget(m_treemap);
