@@ -115,6 +115,8 @@ QCoro::Task<DownloadService::Outcome> DownloadService::start(QUrl url, std::func
         failure = UpdateFailure::other(UpdateHttp::transportErrorText(answer.error, answer.errorString));
     else if (!answer.status)
         failure = UpdateFailure::of(UpdateError::serverError);
+    else if (written == 0)
+        failure = UpdateFailure::other(QStringLiteral("téléchargement vide, abandonné."));
     else if (answer.announcedLength && written != *answer.announcedLength) // only a whole image takes the final name
         failure = UpdateFailure::other(UpdateHttp::transportErrorText(QNetworkReply::RemoteHostClosedError, {}));
     else if (!target.commit())

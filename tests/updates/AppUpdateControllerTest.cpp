@@ -1,6 +1,7 @@
 #include "updates/AppUpdateController.h"
 #include "app/ContentView.h"
 #include "support/LocalHttpServer.h"
+#include "support/QtPrinters.h"
 #include "support/TestPlatform.h"
 
 #include <QCoroTask>
@@ -357,6 +358,7 @@ TEST_F(AppUpdateControllerTest, FailedDownloadsLeaveNothingBehind) {
     const QByteArray announced = "Content-Length: " + QByteArray::number(image.size()) + "\r\n";
     const QByteArray announcedInChunks = announced + "Transfer-Encoding: chunked\r\n";
     const QString cut = failedCheck("le serveur a coupé la connexion.");
+    const QString empty = failedCheck("téléchargement vide, abandonné.");
     const struct {
         const char* name;
         ServerExchange image;
@@ -375,6 +377,10 @@ TEST_F(AppUpdateControllerTest, FailedDownloadsLeaveNothingBehind) {
          QStringLiteral("Le serveur de mise à jour ne répond pas correctement.")},
         {"500", ServerExchange::respond(500, imageBytes(1024)),
          QStringLiteral("Le serveur de mise à jour ne répond pas correctement.")},
+        {"an empty image", ServerExchange::respond(200, {}), empty},
+        {"an empty image ended by the close", okOnTheWire({}, {}), empty},
+        {"an empty image in chunks", okOnTheWire("Transfer-Encoding: chunked\r\n", "0\r\n\r\n"), empty},
+        {"no content", ServerExchange::raw("HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n"), empty},
     };
     for (const auto& c : cases) {
         readyToDownload(c.image);
