@@ -103,9 +103,10 @@ public:
 
     void take() {
         const QByteArray piece = m_reply.readAll();
+        // After a stop, or a body in an encoding that was not asked for, the rest is dropped until the abort lands.
         if (piece.isEmpty() || m_outcome.stop != HttpExchange::Stop::none || m_refusedEncoding)
-            return;                     // after a stop the rest is dropped until the abort lands
-        if (unaskedEncoding(m_reply)) { // not the body that was asked for: none of it is handed over
+            return;
+        if (unaskedEncoding(m_reply)) { // none of a body that was not asked for is handed over
             m_refusedEncoding = true;
             QMetaObject::invokeMethod(&m_reply, &QNetworkReply::abort, Qt::QueuedConnection);
             return;
