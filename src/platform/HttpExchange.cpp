@@ -50,6 +50,19 @@ HttpExchange::Head headOf(const QNetworkReply& reply) {
     return head;
 }
 
+// Qt asks for compressed bodies by itself and then inflates them and drops their Content-Length, and it takes a cut
+// stream for a whole one: a caller that needs the length checked asks for the identity encoding alone, which Qt
+// leaves as it is, and an answer in another encoding is then not the body that was asked for.
+bool unaskedEncoding(const QNetworkReply& reply) {
+    if (reply.request().rawHeader("Accept-Encoding").trimmed().compare("identity", Qt::CaseInsensitive) != 0)
+        return false;
+    const QList<QByteArray> codings = reply.rawHeader("Content-Encoding").split(',');
+    return std::any_of(codings.begin(), codings.end(), [](const QByteArray& coding) {
+        const QByteArray name = coding.trimmed();
+        return !name.isEmpty() && name.compare("identity", Qt::CaseInsensitive) != 0;
+    });
+}
+
 bool bodyExpected(std::optional<int> status) {
     return status && *status >= 200 && *status != 204 && *status != 304;
 }
@@ -58,6 +71,12 @@ bool bodyExpected(std::optional<int> status) {
 // as the end of the body), and a malformed or overflowing chunk size reads as the last chunk: against a known length
 // both are caught here. A chunked body without a length keeps its framing inside Qt and is taken as Qt ends it.
 void checkFraming(const QNetworkReply& reply, HttpExchange::Outcome& outcome) {
+    // Before any other error: the abort that refused the body, or a cut in it, would say less.
+    if (outcome.stop == HttpExchange::Stop::none && unaskedEncoding(reply)) {
+        outcome.error = QNetworkReply::ProtocolFailure;
+        outcome.errorString = QStringLiteral("réponse dans un codage non demandé.");
+        return;
+    }
     const AnnouncedLength announced = announcedLength(reply);
     if (outcome.error != QNetworkReply::NoError || outcome.stop != HttpExchange::Stop::none ||
         !bodyExpected(outcome.status))
@@ -84,8 +103,14 @@ public:
 
     void take() {
         const QByteArray piece = m_reply.readAll();
-        if (piece.isEmpty() || m_outcome.stop != HttpExchange::Stop::none)
-            return; // after a stop the rest is dropped until the abort lands
+        // After a stop, or a body in an encoding that was not asked for, the rest is dropped until the abort lands.
+        if (piece.isEmpty() || m_outcome.stop != HttpExchange::Stop::none || m_refusedEncoding)
+            return;
+        if (unaskedEncoding(m_reply)) { // none of a body that was not asked for is handed over
+            m_refusedEncoding = true;
+            QMetaObject::invokeMethod(&m_reply, &QNetworkReply::abort, Qt::QueuedConnection);
+            return;
+        }
         m_outcome.bytesReceived += piece.size();
         const HttpExchange::Head head = headOf(m_reply);
         const qint64 allowed =
@@ -114,6 +139,7 @@ private:
     const HttpExchange::Limits& m_limits;
     HttpExchange::Sink m_sink;
     HttpExchange::Outcome& m_outcome;
+    bool m_refusedEncoding = false;
 };
 
 } // namespace

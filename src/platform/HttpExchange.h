@@ -51,7 +51,9 @@ struct Outcome {
 
 // Sends the request (a body only when `payload` is not empty) and waits for its end or for a bound to stop it.
 // A body that ends short of its announced length is a RemoteHostClosedError, contradictory Content-Length values
-// a ProtocolFailure, whatever the reply itself says.
+// a ProtocolFailure, whatever the reply itself says. Qt inflates a compressed body unless the request names its own
+// Accept-Encoding, and then no length can be checked; a request that accepts only "identity" gets the body as sent,
+// and an answer in any other encoding is a ProtocolFailure that stops at its first piece and hands none of it over.
 QCoro::Task<Outcome> run(QNetworkAccessManager& manager, QNetworkRequest request, QByteArray method, QByteArray payload,
                          Limits limits, Sink sink = {});
 

@@ -85,6 +85,9 @@ QCoro::Task<DownloadService::Outcome> DownloadService::start(QUrl url, std::func
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    // The saved file must be the bytes announced, checked against their length: no compressed answer, even after
+    // a redirect (Qt sends the same headers again).
+    request.setRawHeader("Accept-Encoding", "identity");
     const HttpExchange::Limits limits{m_options.idleTimeout, m_options.timeLimit, m_options.sizeLimit};
     // The image goes to the file as it arrives; an error page is read and dropped.
     qint64 written = 0;
@@ -115,6 +118,8 @@ QCoro::Task<DownloadService::Outcome> DownloadService::start(QUrl url, std::func
         failure = UpdateFailure::other(UpdateHttp::transportErrorText(answer.error, answer.errorString));
     else if (!answer.status)
         failure = UpdateFailure::of(UpdateError::serverError);
+    else if (written == 0)
+        failure = UpdateFailure::other(QStringLiteral("téléchargement vide, abandonné."));
     else if (answer.announcedLength && written != *answer.announcedLength) // only a whole image takes the final name
         failure = UpdateFailure::other(UpdateHttp::transportErrorText(QNetworkReply::RemoteHostClosedError, {}));
     else if (!target.commit())

@@ -16,11 +16,14 @@ constexpr qint64 smallCap = 64 * 1024;
 // What one read of the connection may bring past the cap before the exchange stops reading it.
 constexpr qint64 oneReadAtMost = 1024 * 1024;
 
-HttpExchange::Outcome exchangeWith(LocalHttpServer& server, HttpExchange::Limits limits, HttpExchange::Sink sink = {}) {
+HttpExchange::Outcome exchangeWith(LocalHttpServer& server, HttpExchange::Limits limits, HttpExchange::Sink sink = {},
+                                   const QByteArray& acceptedEncoding = {}) {
     LoopbackNetworkAccess network;
+    QNetworkRequest request(server.url(route));
+    if (!acceptedEncoding.isEmpty())
+        request.setRawHeader("Accept-Encoding", acceptedEncoding);
     const QByteArray method("GET");
-    return QCoro::waitFor(
-        HttpExchange::run(network.manager(), QNetworkRequest(server.url(route)), method, {}, limits, std::move(sink)));
+    return QCoro::waitFor(HttpExchange::run(network.manager(), request, method, {}, limits, std::move(sink)));
 }
 
 HttpExchange::Outcome exchangeWith(const ServerExchange& exchange, HttpExchange::Limits limits,
@@ -198,4 +201,41 @@ TEST(HttpExchange, ABodyThatAgreesWithItsHeadIsWhole) {
     EXPECT_EQ(redirected.status, 200);
     EXPECT_EQ(redirected.error, QNetworkReply::NoError);
     EXPECT_EQ(redirected.body, "hello");
+}
+
+TEST(HttpExchange, ARequestForTheBodyAsSentGetsNoOtherEncoding) {
+    const QByteArray hello = qCompress("hello").mid(4); // a zlib stream, HTTP's "deflate"
+    const QByteArray deflateOf = "Content-Length: " + QByteArray::number(hello.size()) + "\r\nContent-Encoding: ";
+    const struct {
+        const char* name;
+        ServerExchange answer;
+        QNetworkReply::NetworkError error;
+        QByteArray body;
+    } cases[] = {
+        {"no encoding", onTheWire("200 OK", "Content-Length: 5\r\n", "hello"), QNetworkReply::NoError, "hello"},
+        {"the identity encoding", onTheWire("200 OK", "Content-Length: 5\r\nContent-Encoding: Identity\r\n", "hello"),
+         QNetworkReply::NoError, "hello"},
+        {"deflate", onTheWire("200 OK", deflateOf + "deflate\r\n", hello), QNetworkReply::ProtocolFailure, {}},
+        {"deflate after identity",
+         onTheWire("200 OK", deflateOf + "identity, deflate\r\n", hello),
+         QNetworkReply::ProtocolFailure,
+         {}},
+        {"deflate, cut",
+         onTheWire("200 OK", deflateOf + "deflate\r\n", hello.left(6)),
+         QNetworkReply::ProtocolFailure,
+         {}},
+        {"deflate without a length",
+         onTheWire("200 OK", "Content-Encoding: deflate\r\n", hello),
+         QNetworkReply::ProtocolFailure,
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LocalHttpServer server;
+        server.route(route, c.answer);
+        const HttpExchange::Outcome outcome = exchangeWith(server, {60s, 60s, smallCap}, {}, "identity");
+        EXPECT_EQ(outcome.status, 200);
+        EXPECT_EQ(outcome.error, c.error) << outcome.errorString.toStdString();
+        EXPECT_EQ(outcome.body, c.body) << "the body as sent, or none of it";
+    }
 }

@@ -1,6 +1,7 @@
 #include "updates/AppUpdateController.h"
 #include "app/ContentView.h"
 #include "support/LocalHttpServer.h"
+#include "support/QtPrinters.h"
 #include "support/TestPlatform.h"
 
 #include <QCoroTask>
@@ -8,8 +9,10 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +45,38 @@ QByteArray inHttpChunks(const QByteArray& body, qsizetype step) {
         framed += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
     }
     return framed;
+}
+
+// Bytes that deflate to about half their size, so that a cut stream still inflates to a good part of them.
+QByteArray compressibleImage(qsizetype size) {
+    QRandomGenerator letters(7);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char& byte : bytes)
+        byte = char('a' + letters.bounded(16));
+    return bytes;
+}
+
+// The body as HTTP's "deflate" (a zlib stream) and "gzip" encodings send it.
+QByteArray deflated(const QByteArray& body) {
+    return qCompress(body).mid(4); // past Qt's own length prefix
+}
+
+quint32 crc32Of(const QByteArray& bytes) {
+    quint32 crc = 0xffffffffu;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray gzipped(const QByteArray& body) {
+    const QByteArray zlib = deflated(body);
+    QByteArray trailer(8, Qt::Uninitialized);
+    qToLittleEndian(crc32Of(body), trailer.data());
+    qToLittleEndian(quint32(body.size()), trailer.data() + 4);
+    return QByteArray("\x1f\x8b\x08\0\0\0\0\0\0\xff", 10) + zlib.mid(2, zlib.size() - 6) + trailer;
 }
 
 // A 200 with these header lines and this body as they are on the wire.
@@ -357,6 +392,7 @@ TEST_F(AppUpdateControllerTest, FailedDownloadsLeaveNothingBehind) {
     const QByteArray announced = "Content-Length: " + QByteArray::number(image.size()) + "\r\n";
     const QByteArray announcedInChunks = announced + "Transfer-Encoding: chunked\r\n";
     const QString cut = failedCheck("le serveur a coupé la connexion.");
+    const QString empty = failedCheck("téléchargement vide, abandonné.");
     const struct {
         const char* name;
         ServerExchange image;
@@ -375,6 +411,10 @@ TEST_F(AppUpdateControllerTest, FailedDownloadsLeaveNothingBehind) {
          QStringLiteral("Le serveur de mise à jour ne répond pas correctement.")},
         {"500", ServerExchange::respond(500, imageBytes(1024)),
          QStringLiteral("Le serveur de mise à jour ne répond pas correctement.")},
+        {"an empty image", ServerExchange::respond(200, {}), empty},
+        {"an empty image ended by the close", okOnTheWire({}, {}), empty},
+        {"an empty image in chunks", okOnTheWire("Transfer-Encoding: chunked\r\n", "0\r\n\r\n"), empty},
+        {"no content", ServerExchange::raw("HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n"), empty},
     };
     for (const auto& c : cases) {
         readyToDownload(c.image);
@@ -384,6 +424,67 @@ TEST_F(AppUpdateControllerTest, FailedDownloadsLeaveNothingBehind) {
         EXPECT_EQ(filesUnder(downloads.path()), QStringList()) << c.name;
     }
     EXPECT_TRUE(test.fileRevealer->revealed.isEmpty());
+}
+
+// The image is asked for as sent, so that its length can be checked; a server that compresses it all the same gets
+// its answer refused, whole or cut, since the saved file must be the bytes announced.
+TEST_F(AppUpdateControllerTest, AnImageIsTakenOnlyAsSent) {
+    const QByteArray image = compressibleImage(100 * 1024);
+    const auto lengthOf = [](const QByteArray& body) { return "Content-Length: " + QByteArray::number(body.size()); };
+    const auto cutHalfway = [&](const QByteArray& encoding, const QByteArray& body) {
+        return okOnTheWire("Content-Encoding: " + encoding + "\r\n" + lengthOf(body) + "\r\n",
+                           body.left(body.size() / 2));
+    };
+    const auto whole = [&](const QByteArray& encoding, const QByteArray& body) {
+        return okOnTheWire("Content-Encoding: " + encoding + "\r\n" + lengthOf(body) + "\r\n", body);
+    };
+    const QString movedPath = QStringLiteral("/moved.dmg");
+    const struct {
+        const char* name;
+        ServerExchange image;
+        std::optional<ServerExchange> movedTo; // the image answers with a redirect to this
+    } cases[] = {
+        {"gzip, cut", cutHalfway("gzip", gzipped(image)), {}},
+        {"deflate, cut", cutHalfway("deflate", deflated(image)), {}},
+        {"gzip, cut, without a length",
+         okOnTheWire("Content-Encoding: gzip\r\n", gzipped(image).left(gzipped(image).size() / 2)),
+         {}},
+        {"gzip, cut, behind a redirect", {}, cutHalfway("gzip", gzipped(image))},
+        {"gzip, whole", whole("gzip", gzipped(image)), {}},
+        {"deflate, whole", whole("deflate", deflated(image)), {}},
+        {"gzip, whole, behind a redirect", {}, whole("gzip", gzipped(image))},
+        {"an encoding Qt does not know", whole("x-unknown", image), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        readyToDownload(
+            c.movedTo ? ServerExchange::respond(302, {}, "Location: " + server.url(movedPath).toEncoded() + "\r\n")
+                      : c.image);
+        if (c.movedTo)
+            server.route(movedPath, *c.movedTo);
+        server.heads.clear();
+        download();
+        EXPECT_EQ(controller->status().state, State::failed);
+        EXPECT_EQ(controller->status().failureText, failedCheck("réponse du serveur mal formée."));
+        EXPECT_LT(controller->downloadProgress(), 1.0);
+        EXPECT_EQ(filesUnder(downloads.path()), QStringList());
+        // Qt may send a request again on a new connection: each one asks for the image as sent.
+        ASSERT_FALSE(server.heads.isEmpty());
+        if (c.movedTo) {
+            EXPECT_TRUE(server.heads.last().startsWith("GET " + movedPath.toUtf8() + ' '));
+        }
+        for (const QByteArray& head : server.heads)
+            EXPECT_TRUE(head.toLower().split('\r').contains("\naccept-encoding: identity")) << head.toStdString();
+    }
+    EXPECT_TRUE(test.fileRevealer->revealed.isEmpty());
+
+    // An answer that names the identity encoding is the image as sent.
+    readyToDownload(whole("identity", image));
+    download();
+    EXPECT_EQ(controller->status().state, State::downloaded);
+    QFile stored(controller->downloadedFile());
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), image);
 }
 
 TEST_F(AppUpdateControllerTest, ADownloadStopsAtItsTimeLimit) {
