@@ -4,7 +4,7 @@
 //   folder_size_bench [FOLDER] [RUNS]      (defaults: /usr, 5)
 //
 // A first round warms the cache; the counted rounds run both in turn; medians are printed.
-#include "disk/FolderAllocatedSize.h"
+#include "platform/FolderAllocatedSize.h"
 
 #include "BenchSupport.h"
 

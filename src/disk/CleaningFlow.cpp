@@ -5,8 +5,8 @@
 #include "disk/CleaningJobKinds.h"
 #include "disk/CleaningTexts.h"
 #include "disk/CleaningZones.h"
-#include "disk/FolderAllocatedSize.h"
 #include "platform/BackgroundPools.h"
+#include "platform/FolderAllocatedSize.h"
 
 #include <QFile>
 

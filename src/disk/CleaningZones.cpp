@@ -1,6 +1,6 @@
 #include "disk/CleaningZones.h"
 
-#include "disk/FolderAllocatedSize.h"
+#include "platform/FolderAllocatedSize.h"
 
 #include <QFile>
 

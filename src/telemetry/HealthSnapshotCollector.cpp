@@ -1,6 +1,6 @@
 #include "telemetry/HealthSnapshotCollector.h"
 
-#include "disk/FolderAllocatedSize.h"
+#include "platform/FolderAllocatedSize.h"
 #include "telemetry/TelemetryProbes.h"
 
 #include <QFile>

@@ -2,6 +2,7 @@
 
 #include "platform/FileRevealer.h"
 #include "platform/HttpExchange.h"
+#include "platform/HttpRules.h"
 #include "platform/NetworkAccess.h"
 #include "platform/UrlOpener.h"
 #include "updates/DownloadService.h"
@@ -100,9 +101,9 @@ QCoro::Task<AppUpdateController::VersionFetch> AppUpdateController::fetchLatestV
     if (answer.stop == HttpExchange::Stop::tooLarge)
         co_return UpdateFailure::of(UpdateError::invalidVersionFile);
     if (answer.stop == HttpExchange::Stop::timedOut)
-        co_return UpdateFailure::other(UpdateHttp::transportErrorText(QNetworkReply::TimeoutError, {}));
+        co_return UpdateFailure::other(HttpRules::transportErrorText(QNetworkReply::TimeoutError, {}));
     if (answer.error != QNetworkReply::NoError)
-        co_return UpdateFailure::other(UpdateHttp::transportErrorText(answer.error, answer.errorString));
+        co_return UpdateFailure::other(HttpRules::transportErrorText(answer.error, answer.errorString));
     if (!answer.status)
         co_return UpdateFailure::of(UpdateError::serverError);
     const QByteArray& body = answer.body;

@@ -1,6 +1,7 @@
 #include "updates/DownloadService.h"
 
 #include "platform/HttpExchange.h"
+#include "platform/HttpRules.h"
 #include "platform/NetworkAccess.h"
 #include "updates/UpdateHttp.h"
 
@@ -115,13 +116,13 @@ QCoro::Task<DownloadService::Outcome> DownloadService::start(QUrl url, std::func
     else if (answer.stop == HttpExchange::Stop::refused)
         failure = UpdateFailure::other(target.writeError());
     else if (answer.error != QNetworkReply::NoError)
-        failure = UpdateFailure::other(UpdateHttp::transportErrorText(answer.error, answer.errorString));
+        failure = UpdateFailure::other(HttpRules::transportErrorText(answer.error, answer.errorString));
     else if (!answer.status)
         failure = UpdateFailure::of(UpdateError::serverError);
     else if (written == 0)
         failure = UpdateFailure::other(QStringLiteral("téléchargement vide, abandonné."));
     else if (answer.announcedLength && written != *answer.announcedLength) // only a whole image takes the final name
-        failure = UpdateFailure::other(UpdateHttp::transportErrorText(QNetworkReply::RemoteHostClosedError, {}));
+        failure = UpdateFailure::other(HttpRules::transportErrorText(QNetworkReply::RemoteHostClosedError, {}));
     else if (!target.commit())
         failure = UpdateFailure::other(target.writeError());
     if (failure) {

@@ -2,7 +2,7 @@
 #include "platform/WalkCalls.h"
 
 #include "app/ContentView.h"
-#include "disk/FolderAllocatedSize.h"
+#include "platform/FolderAllocatedSize.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "disk/FolderAllocatedSize.h"
+#include "platform/FolderAllocatedSize.h"
 
 #include "platform/TreeWalker.h"
 
