@@ -7,7 +7,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tidewright"));
     QApplication::setQuitOnLastWindowClosed(false);
-    SingleInstance instance;
+    SingleInstance instance(TidewrightApp::instanceServerName());
     if (instance.notifyRunningInstance())
         return 0; // the running instance shows its window
     TidewrightApp app;

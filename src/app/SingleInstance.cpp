@@ -1,8 +1,5 @@
 #include "app/SingleInstance.h"
 
-#include "disk/CleaningZones.h"
-#include "platform/SystemLayout.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
@@ -39,14 +36,10 @@ SingleInstance::SingleInstance(QString serverName, QObject* parent)
 
 SingleInstance::~SingleInstance() = default;
 
-QString SingleInstance::defaultServerName() {
-    const SystemLayout layout = SystemLayout::fromEnvironment();
+QString SingleInstance::defaultServerName(const QString& home, const QStringList& cleanedFolders) {
     const QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    QStringList cleaned;
-    for (const CleaningTarget& zone : CleaningZones::table(layout))
-        cleaned.append(zone.path);
     return serverNameFor(qEnvironmentVariable("XDG_RUNTIME_DIR"),
-                         QDir::isAbsolutePath(state) ? state : layout.home + QStringLiteral("/.local/state"), cleaned);
+                         QDir::isAbsolutePath(state) ? state : home + QStringLiteral("/.local/state"), cleanedFolders);
 }
 
 QString SingleInstance::serverNameFor(const QString& runtimeFolder, const QString& stateFolder,

@@ -15,11 +15,11 @@ class QLocalServer;
 class SingleInstance final : public QObject {
     Q_OBJECT
 public:
-    explicit SingleInstance(QString serverName = defaultServerName(), QObject* parent = nullptr);
+    explicit SingleInstance(QString serverName, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // serverNameFor() with $XDG_RUNTIME_DIR, the user's state folder and the folders the cleaning zones empty.
-    static QString defaultServerName();
+    // serverNameFor() with $XDG_RUNTIME_DIR and the user's state folder ($XDG_STATE_HOME, else under `home`).
+    static QString defaultServerName(const QString& home, const QStringList& cleanedFolders);
 
     // In `runtimeFolder` when it is set, private and outside every one of `cleanedFolders`, else in a private
     // folder "Tidewright" made under `stateFolder`, when that is outside them: a cleaning must never take the

@@ -2,11 +2,14 @@
 
 #include "app/ContentView.h"
 #include "app/RetroSoundPlayer.h"
+#include "app/SingleInstance.h"
 #include "app/views/MainWindow.h"
 #include "app/views/QtTrayHost.h"
 #include "app/views/QtWindowSystem.h"
+#include "disk/CleaningZones.h"
 #include "platform/AudioOutput.h"
 #include "platform/Resources.h"
+#include "platform/SystemLayout.h"
 #include "updates/AppUpdateController.h"
 #include "updates/AppUpdateServices.h"
 
@@ -47,6 +50,14 @@ void TidewrightApp::registerFonts() {
     const QString resource = QStringLiteral(":/fonts/VT323-Regular.ttf");
     if (QFile::exists(resource))
         QFontDatabase::addApplicationFont(resource);
+}
+
+QString TidewrightApp::instanceServerName() {
+    const SystemLayout layout = SystemLayout::fromEnvironment();
+    QStringList cleaned;
+    for (const CleaningTarget& zone : CleaningZones::table(layout))
+        cleaned.append(zone.path);
+    return SingleInstance::defaultServerName(layout.home, cleaned);
 }
 
 std::unique_ptr<AppUpdateController> TidewrightApp::makeUpdateController(const Platform& platform) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <memory>
 
 struct Platform;
@@ -17,6 +19,8 @@ public:
     ~TidewrightApp();
 
     static void registerFonts();
+    // Where the running program listens for later launches: never in a folder a cleaning empties.
+    static QString instanceServerName();
     static std::unique_ptr<AppUpdateController> makeUpdateController(const Platform& platform);
 
     void showWindow();
