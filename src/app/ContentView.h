@@ -11,7 +11,6 @@
 #include "apps/AppsState.h"
 #include "apps/StartupState.h"
 #include "console/ConsoleState.h"
-#include "console/ElizaChatOutcome.h"
 #include "disk/CleaningState.h"
 #include "disk/DeepSearchState.h"
 #include "disk/StorageState.h"

@@ -14,3 +14,9 @@ struct ConsoleState {
     qint64 formatPanicCountdown = 5;
     bool formatPanicFlashOn = false;
 };
+
+// How one request to the chat model ended: the reply, or the failure's text as it may be shown.
+struct ElizaChatOutcome {
+    bool succeeded = false;
+    QString text;
+};
