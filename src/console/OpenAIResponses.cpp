@@ -103,16 +103,25 @@ Folded folded(const QString& text) {
     return out;
 }
 
+// Unicode's default-ignorable code points, assigned or not, and the Braille blank: characters that draw as nothing
+// although some of them are letters or symbols (the Hangul fillers).
+const char drawnAsNothing[] = "\\x{00AD}\\x{034F}\\x{061C}\\x{115F}-\\x{1160}\\x{17B4}-\\x{17B5}\\x{180B}-\\x{180F}"
+                              "\\x{200B}-\\x{200F}\\x{202A}-\\x{202E}\\x{2060}-\\x{206F}\\x{2800}\\x{3164}"
+                              "\\x{FE00}-\\x{FE0F}\\x{FEFF}\\x{FFA0}\\x{FFF0}-\\x{FFF8}\\x{1BCA0}-\\x{1BCA3}"
+                              "\\x{1D173}-\\x{1D17A}\\x{E0000}-\\x{E0FFF}";
+
 // The key's characters in order, in any letter case, with any run of what does not show or shows as blank between
-// two of them: combining marks, format and control characters, separators and white space. Marks after the last
-// character go too, or they would land on whatever precedes the copy.
+// two of them: combining marks, format and control characters, separators, white space and what draws as nothing.
+// Marks after the last character go too, or they would land on whatever precedes the copy.
 QRegularExpression keyPattern(const QString& key) {
     QStringList characters;
     for (const char32_t c : key.normalized(QString::NormalizationForm_KC).toUcs4())
         characters.append(QRegularExpression::escape(QString::fromUcs4(&c, 1)));
-    return QRegularExpression(
-        characters.join(QStringLiteral("[\\p{M}\\p{Cf}\\p{Cc}\\p{Z}\\s]*")) + QStringLiteral("\\p{M}*"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    return QRegularExpression(characters.join(QStringLiteral("[\\p{M}\\p{Cf}\\p{Cc}\\p{Z}\\s") +
+                                              QLatin1String(drawnAsNothing) + QStringLiteral("]*")) +
+                                  QStringLiteral("\\p{M}*"),
+                              QRegularExpression::CaseInsensitiveOption |
+                                  QRegularExpression::UseUnicodePropertiesOption);
 }
 
 // Where the copies of the key lie in `text`, in order and merged where they touch the same code point.
