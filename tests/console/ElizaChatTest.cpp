@@ -320,6 +320,23 @@ TEST(OpenAIResponses, TheKeyIsFoundThroughCharactersThatDrawAsNothing) {
     }
 }
 
+// A copy nested in copies of itself: each removal joins the halves around it into the next copy. At a mebibyte, a
+// scrub that rescans the text after each removal takes minutes.
+TEST(OpenAIResponses, NestedCopiesGoInOneScrub) {
+    const QString first = key.left(8);
+    const QString second = interleaved(key.mid(8), u"\u200B", false) + QStringLiteral("\u0301");
+    const qsizetype depth = 1024 * 1024 / (first.size() + second.size());
+    const QString nested = first.repeated(depth) + second.repeated(depth);
+    EXPECT_EQ(OpenAIResponses::withoutKey(QStringLiteral("début ") + nested + QStringLiteral(" fin"), key),
+              QStringLiteral("début  fin"));
+    // An unmatched half stays, wherever the matched ones sit.
+    EXPECT_EQ(OpenAIResponses::withoutKey(first + nested + QStringLiteral(" fin"), key),
+              first + QStringLiteral(" fin"));
+    EXPECT_EQ(OpenAIResponses::withoutKey(nested + second, key), second);
+    const QString fullwidthFirst = QString(first).replace(QLatin1Char('S'), QChar(0xFF33));
+    EXPECT_EQ(OpenAIResponses::withoutKey(fullwidthFirst.repeated(3) + key + second.repeated(3), key), QString());
+}
+
 TEST(OpenAIResponses, ErrorTextsAreOneLineWithoutTheKeyAndCapped) {
     EXPECT_EQ(OpenAIResponses::errorDescription(401, R"({"error":{"message":"bad key"}})"), QStringLiteral("bad key"));
     EXPECT_EQ(OpenAIResponses::errorDescription(401, "\xff\xfe"), QStringLiteral("HTTP 401"));
