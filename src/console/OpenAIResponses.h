@@ -27,9 +27,9 @@ DecodedReply decodeReply(const QByteArray& body);
 QString errorDescription(int status, const QByteArray& body);
 
 // The text without any copy of the key: in any letter case, in fullwidth or other compatibility look-alikes, and also
-// when line breaks, other white space, control or format characters or combining marks (a variation selector, a
-// grapheme joiner) sit between its characters. Every text from the server goes through this before it is shown,
-// logged or kept.
+// when line breaks, other white space, control or format characters, combining marks (a variation selector, a
+// grapheme joiner) or characters that draw as nothing (a Hangul filler, the Braille blank) sit between its
+// characters. Every text from the server goes through this before it is shown, logged or kept.
 QString withoutKey(QString text, const QString& key);
 
 // A failure text as it may be shown: one line, without any copy of the key, at most 200 characters.

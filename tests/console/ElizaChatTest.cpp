@@ -284,6 +284,59 @@ TEST(OpenAIResponses, TheKeyIsFoundThroughInvisibleCharactersAndLookAlikes) {
     EXPECT_EQ(OpenAIResponses::withoutKey(nearMiss, key), nearMiss);
 }
 
+// Characters that draw as nothing although they are letters, symbols or unassigned: the Hangul fillers, the Braille
+// blank and the rest of the default-ignorable code points.
+TEST(OpenAIResponses, TheKeyIsFoundThroughCharactersThatDrawAsNothing) {
+    const struct {
+        const char* name;
+        const char16_t* between;
+    } cases[] = {
+        {"Hangul choseong filler", u"\u115F"},
+        {"Hangul jungseong filler", u"\u1160"},
+        {"Hangul filler", u"\u3164"},
+        {"halfwidth Hangul filler", u"\uFFA0"},
+        {"Braille blank", u"\u2800"},
+        {"soft hyphen", u"\u00AD"},
+        {"Arabic letter mark", u"\u061C"},
+        {"Khmer inherent vowel", u"\u17B4"},
+        {"Mongolian vowel separator", u"\u180E"},
+        {"unassigned in the invisible operators", u"\u2065"},
+        {"unassigned before the specials", u"\uFFF0"},
+        {"shorthand format overlap", u"\U0001BCA0"},
+        {"musical symbol begin beam", u"\U0001D173"},
+        {"tag letter", u"\U000E0041"},
+        {"variation selector 17", u"\U000E0100"},
+        {"unassigned at the end of the tags block", u"\U000E0FFF"},
+        {"fillers and blanks mixed", u"\u3164\u2800\uFFA0\u00AD\u200B"},
+    };
+    const QString around = QStringLiteral("\u3131 \u2801 ");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString copy = interleaved(key, c.between, false);
+        EXPECT_EQ(OpenAIResponses::withoutKey(around + copy + QStringLiteral(" fin"), key),
+                  around + QStringLiteral(" fin"));
+        const QString nearMiss = around + interleaved(key.chopped(1), c.between, true);
+        EXPECT_EQ(OpenAIResponses::withoutKey(nearMiss, key), nearMiss);
+    }
+}
+
+// A copy nested in copies of itself: each removal joins the halves around it into the next copy. At a mebibyte, a
+// scrub that rescans the text after each removal takes minutes.
+TEST(OpenAIResponses, NestedCopiesGoInOneScrub) {
+    const QString first = key.left(8);
+    const QString second = interleaved(key.mid(8), u"\u200B", false) + QStringLiteral("\u0301");
+    const qsizetype depth = 1024 * 1024 / (first.size() + second.size());
+    const QString nested = first.repeated(depth) + second.repeated(depth);
+    EXPECT_EQ(OpenAIResponses::withoutKey(QStringLiteral("début ") + nested + QStringLiteral(" fin"), key),
+              QStringLiteral("début  fin"));
+    // An unmatched half stays, wherever the matched ones sit.
+    EXPECT_EQ(OpenAIResponses::withoutKey(first + nested + QStringLiteral(" fin"), key),
+              first + QStringLiteral(" fin"));
+    EXPECT_EQ(OpenAIResponses::withoutKey(nested + second, key), second);
+    const QString fullwidthFirst = QString(first).replace(QLatin1Char('S'), QChar(0xFF33));
+    EXPECT_EQ(OpenAIResponses::withoutKey(fullwidthFirst.repeated(3) + key + second.repeated(3), key), QString());
+}
+
 TEST(OpenAIResponses, ErrorTextsAreOneLineWithoutTheKeyAndCapped) {
     EXPECT_EQ(OpenAIResponses::errorDescription(401, R"({"error":{"message":"bad key"}})"), QStringLiteral("bad key"));
     EXPECT_EQ(OpenAIResponses::errorDescription(401, "\xff\xfe"), QStringLiteral("HTTP 401"));
