@@ -1,5 +1,5 @@
-#include "platform/FileTree.h"
 #include "platform/WalkCalls.h"
+#include "support/FileTree.h"
 
 #include "platform/TreeWalker.h"
 
