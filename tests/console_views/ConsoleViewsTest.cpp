@@ -136,7 +136,7 @@ TEST_F(ConsoleViewsTest, TheRainStaysAboveAPrankThatStartsUnderIt) {
     ASSERT_TRUE(prank->isVisible());
     const QObjectList layers = rain->parentWidget()->children(); // the last one is drawn on top
     EXPECT_GT(layers.indexOf(rain), layers.indexOf(prank));
-    const QImage image = shoot(QStringLiteral("console-matrix-over-format.png"));
+    const QImage image = shoot(QStringLiteral("console-matrix-over-format"));
     const QPoint corner = prank->mapTo(window.get(), QPoint(prank->width() - 40, prank->height() - 40));
     EXPECT_LT(image.pixelColor(corner).red(), 100) << "no red flash through the rain";
 }

@@ -161,7 +161,7 @@ TEST_F(UpdatesSectionViewTest, AFixtureCatalogListsSourcesAndOnlyThePendingAppli
     EXPECT_EQ(lines.mid(lines.size() - 2),
               (QStringList{QStringLiteral("- EXAMPLE APP"), QStringLiteral("- <B>OUTIL & CO</B>")}));
     EXPECT_FALSE(lines.contains(QStringLiteral("- ALREADY CURRENT")));
-    shoot("updates");
+    shoot("updates-catalog");
 
     // The next scan's lines replace these.
     seed([](UpdatesState& state) {
