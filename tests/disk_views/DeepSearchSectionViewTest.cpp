@@ -60,10 +60,7 @@ protected:
 
     void SetUp() override {
         record.refreshStorageDisks();
-        record.selectSection(SidebarSection::malware);
-        window.resize(1280, 1500);
-        window.show();
-        flush();
+        showOn(SidebarSection::malware, {1280, 1500});
     }
 
     void seedFindings(bool scanning) {

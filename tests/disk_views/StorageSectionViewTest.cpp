@@ -75,10 +75,7 @@ protected:
 
     void SetUp() override {
         record.refreshStorageDisks();
-        record.selectSection(SidebarSection::storage);
-        window.resize(1280, 820);
-        window.show();
-        flush();
+        showOn(SidebarSection::storage, {1280, 820});
     }
 
     void seedFinishedScan() {

@@ -108,6 +108,13 @@ void WindowFixture::SetUpTestSuite() {
     loadRetroFont();
 }
 
+void WindowFixture::showOn(SidebarSection section, QSize size) {
+    record.selectSection(section);
+    window.resize(size);
+    window.show();
+    flush();
+}
+
 void WindowFixture::flush() {
     deliverChanges(record);
 }

@@ -4,6 +4,7 @@
 #include "app/views/MainWindow.h"
 #include "app/views/RetroButton.h"
 #include "app/views/RetroText.h"
+#include "app/views/RowStack.h"
 #include "app/views/SectionFrame.h"
 #include "support/QtPrinters.h"
 #include "support/TestPlatform.h"
@@ -40,6 +41,14 @@ struct SectionFixture {
     QList<RetroButton*> buttons(const QString& label, QWidget* root = nullptr) const;
     // The one shown button with this label, or null when there is none or more than one.
     RetroButton* button(const QString& label, QWidget* root = nullptr) const;
+    // The rows the section's row stack shows, in their order.
+    template <typename Row> QList<Row*> shownRows() const {
+        QList<Row*> shown;
+        RowStack* stack = frame->findChild<RowStack*>();
+        for (const QUuid& id : stack->shownIdentifiers())
+            shown.append(qobject_cast<Row*>(stack->rowFor(id)));
+        return shown;
+    }
 };
 
 // The whole window over a record of test fakes, the base of a view test's fixture; the test sizes and shows it.
@@ -49,6 +58,8 @@ protected:
     explicit WindowFixture(const std::function<void(TestPlatform&)>& fakes = {});
     static void SetUpTestSuite();
 
+    // Shows the window at `size` on `section`.
+    void showOn(SidebarSection section, QSize size);
     void flush();
     template <typename T> T* find(const QString& name = {}) { return window.findChild<T*>(name); }
     // The frame of the section shown, and its parts by name.
