@@ -85,7 +85,7 @@ TEST(StorageScanEngine, NeverFollowsOrCountsLinksAndCountsEachHardLinkPath) {
     tree.symlink("..", "a/loop");
     tree.symlink(tree.root(), "a/absolute-loop");
     tree.symlink("missing", "a/dangling");
-    ::mkfifo(tree.at("a/pipe").c_str(), 0644);
+    tree.fifo("a/pipe");
 
     const auto result = StorageScanEngine().scan(tree.rootPath(), 20, true);
     EXPECT_EQ(result.scannedFilesCount, 2);
