@@ -16,6 +16,7 @@
 #include "support/RecordTestAccess.h"
 #include "support/RetroFont.h"
 #include "support/Screenshot.h"
+#include "support/SectionFixture.h"
 #include "support/TestPlatform.h"
 #include "updates/AppUpdateController.h"
 
@@ -31,24 +32,13 @@
 
 namespace {
 
-class FrameViewTest : public ::testing::Test {
+class FrameViewTest : public WindowFixture {
 protected:
-    static void SetUpTestSuite() { loadRetroFont(); }
-
     void SetUp() override {
         window.resize(1280, 820);
         window.show();
         flush();
     }
-
-    void flush() { deliverChanges(record); }
-
-    template <typename T> T* find() { return window.findChild<T*>(); }
-
-    TestPlatform platform;
-    ContentView record{platform.platform()};
-    AppUpdateController updater{AppUpdateConfiguration{}};
-    MainWindow window{record, updater};
 };
 
 TEST_F(FrameViewTest, RendersEverySectionInItsFrame) {

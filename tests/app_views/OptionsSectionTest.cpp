@@ -13,6 +13,7 @@
 #include "support/ChangeFlush.h"
 #include "support/RetroFont.h"
 #include "support/Screenshot.h"
+#include "support/SectionFixture.h"
 #include "support/TestPlatform.h"
 #include "updates/AppUpdateController.h"
 #include "updates/views/AppUpdateOptionsBlock.h"
@@ -31,9 +32,14 @@
 
 namespace {
 
-class OptionsSectionTest : public ::testing::Test {
+class OptionsSectionTest : public WindowFixture {
 protected:
-    static void SetUpTestSuite() { loadRetroFont(); }
+    OptionsSectionTest()
+        : WindowFixture([](TestPlatform& fakes) {
+              fakes.credentials->secrets.insert(OpenAIKeyStore::account(), QStringLiteral("sk-stored-1234"));
+              fakes.layout.floppyDumpPassphrase = QStringLiteral("0123456789abcdef0123456789ABCDEF");
+              fakes.layout.donationPageAddress = QStringLiteral("https://example.org/don");
+          }) {}
 
     void SetUp() override {
         window.resize(1280, 820);
@@ -43,9 +49,6 @@ protected:
         platform.sound->takePlayed(); // the section switch's own sound
     }
 
-    void flush() { deliverChanges(record); }
-
-    SectionFrame* frame() { return window.findChild<MainPanel*>()->sectionContainer()->frame(); }
     // The section's own rows; the self-update block's button and the dump buttons are checked on their own.
     QStringList rowTexts() {
         const auto* selfUpdate = frame()->findChild<AppUpdateOptionsBlock*>();
@@ -72,17 +75,6 @@ protected:
         }
         return {};
     }
-
-    TestPlatform platform = [] {
-        TestPlatform fakes;
-        fakes.credentials->secrets.insert(OpenAIKeyStore::account(), QStringLiteral("sk-stored-1234"));
-        fakes.layout.floppyDumpPassphrase = QStringLiteral("0123456789abcdef0123456789ABCDEF");
-        fakes.layout.donationPageAddress = QStringLiteral("https://example.org/don");
-        return fakes;
-    }();
-    ContentView record{platform.platform()};
-    AppUpdateController updater{AppUpdateConfiguration{}};
-    MainWindow window{record, updater};
 };
 
 } // namespace

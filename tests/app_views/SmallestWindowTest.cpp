@@ -5,6 +5,7 @@
 #include "support/RetroFont.h"
 #include "support/Screenshot.h"
 #include "support/SectionFit.h"
+#include "support/SectionFixture.h"
 #include "support/TestPlatform.h"
 #include "updates/AppUpdateController.h"
 
@@ -14,15 +15,7 @@
 
 namespace {
 
-class SmallestWindowTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { loadRetroFont(); }
-
-    TestPlatform platform;
-    ContentView record{platform.platform()};
-    AppUpdateController updater{AppUpdateConfiguration{}};
-    MainWindow window{record, updater};
-};
+class SmallestWindowTest : public WindowFixture {};
 
 TEST_F(SmallestWindowTest, EverySectionFitsAcrossItsPanel) {
     window.resize(1100, 756);

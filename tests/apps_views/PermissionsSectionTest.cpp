@@ -12,13 +12,7 @@ namespace {
 
 class PermissionsSection : public ::testing::Test {
 protected:
-    QList<PermissionRow*> rows() {
-        QList<PermissionRow*> shown;
-        RowStack* stack = section.frame->findChild<RowStack*>();
-        for (const QUuid& id : stack->shownIdentifiers())
-            shown.append(qobject_cast<PermissionRow*>(stack->rowFor(id)));
-        return shown;
-    }
+    QList<PermissionRow*> rows() { return section.shownRows<PermissionRow>(); }
 
     SectionFixture section{SidebarSection::permissions};
 };

@@ -58,12 +58,9 @@ void seed(ContentView& record) {
     RecordTestAccess::markChanged(record, StateArea::apps | StateArea::startup);
 }
 
-TEST(AppsSectionScreenshots, RenderTheThreeSectionsWithFixtureData) {
-    loadRetroFont();
-    TestPlatform test;
-    ContentView record(test.platform());
-    AppUpdateController updater{AppUpdateConfiguration{}};
-    MainWindow window(record, updater);
+class AppsSectionScreenshots : public WindowFixture {};
+
+TEST_F(AppsSectionScreenshots, RenderTheThreeSectionsWithFixtureData) {
     window.resize(1280, 900);
     window.show();
     // The window's first refreshes would replace the fixture: they run to their end first.

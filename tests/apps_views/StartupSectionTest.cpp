@@ -23,13 +23,7 @@ StartupItem startupItem(const char* name, const char* path, bool enabled, std::o
 
 class StartupSection : public ::testing::Test {
 protected:
-    QList<StartupItemRow*> rows() {
-        QList<StartupItemRow*> shown;
-        RowStack* stack = section.frame->findChild<RowStack*>();
-        for (const QUuid& id : stack->shownIdentifiers())
-            shown.append(qobject_cast<StartupItemRow*>(stack->rowFor(id)));
-        return shown;
-    }
+    QList<StartupItemRow*> rows() { return section.shownRows<StartupItemRow>(); }
 
     void seedItems() {
         StartupState& startup = section.startup();

@@ -8,6 +8,7 @@
 #include "support/RecordTestAccess.h"
 #include "support/RetroFont.h"
 #include "support/Screenshot.h"
+#include "support/SectionFixture.h"
 #include "support/TestPlatform.h"
 #include "updates/AppUpdateController.h"
 
@@ -21,36 +22,25 @@
 
 namespace {
 
-class ConsoleViewsTest : public ::testing::Test {
+class ConsoleViewsTest : public WindowFixture {
 protected:
-    static void SetUpTestSuite() { loadRetroFont(); }
-
-    ConsoleViewsTest() {
-        platform.layout.formatPanicFlashStep = std::chrono::milliseconds(60000); // the prank holds still
-        record = std::make_unique<ContentView>(platform.platform());
-        window = std::make_unique<MainWindow>(*record, updater);
-        window->resize(1280, 820);
-        window->show();
+    ConsoleViewsTest()
+        : WindowFixture([](TestPlatform& fakes) {
+              fakes.layout.formatPanicFlashStep = std::chrono::milliseconds(60000); // the prank holds still
+          }) {
+        window.resize(1280, 820);
+        window.show();
         flush();
         // The first refreshes of the window run their course, so the rain starts still.
-        waitUntil([this] { return record->activeBackgroundTaskCount() == 0; });
+        waitUntil([this] { return record.activeBackgroundTaskCount() == 0; });
         flush();
     }
 
-    void flush() { deliverChanges(*record); }
-
     QImage shoot(const QString& name) {
-        const QImage image = window->grab().toImage();
+        const QImage image = window.grab().toImage();
         saveScreenshot(image, name);
         return image;
     }
-
-    template <typename T> T* find(const QString& name = {}) { return window->findChild<T*>(name); }
-
-    TestPlatform platform;
-    std::unique_ptr<ContentView> record;
-    AppUpdateController updater{AppUpdateConfiguration{}};
-    std::unique_ptr<MainWindow> window;
 };
 
 // Pixels of the picture whose green stands out.
@@ -76,16 +66,16 @@ TEST_F(ConsoleViewsTest, MatrixCoversTheWindowAndTheFieldKeepsTheKeyboard) {
     ASSERT_NE(overlay, nullptr);
     EXPECT_FALSE(overlay->isVisible());
     QLineEdit* field = find<LeftColumn>()->commandField()->lineEdit();
-    record->setCliInput(QStringLiteral("matrix"));
-    record->submitCLIInput();
+    record.setCliInput(QStringLiteral("matrix"));
+    record.submitCLIInput();
     flush();
     ASSERT_TRUE(overlay->isVisible());
     EXPECT_EQ(overlay->geometry(), overlay->parentWidget()->rect());
     EXPECT_EQ(overlay->focusPolicy(), Qt::NoFocus);
-    EXPECT_EQ(window->focusWidget(), field);
+    EXPECT_EQ(window.focusWidget(), field);
     EXPECT_TRUE(overlay->panel()->isActive());
     // Nothing runs: the last command lines fall.
-    EXPECT_EQ(overlay->panel()->telemetryLines(), record->console().cliHistory);
+    EXPECT_EQ(overlay->panel()->telemetryLines(), record.console().cliHistory);
 
     overlay->panel()->setFrozenTime(QDateTime(QDate(2026, 12, 17), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch());
     flush();
@@ -97,27 +87,27 @@ TEST_F(ConsoleViewsTest, MatrixCoversTheWindowAndTheFieldKeepsTheKeyboard) {
     QTest::keyClick(field, Qt::Key_Return);
     flush();
     EXPECT_FALSE(overlay->isVisible());
-    EXPECT_FALSE(record->console().cliMatrixFullscreen);
+    EXPECT_FALSE(record.console().cliMatrixFullscreen);
 }
 
 TEST_F(ConsoleViewsTest, PrankShowsTheCountdownThenTheReveal) {
     auto* overlay = find<FormatPanicOverlay>();
     ASSERT_NE(overlay, nullptr);
-    record->runCLICommand(QStringLiteral("format"));
+    record.runCLICommand(QStringLiteral("format"));
     flush();
     ASSERT_TRUE(overlay->isVisible());
-    RecordTestAccess::console(*record).formatPanicFlashOn = true; // the bright phase of the flash
-    RecordTestAccess::markChanged(*record, StateArea::console);
+    RecordTestAccess::console(record).formatPanicFlashOn = true; // the bright phase of the flash
+    RecordTestAccess::markChanged(record, StateArea::console);
     flush();
     const QImage countdown = shoot(QStringLiteral("console-format-countdown"));
-    const QPoint panel = overlay->mapTo(window.get(), QPoint(overlay->width() - 40, 40));
+    const QPoint panel = overlay->mapTo(&window, QPoint(overlay->width() - 40, 40));
     const QColor bright = countdown.pixelColor(panel);
     EXPECT_GT(bright.red(), 150);
     EXPECT_LT(bright.green(), 100);
 
-    RecordTestAccess::console(*record).isFormatPanicRevealSafe = true;
-    RecordTestAccess::console(*record).formatPanicFlashOn = false;
-    RecordTestAccess::markChanged(*record, StateArea::console);
+    RecordTestAccess::console(record).isFormatPanicRevealSafe = true;
+    RecordTestAccess::console(record).formatPanicFlashOn = false;
+    RecordTestAccess::markChanged(record, StateArea::console);
     flush();
     const QImage revealed = shoot(QStringLiteral("console-format-reveal"));
     EXPECT_LT(revealed.pixelColor(panel).red(), bright.red() - 60); // the dim phase
@@ -126,32 +116,32 @@ TEST_F(ConsoleViewsTest, PrankShowsTheCountdownThenTheReveal) {
 TEST_F(ConsoleViewsTest, TheRainStaysAboveAPrankThatStartsUnderIt) {
     auto* rain = find<MatrixFullscreenOverlay>();
     auto* prank = find<FormatPanicOverlay>();
-    record->runCLICommand(QStringLiteral("matrix"));
+    record.runCLICommand(QStringLiteral("matrix"));
     flush();
-    record->runCLICommand(QStringLiteral("format"));
-    RecordTestAccess::console(*record).formatPanicFlashOn = true; // the bright phase would show through
-    RecordTestAccess::markChanged(*record, StateArea::console);
+    record.runCLICommand(QStringLiteral("format"));
+    RecordTestAccess::console(record).formatPanicFlashOn = true; // the bright phase would show through
+    RecordTestAccess::markChanged(record, StateArea::console);
     flush();
     ASSERT_TRUE(rain->isVisible());
     ASSERT_TRUE(prank->isVisible());
     const QObjectList layers = rain->parentWidget()->children(); // the last one is drawn on top
     EXPECT_GT(layers.indexOf(rain), layers.indexOf(prank));
-    const QImage image = shoot(QStringLiteral("console-matrix-over-format.png"));
-    const QPoint corner = prank->mapTo(window.get(), QPoint(prank->width() - 40, prank->height() - 40));
+    const QImage image = shoot(QStringLiteral("console-matrix-over-format"));
+    const QPoint corner = prank->mapTo(&window, QPoint(prank->width() - 40, prank->height() - 40));
     EXPECT_LT(image.pixelColor(corner).red(), 100) << "no red flash through the rain";
 }
 
 TEST_F(ConsoleViewsTest, LeftColumnRainsOnlyWhileWorkRuns) {
     auto* rain = find<MatrixGlyphRainPanel>(QStringLiteral("liveGlyphRain"));
     ASSERT_NE(rain, nullptr);
-    record->appendSystemLog(QStringLiteral("APPS: inventaire"));
+    record.appendSystemLog(QStringLiteral("APPS: inventaire"));
     flush();
     EXPECT_FALSE(rain->isActive());
     EXPECT_TRUE(rain->telemetryLines().isEmpty());
 
-    RecordTestAccess::updates(*record).isCheckingUpdates = true;
-    RecordTestAccess::updates(*record).lastUpdateCheckSummary = QStringLiteral("Analyse des plateformes en cours...");
-    RecordTestAccess::markChanged(*record, StateArea::updates);
+    RecordTestAccess::updates(record).isCheckingUpdates = true;
+    RecordTestAccess::updates(record).lastUpdateCheckSummary = QStringLiteral("Analyse des plateformes en cours...");
+    RecordTestAccess::markChanged(record, StateArea::updates);
     flush();
     EXPECT_TRUE(rain->isActive());
     ASSERT_FALSE(rain->telemetryLines().isEmpty());
@@ -184,8 +174,8 @@ TEST_F(ConsoleViewsTest, HistoryWrapsEveryEntryAtTheBoxWidth) {
     QScrollArea* scroll = box->scrollArea();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        RecordTestAccess::console(*record).cliHistory = c.entries;
-        RecordTestAccess::markChanged(*record, StateArea::console);
+        RecordTestAccess::console(record).cliHistory = c.entries;
+        RecordTestAccess::markChanged(record, StateArea::console);
         flush();
         QScrollBar* bar = scroll->verticalScrollBar();
         ASSERT_TRUE(waitUntil([bar] { return bar->value() == bar->maximum(); })) << "the last line is in view";

@@ -1,4 +1,4 @@
-#include "disk/CleaningTree.h"
+#include "support/FileTree.h"
 
 #include "app/ContentView.h"
 #include "disk/CleaningTexts.h"
@@ -57,7 +57,7 @@ protected:
         record = std::make_unique<ContentView>(platform.platform());
     }
 
-    quint64 bytes(const char* relative) const { return CleaningTree::allocated(tree.at(relative)); }
+    quint64 bytes(const char* relative) const { return FileTree::allocated(tree.at(relative)); }
     quint64 sizeOf(CleaningTargetKind kind) const {
         for (const CleaningTarget& target : record->cleaning().cleaningTargets) {
             if (target.kind == kind)
@@ -70,7 +70,7 @@ protected:
         RecordTestAccess::cleaning(*record).cleaningSelectedKinds = std::move(kinds);
     }
 
-    CleaningTree tree{"machine"};
+    FileTree tree = FileTree::inHome("machine");
     TestPlatform platform;
     std::unique_ptr<ContentView> record;
 };
@@ -185,7 +185,7 @@ TEST_F(CleaningFlowTest, ARunEmptiesTheSelectedZonesReportsAndMeasuresAgain) {
     ASSERT_EQ(platform.notifier->posted.size(), 1);
     EXPECT_EQ(platform.notifier->posted[0].title, "NETTOYAGE TERMINE");
     EXPECT_EQ(platform.notifier->posted[0].body, "ESPACE LIBERE: " + text + " | FICHIERS SUPPR.: 3");
-    EXPECT_TRUE(CleaningTree::exists(tree.at("home/Library/Caches/app/blob")));
+    EXPECT_TRUE(FileTree::exists(tree.at("home/Library/Caches/app/blob")));
 }
 
 TEST_F(CleaningFlowTest, TheSafariZoneFindsItsFolderGoneAfterTheUserCaches) {
@@ -255,8 +255,8 @@ TEST_F(CleaningFlowTest, AnItemInUseInASharedTemporaryFolderShowsInTheLogAsNotRe
     ASSERT_TRUE(finishes(record->runCleaning({CleaningTargetKind::temporaryFiles})));
     ::close(fd);
     const CleaningState& state = record->cleaning();
-    EXPECT_TRUE(CleaningTree::exists(tree.at("tmp/session/open")));
-    EXPECT_FALSE(CleaningTree::exists(tree.at("tmp/session/loose")));
+    EXPECT_TRUE(FileTree::exists(tree.at("tmp/session/open")));
+    EXPECT_FALSE(FileTree::exists(tree.at("tmp/session/loose")));
     ASSERT_EQ(state.cleaningDeletedFilesLog.size(), 4);
     EXPECT_TRUE(state.cleaningDeletedFilesLog.contains("  ✓ scratch"));
     EXPECT_TRUE(state.cleaningDeletedFilesLog.contains("  - session (non supprimé: en cours d'utilisation)"));
@@ -296,7 +296,7 @@ TEST_F(CleaningFlowTest, ARunStopsWhenTheRecordGoes) {
     record.reset();
     release = true;
     ASSERT_TRUE(waitUntil([&] { return pool.activeThreadCount() == 0; }));
-    EXPECT_TRUE(CleaningTree::exists(tree.at("home/Library/Logs/app.log")));
+    EXPECT_TRUE(FileTree::exists(tree.at("home/Library/Logs/app.log")));
 }
 
 TEST_F(CleaningFlowTest, AnInventoryAskedForDuringARunMeasuresAgainAfterIt) {
@@ -319,7 +319,7 @@ TEST_F(CleaningFlowTest, AnInventoryAskedForDuringARunMeasuresAgainAfterIt) {
 
 TEST_F(CleaningFlowTest, ARunWithoutAnInventoryCleansNothing) {
     ASSERT_TRUE(finishes(record->runCleaning(CleaningTargetKinds::selectedAtStart())));
-    EXPECT_TRUE(CleaningTree::exists(tree.at("home/Library/Logs/app.log")));
+    EXPECT_TRUE(FileTree::exists(tree.at("home/Library/Logs/app.log")));
     EXPECT_EQ(record->cleaning().cleaningTargets.size(), 8); // the closing inventory
 }
 

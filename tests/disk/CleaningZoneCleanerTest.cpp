@@ -1,5 +1,5 @@
-#include "disk/CleaningTree.h"
 #include "platform/WalkCalls.h"
+#include "support/FileTree.h"
 
 #include "disk/CleaningZoneCleaner.h"
 #include "disk/CleaningZones.h"
@@ -61,14 +61,14 @@ Cleaned clean(const CleaningTarget& zone, FileSystemCalls& calls = FileSystemCal
     return cleaned;
 }
 
-CleaningTarget zoneAt(const CleaningTree& tree, const std::string& relative,
+CleaningTarget zoneAt(const FileTree& tree, const std::string& relative,
                       CleaningTargetKind kind = CleaningTargetKind::userCaches) {
     return CleaningTarget{kind, QStringLiteral("Zone"), tree.path(relative), QString(), 1};
 }
 
 // A zone with a bit of everything at its top level, and a folder outside it that links point to.
 struct ZoneFixture {
-    CleaningTree tree;
+    FileTree tree = FileTree::inHome();
     quint64 regularBytes = 0;
 
     ZoneFixture() {
@@ -88,7 +88,7 @@ struct ZoneFixture {
         tree.symlink(tree.at("outside/precious"), "zone/link-to-file");
         for (const char* file : {"zone/plain", "zone/.hidden", "zone/line\nfeed", "zone/bad\xff\xfe",
                                  "zone/folder/inside", "zone/folder/.deep/more"})
-            regularBytes += CleaningTree::allocated(tree.at(file));
+            regularBytes += FileTree::allocated(tree.at(file));
     }
 };
 
@@ -96,7 +96,7 @@ TEST(CleaningZoneCleaner, EmptiesTheZoneAndCountsWhatWasReallyFreed) {
     ZoneFixture fixture;
     const Cleaned cleaned = clean(zoneAt(fixture.tree, "zone"));
     EXPECT_TRUE(namesIn(fixture.tree.at("zone")).empty());
-    EXPECT_TRUE(CleaningTree::exists(fixture.tree.at("zone")));
+    EXPECT_TRUE(FileTree::exists(fixture.tree.at("zone")));
     // Links went as links: what they pointed to is whole, and freed nothing.
     EXPECT_EQ(namesIn(fixture.tree.at("outside")), std::set<std::string>{"precious"});
     EXPECT_EQ(cleaned.result.freedBytes, fixture.regularBytes); // the hard-linked file once
@@ -115,7 +115,7 @@ TEST(CleaningZoneCleaner, EmptiesTheZoneAndCountsWhatWasReallyFreed) {
 }
 
 TEST(CleaningZoneCleaner, ATopLevelLinkToALargeFolderFreesOnlyTheLink) {
-    CleaningTree tree;
+    FileTree tree = FileTree::inHome();
     tree.folder("large");
     tree.file("large/a", 500000);
     tree.folder("zone");
@@ -123,7 +123,7 @@ TEST(CleaningZoneCleaner, ATopLevelLinkToALargeFolderFreesOnlyTheLink) {
     const Cleaned cleaned = clean(zoneAt(tree, "zone"));
     EXPECT_EQ(cleaned.result.deleted, 1);
     EXPECT_EQ(cleaned.result.freedBytes, 0u); // a link has no regular-file bytes of its own
-    EXPECT_TRUE(CleaningTree::exists(tree.at("large/a")));
+    EXPECT_TRUE(FileTree::exists(tree.at("large/a")));
 }
 
 TEST(CleaningZoneCleaner, AFolderSwappedForALinkMidwayLeavesTheOutsideAlone) {
@@ -147,15 +147,15 @@ TEST(CleaningZoneCleaner, AFolderSwappedForALinkMidwayLeavesTheOutsideAlone) {
 }
 
 TEST(CleaningZoneCleaner, APartlyRemovedFolderFailsAndCountsOnlyWhatWent) {
-    CleaningTree tree;
+    FileTree tree = FileTree::inHome();
     tree.folder("zone");
     tree.folder("zone/read-only", 0555);
     tree.file("zone/read-only/kept", 30000);
     tree.folder("zone/read-only/sub");
     tree.file("zone/read-only/sub/gone", 20000);
     tree.file("zone/other", 10000);
-    const quint64 gone = CleaningTree::allocated(tree.at("zone/read-only/sub/gone"));
-    const quint64 other = CleaningTree::allocated(tree.at("zone/other"));
+    const quint64 gone = FileTree::allocated(tree.at("zone/read-only/sub/gone"));
+    const quint64 other = FileTree::allocated(tree.at("zone/other"));
     WalkCalls calls; // CI runs as root: the read-only folder refuses through a fake
     calls.failRemove = [](const char* name) { return std::strcmp(name, "kept") == 0 ? EACCES : 0; };
     const Cleaned cleaned = clean(zoneAt(tree, "zone"), calls);
@@ -166,7 +166,7 @@ TEST(CleaningZoneCleaner, APartlyRemovedFolderFailsAndCountsOnlyWhatWent) {
 }
 
 TEST(CleaningZoneCleaner, ABindMountInsideTheZoneIsLeftAlone) {
-    CleaningTree tree;
+    FileTree tree = FileTree::inHome();
     tree.folder("elsewhere");
     tree.file("elsewhere/mounted-file", 4000);
     tree.folder("zone");
@@ -176,13 +176,13 @@ TEST(CleaningZoneCleaner, ABindMountInsideTheZoneIsLeftAlone) {
         GTEST_SKIP() << "no bind mount here: " << std::strerror(errno);
     const Cleaned cleaned = clean(zoneAt(tree, "zone"));
     ::umount2(tree.at("zone/mount-point").c_str(), MNT_DETACH);
-    EXPECT_TRUE(CleaningTree::exists(tree.at("elsewhere/mounted-file")));
+    EXPECT_TRUE(FileTree::exists(tree.at("elsewhere/mounted-file")));
     EXPECT_EQ(cleaned.paths(CleaningItemOutcome::failed), std::set<std::string>{tree.at("zone/mount-point")});
     EXPECT_EQ(cleaned.paths(CleaningItemOutcome::removed), std::set<std::string>{tree.at("zone/plain")});
 }
 
 TEST(CleaningZoneCleaner, InASharedTemporaryFolderOnlyTheUsersOwnPlainEntriesGo) {
-    CleaningTree tree;
+    FileTree tree = FileTree::inHome();
     tree.folder("tmp", 01777);
     tree.file("tmp/mine", 6000);
     tree.folder("tmp/my-folder");
@@ -202,7 +202,7 @@ TEST(CleaningZoneCleaner, InASharedTemporaryFolderOnlyTheUsersOwnPlainEntriesGo)
         ::bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
     }
     const quint64 mine =
-        CleaningTree::allocated(tree.at("tmp/mine")) + CleaningTree::allocated(tree.at("tmp/my-folder/inside"));
+        FileTree::allocated(tree.at("tmp/mine")) + FileTree::allocated(tree.at("tmp/my-folder/inside"));
     WalkCalls calls; // CI runs as root: another user's entries come from a fake owner
     calls.changeStatus = [](const char* name, EntryStatus& status) {
         if (std::strcmp(name, "theirs") == 0 || std::strcmp(name, "their-folder") == 0)
@@ -237,7 +237,7 @@ TEST(CleaningZoneCleaner, InASharedTemporaryFolderWhatProgramsUseStaysAtAnyDepth
         {"/nonexistent-process-table", {"agent.sock", "fifo", "held", "links", "loose", "nested", "theirs"}, {"link"}},
     };
     for (const Case& c : cases) {
-        CleaningTree tree;
+        FileTree tree = FileTree::inHome();
         tree.folder("tmp", 01777);
         tree.folder("tmp/session");
         tree.file("tmp/session/loose", 6000);
@@ -431,7 +431,7 @@ TEST(CleaningZoneCleaner, WhatARunningProgramUsesInASharedFolderStaysWithTheFold
          [](const std::string& path) { return std::make_unique<ChildIn>(path, true); }},
     };
     for (const Case& c : cases) {
-        CleaningTree tree;
+        FileTree tree = FileTree::inHome();
         tree.folder("tmp", 01777);
         tree.folder("tmp/app");
         tree.file("tmp/app/loose", 6000);
@@ -442,9 +442,9 @@ TEST(CleaningZoneCleaner, WhatARunningProgramUsesInASharedFolderStaysWithTheFold
         else
             tree.file("tmp/app/inner/used", 8192);
         tree.file("tmp/stale", 6000);
-        const quint64 gone = CleaningTree::allocated(tree.at("tmp/app/loose")) +
-                             CleaningTree::allocated(tree.at("tmp/app/inner/other")) +
-                             CleaningTree::allocated(tree.at("tmp/stale"));
+        const quint64 gone = FileTree::allocated(tree.at("tmp/app/loose")) +
+                             FileTree::allocated(tree.at("tmp/app/inner/other")) +
+                             FileTree::allocated(tree.at("tmp/stale"));
         const std::unique_ptr<InUse> use = c.start(tree.at("tmp/app/inner/used"));
         if (use->unsupported()) {
             std::printf("not here (%s): %s\n", std::strerror(use->error()), c.use);
@@ -465,7 +465,7 @@ TEST(CleaningZoneCleaner, WhatARunningProgramUsesInASharedFolderStaysWithTheFold
 
 TEST(CleaningZoneCleaner, AStopEndsTheRunBetweenTwoEntries) {
     for (const CleaningTargetKind kind : {CleaningTargetKind::userCaches, CleaningTargetKind::temporaryFiles}) {
-        CleaningTree tree;
+        FileTree tree = FileTree::inHome();
         tree.folder("zone", kind == CleaningTargetKind::temporaryFiles ? 01777 : 0755);
         for (int i = 0; i < 10; ++i) {
             tree.folder("zone/folder" + std::to_string(i));
@@ -482,7 +482,7 @@ TEST(CleaningZoneCleaner, AStopEndsTheRunBetweenTwoEntries) {
 }
 
 TEST(CleaningZoneCleaner, TheTrashLosesItsItemsAndTheirDescriptionsAndKeepsItsFolders) {
-    CleaningTree tree;
+    FileTree tree = FileTree::inHome();
     tree.folder("Trash");
     tree.folder("Trash/files");
     tree.folder("Trash/info");
@@ -501,7 +501,7 @@ TEST(CleaningZoneCleaner, TheTrashLosesItsItemsAndTheirDescriptionsAndKeepsItsFo
 // What is mounted over the Trash's files/ or info/ (a bind mount of a folder elsewhere) is not the Trash.
 TEST(CleaningZoneCleaner, ATrashFolderMountedFromElsewhereIsLeftAlone) {
     for (const bool realMount : {false, true}) {
-        CleaningTree tree;
+        FileTree tree = FileTree::inHome();
         tree.folder("elsewhere");
         tree.file("elsewhere/precious", 9000);
         tree.folder("Trash");
@@ -519,21 +519,21 @@ TEST(CleaningZoneCleaner, ATrashFolderMountedFromElsewhereIsLeftAlone) {
                     status.mountId += 1000;
             };
         }
-        const quint64 description = CleaningTree::allocated(tree.at("Trash/info/precious.trashinfo"));
+        const quint64 description = FileTree::allocated(tree.at("Trash/info/precious.trashinfo"));
         const CleaningTarget zone = zoneAt(tree, "Trash", CleaningTargetKind::trash);
         const quint64 measured = CleaningZones::measure(zone, calls);
         clean(zone, calls);
         if (realMount)
             ::umount2(tree.at("Trash/files").c_str(), MNT_DETACH);
-        EXPECT_TRUE(CleaningTree::exists(tree.at("elsewhere/precious"))) << realMount;
-        EXPECT_TRUE(CleaningTree::exists(tree.at("Trash/files/precious"))) << realMount;
+        EXPECT_TRUE(FileTree::exists(tree.at("elsewhere/precious"))) << realMount;
+        EXPECT_TRUE(FileTree::exists(tree.at("Trash/files/precious"))) << realMount;
         EXPECT_TRUE(namesIn(tree.at("Trash/info")).empty()) << realMount;
         EXPECT_EQ(measured, description) << realMount;
     }
 }
 
 TEST(CleaningZoneCleaner, AZoneWithNothingToRemoveReportsOnceAndTouchesNothing) {
-    CleaningTree tree;
+    FileTree tree = FileTree::inHome();
     tree.folder("empty");
     tree.folder("real");
     tree.file("real/kept", 100);
@@ -546,7 +546,7 @@ TEST(CleaningZoneCleaner, AZoneWithNothingToRemoveReportsOnceAndTouchesNothing) 
         EXPECT_DOUBLE_EQ(cleaned.reports[0].fraction, 1.0);
         EXPECT_EQ(cleaned.result.deleted + cleaned.result.failed, 0);
     }
-    EXPECT_TRUE(CleaningTree::exists(tree.at("real/kept")));
+    EXPECT_TRUE(FileTree::exists(tree.at("real/kept")));
 }
 
 TEST(CleaningZoneCleaner, AZoneOutsideTheTestsOwnFolderIsNeverTouched) {

@@ -1,5 +1,5 @@
-#include "disk/CleaningTree.h"
 #include "platform/WalkCalls.h"
+#include "support/FileTree.h"
 
 #include "disk/CleaningZoneRoot.h"
 
@@ -13,7 +13,7 @@
 namespace {
 
 TEST(CleaningZoneRoot, RefusesEverythingButARealFolderOfTheUsersBelowHome) {
-    CleaningTree tree;
+    FileTree tree = FileTree::inHome();
     tree.folder("zone");
     tree.file("file", 10);
     tree.symlink(tree.at("zone"), "link");
@@ -48,7 +48,7 @@ TEST(CleaningZoneRoot, RefusesEverythingButARealFolderOfTheUsersBelowHome) {
 }
 
 TEST(CleaningZoneRoot, AFolderOfAnotherUserIsRefusedAndASharedOneIsMarked) {
-    CleaningTree tree;
+    FileTree tree = FileTree::inHome();
     tree.folder("own");
     tree.folder("sticky", 01777);
     tree.folder("group-writable", 0775);

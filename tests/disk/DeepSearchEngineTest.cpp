@@ -1,9 +1,9 @@
 #include "disk/DeepSearchEngine.h"
 #include "app/ContentView.h"
-#include "disk/StorageTreeFixture.h"
 #include "platform/FileSystemCalls.h"
 #include "platform/StoragePaths.h"
 #include "platform/SystemLayout.h"
+#include "support/FileTree.h"
 #include "support/TestPlatform.h"
 
 #include "support/QtPrinters.h"
@@ -33,10 +33,6 @@ struct Recorder {
     }
 };
 
-QString pathOf(const StorageTree& tree, const std::string& relative) {
-    return StoragePaths::fromNative(QByteArray::fromStdString(tree.at(relative)));
-}
-
 QStringList pathsOf(const QList<MalwareFinding>& findings) {
     QStringList paths;
     for (const MalwareFinding& finding : findings)
@@ -60,7 +56,7 @@ DeepSearchEngine::Clock tickingClock() {
 // Queries below are chosen so that the temporary folder's own path (part of every item's path) never holds them.
 
 TEST(DeepSearchEngine, AnEmptyOrBlankQueryCountsEveryItemAndFindsNothing) {
-    StorageTree tree;
+    FileTree tree;
     tree.folder("a");
     tree.written("a/b.txt", "x");
     tree.written("c", "x");
@@ -78,7 +74,7 @@ TEST(DeepSearchEngine, AnEmptyOrBlankQueryCountsEveryItemAndFindsNothing) {
 }
 
 TEST(DeepSearchEngine, AMatchingFolderMatchesWithEverythingBelowIt) {
-    StorageTree tree;
+    FileTree tree;
     tree.written("Invoice-2024.pdf", "x");
     tree.folder("Invoices");
     tree.written("Invoices/a.txt", "x");
@@ -90,9 +86,9 @@ TEST(DeepSearchEngine, AMatchingFolderMatchesWithEverythingBelowIt) {
     Recorder calls;
     const MalwareScanResult result = DeepSearchEngine().search({tree.rootPath()}, QStringLiteral("  INVOICE \n"),
                                                                limits(), calls.progressCall(), calls.findingCall());
-    const QStringList expected = {pathOf(tree, "INVOICE"),      pathOf(tree, "Invoice-2024.pdf"),
-                                  pathOf(tree, "Invoices"),     pathOf(tree, "Invoices/a.txt"),
-                                  pathOf(tree, "Invoices/sub"), pathOf(tree, "Invoices/sub/b.txt")};
+    const QStringList expected = {tree.path("INVOICE"),      tree.path("Invoice-2024.pdf"),
+                                  tree.path("Invoices"),     tree.path("Invoices/a.txt"),
+                                  tree.path("Invoices/sub"), tree.path("Invoices/sub/b.txt")};
     EXPECT_EQ(pathsOf(result.findings), expected);
     EXPECT_EQ(result.totalMatchesCount, 6);
     EXPECT_EQ(result.scannedFilesCount, 7);
@@ -112,7 +108,7 @@ TEST(DeepSearchEngine, AMatchingFolderMatchesWithEverythingBelowIt) {
 }
 
 TEST(DeepSearchEngine, QueriesAreTextNeverPatternsAndMayCrossAFolderBoundary) {
-    StorageTree tree;
+    FileTree tree;
     tree.folder("Invoices");
     tree.written("Invoices/a.txt", "x");
     tree.written("star*.log", "x");
@@ -123,11 +119,11 @@ TEST(DeepSearchEngine, QueriesAreTextNeverPatternsAndMayCrossAFolderBoundary) {
         const char* query;
         QStringList expected;
     } cases[] = {
-        {"voices/a", {pathOf(tree, "Invoices/a.txt")}},
-        {"*", {pathOf(tree, "star*.log")}},
-        {".log", {pathOf(tree, "plain.log"), pathOf(tree, "star*.log")}},
-        {"été", {pathOf(tree, "ÉTÉ.txt")}},
-        {"$(touch", {pathOf(tree, "root-$(touch pwned)")}},
+        {"voices/a", {tree.path("Invoices/a.txt")}},
+        {"*", {tree.path("star*.log")}},
+        {".log", {tree.path("plain.log"), tree.path("star*.log")}},
+        {"été", {tree.path("ÉTÉ.txt")}},
+        {"$(touch", {tree.path("root-$(touch pwned)")}},
         {"[a-z]", {}},
     };
     for (const auto& c : cases) {
@@ -139,7 +135,7 @@ TEST(DeepSearchEngine, QueriesAreTextNeverPatternsAndMayCrossAFolderBoundary) {
 }
 
 TEST(DeepSearchEngine, NamesWithLineFeedsAndInvalidUtf8AreFoundAndKeepTheirBytes) {
-    StorageTree tree;
+    FileTree tree;
     tree.written("line\nfeed-name", "x");
     tree.written("bad\xff\xfe-name", "x");
     tree.written("other", "x");
@@ -154,7 +150,7 @@ TEST(DeepSearchEngine, NamesWithLineFeedsAndInvalidUtf8AreFoundAndKeepTheirBytes
 }
 
 TEST(DeepSearchEngine, LinksAreItemsButNeverFollowed) {
-    StorageTree tree;
+    FileTree tree;
     tree.folder("a");
     tree.written("a/loopy-file", "x");
     tree.symlink(".", "a/loop-self");
@@ -167,7 +163,7 @@ TEST(DeepSearchEngine, LinksAreItemsButNeverFollowed) {
 }
 
 TEST(DeepSearchEngine, TheItemLimitIsExactAndNeverUnder5000) {
-    StorageTree tree;
+    FileTree tree;
     for (int f = 0; f < 10; ++f) {
         tree.folder("d" + std::to_string(f));
         for (int i = 0; i < 499; ++i)
@@ -191,7 +187,7 @@ TEST(DeepSearchEngine, TheItemLimitIsExactAndNeverUnder5000) {
 }
 
 TEST(DeepSearchEngine, TheTimeLimitIsReadOnEveryItemAndNeverUnder30Seconds) {
-    StorageTree tree;
+    FileTree tree;
     for (int i = 0; i < 100; ++i)
         tree.written("tick-" + std::to_string(i), "");
     // The clock reads 0 at the start and one second more at each item: item 31 is past the limit of 30 s.
@@ -208,7 +204,7 @@ TEST(DeepSearchEngine, TheTimeLimitIsReadOnEveryItemAndNeverUnder30Seconds) {
 }
 
 TEST(DeepSearchEngine, ProgressComesEvery250ItemsWithTheLargerShareOfItemsOrTime) {
-    StorageTree tree;
+    FileTree tree;
     for (int i = 0; i < 760; ++i)
         tree.written("f" + std::to_string(i), "");
     Recorder calls;
@@ -234,7 +230,7 @@ TEST(DeepSearchEngine, ProgressComesEvery250ItemsWithTheLargerShareOfItemsOrTime
 }
 
 TEST(DeepSearchEngine, FindingsAreCappedWhileMatchesAreCounted) {
-    StorageTree tree;
+    FileTree tree;
     for (int i = 0; i < 1300; ++i)
         tree.written("cap-" + std::to_string(i), "");
     Recorder calls;
@@ -246,7 +242,7 @@ TEST(DeepSearchEngine, FindingsAreCappedWhileMatchesAreCounted) {
 }
 
 TEST(DeepSearchEngine, RootsAreWalkedInTurnRepeatedMatchesCountedOnceKept) {
-    StorageTree tree;
+    FileTree tree;
     tree.written("match-me", "");
     const QString root = tree.rootPath();
     const MalwareScanResult twice = DeepSearchEngine().search(
@@ -262,7 +258,7 @@ TEST(DeepSearchEngine, RootsAreWalkedInTurnRepeatedMatchesCountedOnceKept) {
 }
 
 TEST(DeepSearchEngine, AStopRequestEndsTheWalkWithTheFindingsSoFar) {
-    StorageTree tree;
+    FileTree tree;
     for (int i = 0; i < 2000; ++i)
         tree.written("stop-" + std::to_string(i), "");
     std::stop_source stop;
@@ -287,7 +283,7 @@ TEST(DeepSearchEngine, TheRecordsEntryPointTakesAbsentRootsAndQueries) {
                            QStringLiteral("/home/ada/Library/Application Support"),
                            QStringLiteral("/home/ada/Downloads"), QStringLiteral("/tmp")}));
 
-    StorageTree tree;
+    FileTree tree;
     tree.written("a", "");
     TestPlatform test;
     const ContentView record(test.platform());

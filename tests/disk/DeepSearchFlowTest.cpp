@@ -1,7 +1,7 @@
 #include "app/ContentView.h"
 #include "disk/DeepSearchRelay.h"
-#include "disk/StorageTreeFixture.h"
 #include "disk/TreeVolumeRecord.h"
+#include "support/FileTree.h"
 #include "support/QtPrinters.h"
 #include "support/RecordTestAccess.h"
 #include "support/TestPlatform.h"
@@ -15,7 +15,7 @@ namespace {
 
 struct SearchRecord {
     TestPlatform test;
-    StorageTree tree;
+    FileTree tree;
     std::unique_ptr<ContentView> record;
 
     SearchRecord() {

@@ -1,5 +1,5 @@
-#include "disk/CleaningTree.h"
 #include "platform/WalkCalls.h"
+#include "support/FileTree.h"
 
 #include "app/ContentView.h"
 #include "platform/FolderAllocatedSize.h"
@@ -15,7 +15,7 @@ namespace {
 // Visible regular files of several sizes and depths, plus everything that must add nothing: hidden files and
 // folders, links to a file and to a large outside folder, a second name of a file, a pipe.
 struct MeasuredTree {
-    CleaningTree tree;
+    FileTree tree = FileTree::inHome();
     quint64 expected = 0;
 
     MeasuredTree() {
@@ -28,7 +28,7 @@ struct MeasuredTree {
             for (size_t slash = path.find('/', 5); slash != std::string::npos; slash = path.find('/', slash + 1))
                 tree.folder(path.substr(0, slash));
             tree.file(path, 3000 + path.size() * 1000);
-            expected += CleaningTree::allocated(tree.at(path));
+            expected += FileTree::allocated(tree.at(path));
         }
         tree.hardlink("zone/a", "zone/sub/second-name-of-a");
         tree.file("zone/.hidden", 9000);
@@ -47,7 +47,7 @@ TEST(FolderAllocatedSize, CountsVisibleRegularFilesOnceAndNothingElse) {
 }
 
 TEST(FolderAllocatedSize, PathsThatAreNotFoldersMeasureNothing) {
-    CleaningTree tree;
+    FileTree tree = FileTree::inHome();
     tree.file("plain", 5000);
     tree.folder("only-hidden");
     tree.file("only-hidden/.a", 5000);
@@ -71,12 +71,12 @@ TEST(FolderAllocatedSize, SkipsAnUnreadableFolderAndKeepsTheRest) {
     MeasuredTree fixture;
     WalkCalls calls;
     calls.failOpen = [](const char* name) { return std::strcmp(name, "deeper") == 0 ? EACCES : 0; };
-    const quint64 lost = CleaningTree::allocated(fixture.tree.at("zone/sub/deeper/c"));
+    const quint64 lost = FileTree::allocated(fixture.tree.at("zone/sub/deeper/c"));
     EXPECT_EQ(FolderAllocatedSize::measure(fixture.tree.at("zone"), {}, calls), fixture.expected - lost);
 }
 
 TEST(FolderAllocatedSize, InASharedFolderCountsOnlyTheUsersOwnTopLevelEntries) {
-    CleaningTree tree;
+    FileTree tree = FileTree::inHome();
     tree.folder("shared", 01777);
     tree.file("shared/mine", 8000);
     tree.folder("shared/their-folder");
@@ -91,7 +91,7 @@ TEST(FolderAllocatedSize, InASharedFolderCountsOnlyTheUsersOwnTopLevelEntries) {
     options.ownTopLevelEntriesOnly = true;
     options.owner = ::geteuid();
     EXPECT_EQ(FolderAllocatedSize::measure(tree.at("shared"), options, calls),
-              CleaningTree::allocated(tree.at("shared/mine")));
+              FileTree::allocated(tree.at("shared/mine")));
 }
 
 } // namespace

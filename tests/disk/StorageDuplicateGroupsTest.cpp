@@ -1,5 +1,5 @@
 #include "disk/StorageScanEngine.h"
-#include "disk/StorageTreeFixture.h"
+#include "support/FileTree.h"
 
 #include "support/QtPrinters.h"
 
@@ -35,7 +35,7 @@ TEST(StorageDuplicateGroups, GroupsByLogicalSizeOnly) {
          {{9, {"t1", "t2"}}, {6, {"u1", "u2", "u3"}}, {5, {"s1", "s2"}}}},
     };
     for (const auto& c : cases) {
-        StorageTree tree;
+        FileTree tree;
         for (const auto& [name, size] : c.files)
             tree.sparse(name, size);
         const auto result = StorageScanEngine().scan(tree.rootPath(), 20, true);
@@ -53,7 +53,7 @@ TEST(StorageDuplicateGroups, GroupsByLogicalSizeOnly) {
 }
 
 TEST(StorageDuplicateGroups, FilesFillingTheSameBlocksButOfOtherSizesDoNotGroup) {
-    StorageTree tree;
+    FileTree tree;
     tree.written("a", std::string(100, 'a'));
     tree.written("b", std::string(200, 'b'));
     const auto result = StorageScanEngine().scan(tree.rootPath(), 20, true);
@@ -61,7 +61,7 @@ TEST(StorageDuplicateGroups, FilesFillingTheSameBlocksButOfOtherSizesDoNotGroup)
 }
 
 TEST(StorageDuplicateGroups, HardLinksAndCopiesOfOneSizeFormOneGroup) {
-    StorageTree tree;
+    FileTree tree;
     tree.folder("x");
     tree.folder("y");
     for (const char* name : {"x/a", "x/b", "y/a", "y/b", "y/c"})
@@ -101,7 +101,7 @@ TEST(StorageDuplicateGroups, SortsPathsByCodePointsOfTheComposedForm) {
 }
 
 TEST(StorageDuplicateGroups, SortsScannedNonAsciiNamesLikePlainStrings) {
-    StorageTree tree;
+    FileTree tree;
     for (const char* name : {"\xc3\xa9t\xc3\xa9", "zoo", "e\xcc\x81t\xc3\xa9x", "Zed"})
         tree.sparse(name, 3);
     const auto result = StorageScanEngine().scan(tree.rootPath(), 20, true);

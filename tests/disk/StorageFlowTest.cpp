@@ -1,7 +1,7 @@
 #include "app/ContentView.h"
-#include "disk/StorageTreeFixture.h"
 #include "disk/TreeVolumeRecord.h"
 #include "platform/BackgroundPools.h"
+#include "support/FileTree.h"
 #include "support/QtPrinters.h"
 #include "support/RecordTestAccess.h"
 #include "support/TestPlatform.h"
@@ -16,7 +16,7 @@ namespace {
 
 struct FlowRecord {
     TestPlatform test;
-    StorageTree tree;
+    FileTree tree;
     std::unique_ptr<ContentView> record;
 
     FlowRecord() { record = recordOnTreeVolume(test, tree); }

@@ -1,8 +1,8 @@
 // The engine's results against a plain single-threaded walk, on trees whose names test the path order.
 #include "disk/StorageScanEngine.h"
-#include "platform/FileTree.h"
 #include "platform/StoragePaths.h"
 #include "platform/WalkCalls.h"
+#include "support/FileTree.h"
 
 #include "support/QtPrinters.h"
 

@@ -1,9 +1,8 @@
 #include "disk/StorageScanEngine.h"
-#include "disk/StorageTreeFixture.h"
-#include "platform/FileTree.h"
 #include "platform/ScanProgress.h"
 #include "platform/StoragePaths.h"
 #include "platform/WalkCalls.h"
+#include "support/FileTree.h"
 
 #include <QSet>
 
@@ -22,10 +21,6 @@
 
 namespace {
 
-QString pathOf(const StorageTree& tree, const std::string& relative) {
-    return StoragePaths::fromNative(QByteArray::fromStdString(tree.at(relative)));
-}
-
 QStringList hitPaths(const QList<StorageFileHit>& hits) {
     QStringList paths;
     for (const auto& hit : hits)
@@ -36,7 +31,7 @@ QStringList hitPaths(const QList<StorageFileHit>& hits) {
 } // namespace
 
 TEST(StorageScanEngine, KeepsTheLargestFilesWithTiesInPathOrder) {
-    StorageTree tree;
+    FileTree tree;
     // 81 files: each worker's buffer is cut after its 81st. Sizes repeat every 7 files, so the 20th place is a tie.
     std::map<std::string, quint64> sizes;
     for (int i = 0; i < 81; ++i) {
@@ -54,7 +49,7 @@ TEST(StorageScanEngine, KeepsTheLargestFilesWithTiesInPathOrder) {
     const auto result = StorageScanEngine().scan(tree.rootPath(), 20, false);
     ASSERT_EQ(result.largestFiles.size(), 20);
     for (int i = 0; i < 20; ++i) {
-        EXPECT_EQ(result.largestFiles[i].path, pathOf(tree, expected[size_t(i)])) << i;
+        EXPECT_EQ(result.largestFiles[i].path, tree.path(expected[size_t(i)])) << i;
         EXPECT_EQ(result.largestFiles[i].sizeBytes, sizes[expected[size_t(i)]]) << i;
     }
     EXPECT_NE(result.largestFiles[0].id, result.largestFiles[1].id);
@@ -68,7 +63,7 @@ TEST(StorageScanEngine, KeepsTheLargestFilesWithTiesInPathOrder) {
 }
 
 TEST(StorageScanEngine, SizesAFileByTheLargerOfLogicalAndAllocatedSize) {
-    StorageTree tree;
+    FileTree tree;
     tree.written("small", "x");
     tree.sparse("sparse", 5'000'000);
     struct stat info {};
@@ -82,7 +77,7 @@ TEST(StorageScanEngine, SizesAFileByTheLargerOfLogicalAndAllocatedSize) {
 }
 
 TEST(StorageScanEngine, NeverFollowsOrCountsLinksAndCountsEachHardLinkPath) {
-    StorageTree tree;
+    FileTree tree;
     tree.folder("a");
     tree.sparse("a/big", 9'000'000);
     tree.hardlink("a/big", "a/big-again");
@@ -90,19 +85,19 @@ TEST(StorageScanEngine, NeverFollowsOrCountsLinksAndCountsEachHardLinkPath) {
     tree.symlink("..", "a/loop");
     tree.symlink(tree.root(), "a/absolute-loop");
     tree.symlink("missing", "a/dangling");
-    ::mkfifo(tree.at("a/pipe").c_str(), 0644);
+    tree.fifo("a/pipe");
 
     const auto result = StorageScanEngine().scan(tree.rootPath(), 20, true);
     EXPECT_EQ(result.scannedFilesCount, 2);
     EXPECT_EQ(result.inaccessibleItemsCount, 0);
-    EXPECT_EQ(hitPaths(result.largestFiles), QStringList({pathOf(tree, "a/big"), pathOf(tree, "a/big-again")}));
+    EXPECT_EQ(hitPaths(result.largestFiles), QStringList({tree.path("a/big"), tree.path("a/big-again")}));
     ASSERT_EQ(result.duplicateGroups.size(), 1);
     EXPECT_EQ(result.duplicateGroups[0].files.toStringList(),
-              QStringList({pathOf(tree, "a/big"), pathOf(tree, "a/big-again")}));
+              QStringList({tree.path("a/big"), tree.path("a/big-again")}));
 }
 
 TEST(StorageScanEngine, CountsAnUnreadableFolderOnceAndGoesOnWithItsSiblings) {
-    StorageTree tree;
+    FileTree tree;
     for (const char* folder : {"before", "locked", "after"})
         tree.folder(folder);
     tree.sparse("before/one", 10);
@@ -114,7 +109,7 @@ TEST(StorageScanEngine, CountsAnUnreadableFolderOnceAndGoesOnWithItsSiblings) {
     const auto result = StorageScanEngine(calls).scan(tree.rootPath(), 20, false);
     EXPECT_EQ(result.inaccessibleItemsCount, 1);
     EXPECT_EQ(result.scannedFilesCount, 2);
-    EXPECT_EQ(hitPaths(result.largestFiles), QStringList({pathOf(tree, "after/two"), pathOf(tree, "before/one")}));
+    EXPECT_EQ(hitPaths(result.largestFiles), QStringList({tree.path("after/two"), tree.path("before/one")}));
 }
 
 TEST(StorageScanEngine, KeepsNamesWithLineFeedsAndInvalidUtf8Exact) {
@@ -137,7 +132,7 @@ TEST(StorageScanEngine, KeepsNamesWithLineFeedsAndInvalidUtf8Exact) {
 }
 
 TEST(StorageScanEngine, AnEmptyOrMissingRootGivesAnEmptyResult) {
-    StorageTree tree;
+    FileTree tree;
     tree.folder("empty");
     tree.sparse("plain", 10);
     for (const QString& root : {tree.rootPath() + QStringLiteral("/empty"), tree.rootPath() + QStringLiteral("/nope"),
@@ -153,7 +148,7 @@ TEST(StorageScanEngine, AnEmptyOrMissingRootGivesAnEmptyResult) {
 }
 
 TEST(StorageScanEngine, LeavesItsProgressInTheSlotInsteadOfCallingBackPerFile) {
-    StorageTree tree;
+    FileTree tree;
     for (int folder = 0; folder < 10; ++folder) {
         tree.folder("d" + std::to_string(folder));
         for (int i = 0; i < 100; ++i)
@@ -181,7 +176,7 @@ TEST(StorageScanEngine, LeavesItsProgressInTheSlotInsteadOfCallingBackPerFile) {
 }
 
 TEST(StorageScanEngine, StopsWhenAskedWithAPartialResultAndNoGroups) {
-    StorageTree tree;
+    FileTree tree;
     for (int folder = 0; folder < 30; ++folder) {
         tree.folder("d" + std::to_string(folder));
         tree.sparse("d" + std::to_string(folder) + "/f", 7);

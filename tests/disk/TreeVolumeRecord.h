@@ -1,13 +1,13 @@
 #pragma once
 
 #include "app/ContentView.h"
-#include "disk/StorageTreeFixture.h"
+#include "support/FileTree.h"
 #include "support/TestPlatform.h"
 
 #include <memory>
 
 // A record whose one mounted volume, "Data" (1000 bytes, 100 free), is the tree's root, with its disks read.
-inline std::unique_ptr<ContentView> recordOnTreeVolume(const TestPlatform& test, const StorageTree& tree) {
+inline std::unique_ptr<ContentView> recordOnTreeVolume(const TestPlatform& test, const FileTree& tree) {
     Platform platform = test.platform();
     const QString root = tree.rootPath();
     platform.mountedVolumes = [root] {

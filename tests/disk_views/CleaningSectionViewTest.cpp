@@ -9,6 +9,7 @@
 #include "support/RecordTestAccess.h"
 #include "support/RetroFont.h"
 #include "support/Screenshot.h"
+#include "support/SectionFixture.h"
 #include "support/TestPlatform.h"
 #include "updates/AppUpdateController.h"
 
@@ -46,10 +47,8 @@ QList<CleaningTarget> fixtureZones() {
     };
 }
 
-class CleaningSectionViewTest : public ::testing::Test {
+class CleaningSectionViewTest : public WindowFixture {
 protected:
-    static void SetUpTestSuite() { loadRetroFont(); }
-
     void SetUp() override {
         window.resize(1280, 1600);
         window.show();
@@ -59,11 +58,7 @@ protected:
         flush();
     }
 
-    void flush() { deliverChanges(record); }
-
-    CleaningSection* section() {
-        return window.findChild<MainPanel*>()->sectionContainer()->frame()->findChild<CleaningSection*>();
-    }
+    CleaningSection* section() { return frame()->findChild<CleaningSection*>(); }
 
     void seed(const std::function<void(CleaningState&)>& change) {
         change(RecordTestAccess::cleaning(record));
@@ -85,11 +80,6 @@ protected:
             at += receiver->pos();
         }
     }
-
-    TestPlatform platform;
-    ContentView record{platform.platform()};
-    AppUpdateController updater{AppUpdateConfiguration{}};
-    MainWindow window{record, updater};
 };
 
 TEST_F(CleaningSectionViewTest, BeforeAnyZoneOnlyTheInventoryCanStart) {

@@ -13,6 +13,7 @@
 #include "support/RecordTestAccess.h"
 #include "support/RetroFont.h"
 #include "support/Screenshot.h"
+#include "support/SectionFixture.h"
 #include "support/TestPlatform.h"
 #include "updates/AppUpdateController.h"
 
@@ -50,25 +51,17 @@ MalwareFinding finding(const QString& path) {
     return made;
 }
 
-class DeepSearchSectionView : public ::testing::Test {
+class DeepSearchSectionView : public WindowFixture {
 protected:
-    static void SetUpTestSuite() { loadRetroFont(); }
+    DeepSearchSectionView() {
+        *volumes = {volume(QStringLiteral("/"), QStringLiteral("Système")),
+                    volume(QStringLiteral("/mnt/archive"), QStringLiteral("Archive"))};
+    }
 
     void SetUp() override {
         record.refreshStorageDisks();
-        record.selectSection(SidebarSection::malware);
-        window.resize(1280, 1500);
-        window.show();
-        flush();
+        showOn(SidebarSection::malware, {1280, 1500});
     }
-
-    Platform withVolumes() {
-        Platform made = test.platform();
-        made.mountedVolumes = [listed = volumes] { return *listed; };
-        return made;
-    }
-
-    void flush() { deliverChanges(record); }
 
     void seedFindings(bool scanning) {
         DeepSearchState& state = RecordTestAccess::deepSearch(record);
@@ -88,23 +81,6 @@ protected:
         RecordTestAccess::markChanged(record, StateArea::deepSearch);
         flush();
     }
-
-    void saveScreens(const QString& name) {
-        EXPECT_TRUE(saveScreenshot(window, name));
-        EXPECT_TRUE(saveScreenshot(*frame(), name + QStringLiteral("-section")));
-    }
-
-    SectionFrame* frame() { return window.findChild<MainPanel*>()->sectionContainer()->frame(); }
-    template <typename T> T* item(const QString& name) { return frame()->findChild<T*>(name); }
-    QString text(const QString& name) { return item<RetroText>(name)->text(); }
-
-    TestPlatform test;
-    std::shared_ptr<QList<MountedVolume>> volumes = std::make_shared<QList<MountedVolume>>(
-        QList<MountedVolume>{volume(QStringLiteral("/"), QStringLiteral("Système")),
-                             volume(QStringLiteral("/mnt/archive"), QStringLiteral("Archive"))});
-    ContentView record{withVolumes()};
-    AppUpdateController updater{AppUpdateConfiguration{}};
-    MainWindow window{record, updater};
 };
 
 } // namespace
@@ -149,8 +125,8 @@ TEST_F(DeepSearchSectionView, ShowsFindingsAsPlainTextAndRevealsThem) {
     EXPECT_TRUE(rows[2]->headline().startsWith(QStringLiteral("[FIAB 74%]")));
     EXPECT_EQ(rows[2]->pathText(), QStringLiteral("  /home/ada/Invoices/<b>a</b> & co.txt"));
     rows[3]->findChild<RetroButton*>(QStringLiteral("deepSearchOpenButton"))->click();
-    ASSERT_EQ(test.fileRevealer->revealed.size(), 1);
-    EXPECT_EQ(test.fileRevealer->revealed[0], QStringList{QStringLiteral("/home/ada/line\nfeed invoice")});
+    ASSERT_EQ(platform.fileRevealer->revealed.size(), 1);
+    EXPECT_EQ(platform.fileRevealer->revealed[0], QStringList{QStringLiteral("/home/ada/line\nfeed invoice")});
 
     // Editing the field rescores the rows; a new list replaces them.
     record.setDeepFileSearchQuery(QString());

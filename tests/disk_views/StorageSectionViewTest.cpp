@@ -13,6 +13,7 @@
 #include "support/RetroFont.h"
 #include "support/Screenshot.h"
 #include "support/SectionFit.h"
+#include "support/SectionFixture.h"
 #include "support/TestPlatform.h"
 #include "updates/AppUpdateController.h"
 
@@ -63,31 +64,19 @@ QList<StorageDuplicateGroup> duplicateGroups(int count) {
     return groups;
 }
 
-class StorageSectionView : public ::testing::Test {
+class StorageSectionView : public WindowFixture {
 protected:
-    static void SetUpTestSuite() { loadRetroFont(); }
+    StorageSectionView() {
+        *volumes = {
+            volume(QStringLiteral("/"), QStringLiteral("Système"), 500'000'000'000, 180'000'000'000),
+            volume(QStringLiteral("/mnt/archive"), QStringLiteral("Archive"), 2'000'000'000'000, 1'500'000'000'000),
+            volume(QStringLiteral("/media/ada/CLE USB"), QStringLiteral("CLE USB"), 64'000'000'000, 10'000'000'000)};
+    }
 
     void SetUp() override {
         record.refreshStorageDisks();
-        record.selectSection(SidebarSection::storage);
-        window.resize(1280, 820);
-        window.show();
-        flush();
+        showOn(SidebarSection::storage, {1280, 820});
     }
-
-    static Platform withVolumes(const TestPlatform& test) {
-        Platform made = test.platform();
-        made.mountedVolumes = [] {
-            return QList<MountedVolume>{
-                volume(QStringLiteral("/"), QStringLiteral("Système"), 500'000'000'000, 180'000'000'000),
-                volume(QStringLiteral("/mnt/archive"), QStringLiteral("Archive"), 2'000'000'000'000, 1'500'000'000'000),
-                volume(QStringLiteral("/media/ada/CLE USB"), QStringLiteral("CLE USB"), 64'000'000'000,
-                       10'000'000'000)};
-        };
-        return made;
-    }
-
-    void flush() { deliverChanges(record); }
 
     void seedFinishedScan() {
         StorageState& state = RecordTestAccess::storage(record);
@@ -117,14 +106,6 @@ protected:
         flush();
     }
 
-    void saveScreens(const QString& name) {
-        EXPECT_TRUE(saveScreenshot(window, name));
-        EXPECT_TRUE(saveScreenshot(*frame(), name + QStringLiteral("-section")));
-    }
-
-    SectionFrame* frame() { return window.findChild<MainPanel*>()->sectionContainer()->frame(); }
-    template <typename T> T* item(const QString& name) { return frame()->findChild<T*>(name); }
-    QString text(const QString& name) { return item<RetroText>(name)->text(); }
     EightiesFileTreemapView* treemap() { return frame()->findChild<EightiesFileTreemapView*>(); }
 
     static void click(QWidget* widget, QPointF at) {
@@ -135,11 +116,6 @@ protected:
                             Qt::NoModifier);
         QCoreApplication::sendEvent(widget, &release);
     }
-
-    TestPlatform test;
-    ContentView record{withVolumes(test)};
-    AppUpdateController updater{AppUpdateConfiguration{}};
-    MainWindow window{record, updater};
 };
 
 } // namespace
@@ -180,8 +156,8 @@ TEST_F(StorageSectionView, ShowsAFinishedScan) {
     const QList<RetroButton*> open = groups[0]->findChildren<RetroButton*>(QStringLiteral("duplicateOpen"));
     ASSERT_EQ(open.size(), 4);
     open[2]->click();
-    ASSERT_EQ(test.fileRevealer->revealed.size(), 1);
-    EXPECT_EQ(test.fileRevealer->revealed[0], QStringList{QStringLiteral("/home/ada/copies/lot 0/copie 2.jpg")});
+    ASSERT_EQ(platform.fileRevealer->revealed.size(), 1);
+    EXPECT_EQ(platform.fileRevealer->revealed[0], QStringList{QStringLiteral("/home/ada/copies/lot 0/copie 2.jpg")});
 }
 
 TEST_F(StorageSectionView, AFinishedScanFitsTheSmallestWindow) {
@@ -253,8 +229,8 @@ TEST_F(StorageSectionView, ClickOnATreemapTileRevealsThatFileOnce) {
     seedFinishedScan();
     EightiesFileTreemapView* map = treemap();
     click(map, map->tileRect(1).center());
-    ASSERT_EQ(test.fileRevealer->revealed.size(), 1);
-    EXPECT_EQ(test.fileRevealer->revealed[0], QStringList{QStringLiteral("/var/lib/machines/debian.raw")});
+    ASSERT_EQ(platform.fileRevealer->revealed.size(), 1);
+    EXPECT_EQ(platform.fileRevealer->revealed[0], QStringList{QStringLiteral("/var/lib/machines/debian.raw")});
 }
 
 TEST_F(StorageSectionView, QuickTapsOnTheDiskLineCountOnlyForTheSystemDisk) {
@@ -278,7 +254,7 @@ TEST_F(StorageSectionView, QuickTapsOnTheDiskLineCountOnlyForTheSystemDisk) {
 }
 
 TEST_F(StorageSectionView, WithoutVolumesNothingCanBeScanned) {
-    Platform bare = test.platform();
+    Platform bare = platform.platform();
     ContentView empty(bare);
     empty.refreshStorageDisks();
     empty.selectSection(SidebarSection::storage);

@@ -1,4 +1,4 @@
-#include "platform/FileTree.h"
+#include "support/FileTree.h"
 
 #include "platform/HeldFiles.h"
 

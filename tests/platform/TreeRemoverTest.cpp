@@ -1,5 +1,5 @@
-#include "platform/FileTree.h"
 #include "platform/WalkCalls.h"
+#include "support/FileTree.h"
 
 #include "platform/TreeRemover.h"
 #include "support/TestFiles.h"
@@ -68,7 +68,7 @@ TEST(TreeRemover, EmptiesAFolderCountingOnlyTheBlocksItReallyFreed) {
     tree.hardlink("outside/precious", "home/zone/shared-with-outside"); // a name stays outside: frees nothing
     tree.symlink(fixture.outside, "home/zone/link-to-folder");
     tree.symlink(fixture.outside + "/precious", "home/zone/link-to-file");
-    ::mkfifo(tree.at("home/zone/pipe").c_str(), 0644);
+    tree.fifo("home/zone/pipe");
     const quint64 top = allocated(tree.at("home/zone/top"));
     const quint64 expected = allocated(tree.at("home/zone/top")) + allocated(tree.at("home/zone/sub/deeper/leaf")) +
                              allocated(tree.at("home/zone/line\nfeed")) + allocated(tree.at("home/zone/bad\xff")) +

@@ -1,5 +1,5 @@
-#include "platform/FileTree.h"
 #include "platform/WalkCalls.h"
+#include "support/FileTree.h"
 
 #include "platform/TreeWalker.h"
 
@@ -83,7 +83,7 @@ TEST(TreeWalker, ListsEveryEntryOnceAndEntersNoLink) {
     tree.symlink("..", "a/up");
     tree.symlink(tree.root(), "a/absolute-loop");
     tree.symlink("missing", "dangling");
-    ::mkfifo(tree.at("pipe").c_str(), 0644);
+    tree.fifo("pipe");
     const std::set<std::string> expected =
         under(tree, {"a", "a/b", "a/b/deep", "a/plain", "a/plain-again", "line\nfeed", "bad\xff", "folder-link", "a/up",
                      "a/absolute-loop", "dangling", "pipe"});

@@ -1,7 +1,11 @@
 #include "support/SectionFixture.h"
 
+#include "app/views/MainPanel.h"
+#include "app/views/SectionView.h"
 #include "support/ChangeFlush.h"
 #include "support/RecordTestAccess.h"
+#include "support/RetroFont.h"
+#include "support/Screenshot.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -82,4 +86,48 @@ QList<RetroButton*> SectionFixture::buttons(const QString& label, QWidget* root)
 RetroButton* SectionFixture::button(const QString& label, QWidget* root) const {
     const QList<RetroButton*> found = buttons(label, root);
     return found.size() == 1 ? found.first() : nullptr;
+}
+
+namespace {
+
+Platform platformOn(TestPlatform& fakes, const std::function<void(TestPlatform&)>& setUp,
+                    const std::shared_ptr<QList<MountedVolume>>& volumes) {
+    if (setUp)
+        setUp(fakes);
+    Platform made = fakes.platform();
+    made.mountedVolumes = [volumes] { return *volumes; };
+    return made;
+}
+
+} // namespace
+
+WindowFixture::WindowFixture(const std::function<void(TestPlatform&)>& fakes)
+    : record(platformOn(platform, fakes, volumes)) {}
+
+void WindowFixture::SetUpTestSuite() {
+    loadRetroFont();
+}
+
+void WindowFixture::showOn(SidebarSection section, QSize size) {
+    record.selectSection(section);
+    window.resize(size);
+    window.show();
+    flush();
+}
+
+void WindowFixture::flush() {
+    deliverChanges(record);
+}
+
+SectionFrame* WindowFixture::frame() {
+    return window.findChild<MainPanel*>()->sectionContainer()->frame();
+}
+
+QString WindowFixture::text(const QString& name) {
+    return item<RetroText>(name)->text();
+}
+
+void WindowFixture::saveScreens(const QString& name) {
+    EXPECT_TRUE(saveScreenshot(window, name));
+    EXPECT_TRUE(saveScreenshot(*frame(), name + QStringLiteral("-section")));
 }

@@ -6,6 +6,7 @@
 #include "support/RecordTestAccess.h"
 #include "support/RetroFont.h"
 #include "support/Screenshot.h"
+#include "support/SectionFixture.h"
 #include "support/TestPlatform.h"
 #include "telemetry/views/CockpitColours.h"
 #include "telemetry/views/CockpitLines.h"
@@ -347,15 +348,12 @@ TEST(MemoryUsageGraphTest, PointsSpanTheBoxAndClampTheSamples) {
     EXPECT_EQ(MemoryUsageGraph::points({0.25}, 90, 40).first(), QPointF(0, 30));
 }
 
-TEST(CockpitStartTest, TheFirstScreenIsTheCockpit) {
-    loadRetroFont();
-    TestPlatform platform;
-    ContentView record(platform.platform());
-    AppUpdateController updater{AppUpdateConfiguration{}};
-    MainWindow window{record, updater};
+class CockpitStartTest : public WindowFixture {};
+
+TEST_F(CockpitStartTest, TheFirstScreenIsTheCockpit) {
     window.resize(1280, 820);
     window.show();
-    flush(record);
+    flush();
     EXPECT_NE(window.findChild<CockpitSection*>(), nullptr);
     EXPECT_TRUE(saveScreenshot(window, QStringLiteral("cockpit-at-start")));
 }

@@ -3,6 +3,7 @@
 #include "support/LocalHttpServer.h"
 #include "support/QtPrinters.h"
 #include "support/TestPlatform.h"
+#include "support/TestUpdateServices.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -87,16 +88,9 @@ ServerExchange okOnTheWire(const QByteArray& headers, const QByteArray& body) {
 class AppUpdateControllerTest : public ::testing::Test {
 protected:
     AppUpdateServices services() {
-        AppUpdateServices services;
-        services.network = test.network;
-        services.fileRevealer = test.fileRevealer;
-        services.urlOpener = test.urlOpener;
-        services.bundle = BundleInfo{QStringLiteral("1.4"), QStringLiteral("45")};
-        services.downloadRoot = downloads.path();
-        services.allowLoopbackHttp = true;
+        AppUpdateServices services = testUpdateServices(test, downloads.path(), [this] { ++quits; });
         services.versionFileIdleTimeout = 2s;
         services.downloadIdleTimeout = 2s;
-        services.quit = [this] { ++quits; };
         return services;
     }
 

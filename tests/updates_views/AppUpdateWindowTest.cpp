@@ -1,6 +1,7 @@
 #include "support/LocalHttpServer.h"
 #include "support/Screenshot.h"
 #include "support/TestPlatform.h"
+#include "support/TestUpdateServices.h"
 #include "updates/AppUpdateController.h"
 #include "updates/views/AppUpdateView.h"
 #include "updates/views/AppUpdaterSheet.h"
@@ -25,17 +26,9 @@ const QString imagePath = QStringLiteral("/Tidewright.dmg");
 class AppUpdateWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        AppUpdateServices services;
-        services.network = test.network;
-        services.fileRevealer = test.fileRevealer;
-        services.urlOpener = test.urlOpener;
-        services.bundle = BundleInfo{QStringLiteral("1.4"), QStringLiteral("45")};
-        services.downloadRoot = downloads.path();
-        services.allowLoopbackHttp = true;
-        services.quit = [this] { ++quits; };
         updater = std::make_unique<AppUpdateController>(
             AppUpdateConfiguration{server->url(versionPath), server->url(imagePath), QStringLiteral("Tidewright")},
-            services);
+            testUpdateServices(test, downloads.path(), [this] { ++quits; }));
         host.resize(900, 640);
         host.show();
         sheet = AppUpdaterSheet::attach(&host, *updater);

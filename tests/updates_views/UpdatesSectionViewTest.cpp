@@ -6,6 +6,7 @@
 #include "support/RecordTestAccess.h"
 #include "support/RetroFont.h"
 #include "support/Screenshot.h"
+#include "support/SectionFixture.h"
 #include "support/TestPlatform.h"
 #include "updates/AppUpdateController.h"
 #include "updates/views/UpdatesSection.h"
@@ -18,18 +19,14 @@
 
 namespace {
 
-class UpdatesSectionViewTest : public ::testing::Test {
+class UpdatesSectionViewTest : public WindowFixture {
 protected:
-    static void SetUpTestSuite() { loadRetroFont(); }
-
     void SetUp() override {
         window.resize(1280, 1100);
         window.show();
         record.selectSection(SidebarSection::updates);
         flush();
     }
-
-    void flush() { deliverChanges(record); }
 
     UpdatesSection& section() {
         auto* shown = window.findChild<UpdatesSection*>();
@@ -44,11 +41,6 @@ protected:
     }
 
     void shoot(const char* name) { EXPECT_TRUE(saveScreenshot(window, QLatin1String(name))); }
-
-    TestPlatform platform;
-    ContentView record{platform.platform()};
-    AppUpdateController updater{AppUpdateConfiguration{}};
-    MainWindow window{record, updater};
 };
 
 // A scan's outcome as the scanners would leave it: every line replaced, two applications behind.
@@ -161,7 +153,7 @@ TEST_F(UpdatesSectionViewTest, AFixtureCatalogListsSourcesAndOnlyThePendingAppli
     EXPECT_EQ(lines.mid(lines.size() - 2),
               (QStringList{QStringLiteral("- EXAMPLE APP"), QStringLiteral("- <B>OUTIL & CO</B>")}));
     EXPECT_FALSE(lines.contains(QStringLiteral("- ALREADY CURRENT")));
-    shoot("updates");
+    shoot("updates-catalog");
 
     // The next scan's lines replace these.
     seed([](UpdatesState& state) {
