@@ -92,7 +92,7 @@ TEST_F(UpdatesSectionViewTest, BeforeAnyScanShowsTheCatalogAtRest) {
     expected.append(QStringLiteral("- AUCUNE MISE A JOUR DETECTEE"));
     EXPECT_EQ(section().shownLines(), expected);
     EXPECT_TRUE(section().shownLines().contains(QStringLiteral("- SYSTÈME MACOS  [À VÉRIFIER]")));
-    EXPECT_EQ(section().scanButton()->text(), QStringLiteral("Tout vérifier"));
+    EXPECT_EQ(section().scanButton()->label(), QStringLiteral("Tout vérifier"));
     EXPECT_TRUE(section().scanButton()->isEnabled());
     EXPECT_FALSE(section().isSpinning());
 }
@@ -111,7 +111,7 @@ TEST_F(UpdatesSectionViewTest, DuringAScanTheBarTurnsAndTheButtonWaits) {
     ASSERT_TRUE(lines[6].startsWith(bar)) << lines[6].toStdString();
     EXPECT_EQ(lines[6].size(), bar.size() + 2);
     EXPECT_TRUE(QStringLiteral("|/-\\").contains(lines[6].at(bar.size())));
-    EXPECT_EQ(section().scanButton()->text(), QStringLiteral("Analyse..."));
+    EXPECT_EQ(section().scanButton()->label(), QStringLiteral("Analyse..."));
     EXPECT_FALSE(section().scanButton()->isEnabled());
     EXPECT_TRUE(section().isSpinning());
     shoot("updates-scanning");

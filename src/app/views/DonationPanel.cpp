@@ -3,6 +3,7 @@
 #include "app/ContentView.h"
 #include "app/views/BareLayout.h"
 #include "app/views/RecordWatch.h"
+#include "app/views/Refreshable.h"
 #include "app/views/RetroButton.h"
 #include "app/views/RetroRule.h"
 #include "app/views/RetroStyle.h"
@@ -24,11 +25,10 @@ const char* const benefitKeys[] = {"donation.benefit.maintenance", "donation.ben
                                    "donation.benefit.securityChecks", "donation.benefit.distribution",
                                    "donation.benefit.coffee"};
 
-// A fixed text wrapped onto as many lines as the panel's width needs, in green.
-RetroText* donationText(ContentView& record, const QString& text, double size, RetroText::ColourSource colour,
-                        QWidget* parent) {
-    auto* line = new RetroText(record, size, parent);
-    line->setText(text);
+// A line of the panel, wrapped onto as many lines as its width needs, in green.
+RetroText* donationLine(QBoxLayout* stack, ContentView& record, RetroText::TextSource text, double size,
+                        RetroText::ColourSource colour) {
+    RetroText* line = addLine(stack, record, std::move(text), size);
     line->setMaxLines(0);
     line->setColourSource(std::move(colour));
     return line;
@@ -42,10 +42,12 @@ public:
         items->setContentsMargins(10, 10, 10, 10);
         items->setSpacing(4);
         const auto colour = [] { return DonationPanel::green(0.95); };
-        items->addWidget(donationText(record, QStringLiteral("UN DON AIDE À FINANCER :"), 15, colour, this));
+        donationLine(
+            items, record, [] { return QStringLiteral("UN DON AIDE À FINANCER :"); }, 15, colour);
         for (const char* key : benefitKeys) {
-            items->addWidget(donationText(record, QStringLiteral("• ") + Localized::text(QString::fromLatin1(key)), 14,
-                                          colour, this));
+            const QString benefit = QStringLiteral("• ") + Localized::text(QString::fromLatin1(key));
+            donationLine(
+                items, record, [benefit] { return benefit; }, 14, colour);
         }
     }
 
@@ -70,11 +72,12 @@ DonationPanel::DonationPanel(ContentView& record, QWidget* parent) : QDialog(par
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(14);
 
-    column->addWidget(donationText(
-        record, QStringLiteral("═══ SOUTENIR TIDEWRIGHT ═══"), 22, [] { return green(); }, this));
-    column->addWidget(donationText(
-        record, QStringLiteral("TIDEWRIGHT EST GRATUIT. AUCUNE LICENCE, AUCUN TRIAL, AUCUN VERROU PRO."), 16,
-        [] { return green(0.95); }, this));
+    donationLine(
+        column, record, [] { return QStringLiteral("═══ SOUTENIR TIDEWRIGHT ═══"); }, 22, [] { return green(); });
+    donationLine(
+        column, record,
+        [] { return QStringLiteral("TIDEWRIGHT EST GRATUIT. AUCUNE LICENCE, AUCUN TRIAL, AUCUN VERROU PRO."); }, 16,
+        [] { return green(0.95); });
     column->addWidget(new BenefitBox(record, this));
 
     m_openButton = new RetroButton(
@@ -88,10 +91,14 @@ DonationPanel::DonationPanel(ContentView& record, QWidget* parent) : QDialog(par
     column->addWidget(m_openButton);
 
     column->addWidget(new RetroRule([] { return green(0.4); }, this));
-    m_note = donationText(
-        record, QString(), 14,
-        [this] { return green(m_didOpenDonationPage || m_record.donationPageOpened() ? 1.0 : 0.85); }, this);
-    column->addWidget(m_note);
+    m_note = donationLine(
+        column, record,
+        [this] {
+            if (m_addressRefused)
+                return refusedNote;
+            return m_didOpenDonationPage || m_record.donationPageOpened() ? thanksNote : optionalNote;
+        },
+        14, [this] { return green(m_didOpenDonationPage || m_record.donationPageOpened() ? 1.0 : 0.85); });
 
     m_closeButton =
         new RetroButton([] { return QStringList{QStringLiteral("[X] FERMER")}; }, 16, [] { return green(0.95); }, this);
@@ -122,8 +129,7 @@ void DonationPanel::openDonationPage() {
 }
 
 void DonationPanel::refreshNote() {
-    const bool thanked = m_didOpenDonationPage || m_record.donationPageOpened();
-    m_note->setText(m_addressRefused ? refusedNote : thanked ? thanksNote : optionalNote);
+    refreshTree(m_note);
     m_note->update(); // its colour follows the thanks
     // Fixed at 520 wide; the height follows the wrapped texts.
     setFixedHeight(layout()->totalHeightForWidth(520));

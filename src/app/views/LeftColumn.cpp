@@ -13,8 +13,6 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-namespace {} // namespace
-
 LeftColumn::LeftColumn(ContentView& record, QWidget* parent) : FramedBox(record, 0.75, 1.2, parent) {
     setFixedWidth(260);
     auto* layout = new QVBoxLayout(this);

@@ -9,6 +9,7 @@
 #include "app/views/RetroField.h"
 #include "app/views/RetroRule.h"
 #include "app/views/RetroText.h"
+#include "app/views/WidgetConditions.h"
 #include "updates/views/AppUpdateOptionsBlock.h"
 
 #include <QCoroTask>
@@ -25,11 +26,11 @@ QString optionsMark(bool on) {
 }
 
 // A button of the dump area: bordered, or filled for the one action that matters most.
-RetroButton* optionsDumpButton(ContentView& record, const QString& text, const char* name, bool prominent,
+RetroButton* optionsDumpButton(ContentView& record, const QString& label, const char* name, bool prominent,
                                QWidget* parent) {
-    auto* button = new RetroButton(record, prominent ? RetroButton::Style::prominent : RetroButton::Style::bordered,
-                                   RetroStyle::windowFontSize, parent);
-    button->setText(text);
+    auto* button = new RetroButton(
+        record, [label] { return label; }, prominent ? RetroButton::Style::prominent : RetroButton::Style::bordered,
+        parent);
     button->setObjectName(QLatin1String(name));
     button->setPadding(prominent ? 14 : 10, prominent ? 3 : 2);
     return button;
@@ -91,17 +92,17 @@ void OptionsSection::addBlocks() {
 
 void OptionsSection::addHelpBlock() {
     ContentView& record = this->record();
-    m_help = new QWidget(this);
-    QVBoxLayout* lines = bareColumn(m_help, items()->spacing());
+    auto* help = new QWidget(this);
+    QVBoxLayout* lines = bareColumn(help, items()->spacing());
     addLine([] { return QStringLiteral("AIDE / RACCOURCIS"); }, 16.8, 0.9, lines);
     for (const QString& line :
          {QStringLiteral("1-9 Sections (7=Nettoyage)"), QStringLiteral("R: Action section | U: Scan MàJ | S: Son"),
           QStringLiteral("F1 ou ?: afficher/masquer cette aide"),
           QStringLiteral("CLI: help | clean | ping | matrix | eliza")})
         addLine([line] { return line; }, 14, 0.9, lines);
-    lines->addWidget(new RetroRule(record, 0.45, m_help));
-    m_help->setVisible(record.shell().showHelpPanel);
-    items()->addWidget(m_help);
+    lines->addWidget(new RetroRule(record, 0.45, help));
+    showWhen(help, [&record] { return record.shell().showHelpPanel; });
+    items()->addWidget(help);
 }
 
 void OptionsSection::addSettingRows() {
@@ -164,18 +165,19 @@ void OptionsSection::addFloppyDumpArea() {
     ContentView& record = this->record();
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
-    header->addWidget(new FloppyIconView(record, this), 0, Qt::AlignVCenter);
-    header->addWidget(
-        new RetroText(
-            record, [] { return QStringLiteral("=== DISQUETTE DE SAUVEGARDE 3.5 ==="); }, 16.8, 0.9, this),
-        1, Qt::AlignVCenter);
     items()->addLayout(header);
+    header->addWidget(new FloppyIconView(record, this), 0, Qt::AlignVCenter);
+    RetroText* title = addLine([] { return QStringLiteral("=== DISQUETTE DE SAUVEGARDE 3.5 ==="); }, 16.8, 0.9, header);
+    header->setStretchFactor(title, 1);
+    header->setAlignment(title, Qt::AlignVCenter);
 
-    m_exportButton = optionsDumpButton(record, QStringLiteral("Exporter dump"), "exportDumpButton", false, this);
-    m_copyButton = optionsDumpButton(record, QStringLiteral("Copier dump"), "copyDumpButton", false, this);
-    connect(m_exportButton, &QAbstractButton::clicked, m_exportButton, [&record] { record.exportFloppyDump(); });
-    connect(m_copyButton, &QAbstractButton::clicked, m_copyButton, [&record] { record.copyFloppyDump(); });
-    items()->addLayout(buttonRow({m_exportButton, m_copyButton}));
+    RetroButton* exportButton =
+        optionsDumpButton(record, QStringLiteral("Exporter dump"), "exportDumpButton", false, this);
+    RetroButton* copyButton = optionsDumpButton(record, QStringLiteral("Copier dump"), "copyDumpButton", false, this);
+    enableWhen(copyButton, [&record] { return !record.settingsState().floppyDumpExportText.isEmpty(); });
+    connect(exportButton, &QAbstractButton::clicked, exportButton, [&record] { record.exportFloppyDump(); });
+    connect(copyButton, &QAbstractButton::clicked, copyButton, [&record] { record.copyFloppyDump(); });
+    items()->addLayout(buttonRow({exportButton, copyButton}));
 
     m_exportEditor = new OptionsEditor(record, 120, 160, this);
     m_exportEditor->setObjectName(QStringLiteral("exportDumpEditor"));
@@ -190,16 +192,15 @@ void OptionsSection::addFloppyDumpArea() {
             [&record, editor = m_importEditor->editor()] { record.setFloppyDumpImportText(editor->toPlainText()); });
     items()->addWidget(m_importEditor);
 
-    m_restoreButton =
+    RetroButton* restoreButton =
         optionsDumpButton(record, QStringLiteral("Restaurer depuis dump"), "restoreDumpButton", true, this);
-    connect(m_restoreButton, &QAbstractButton::clicked, m_restoreButton, [&record] { record.restoreFromFloppyDump(); });
-    items()->addWidget(m_restoreButton, 0, Qt::AlignLeft);
+    enableWhen(restoreButton, [&record] { return !record.settingsState().floppyDumpImportText.trimmed().isEmpty(); });
+    connect(restoreButton, &QAbstractButton::clicked, restoreButton, [&record] { record.restoreFromFloppyDump(); });
+    items()->addWidget(restoreButton, 0, Qt::AlignLeft);
 }
 
 void OptionsSection::refresh() {
     const ContentView& record = this->record();
-    m_help->setVisible(record.shell().showHelpPanel);
-
     const QString model = record.setting(Settings::openAIModel);
     if (m_modelField->lineEdit()->text() != model)
         m_modelField->lineEdit()->setText(model);
@@ -207,8 +208,6 @@ void OptionsSection::refresh() {
     const SettingsState& state = record.settingsState();
     m_exportEditor->showText(state.floppyDumpExportText);
     m_importEditor->showText(state.floppyDumpImportText);
-    m_copyButton->setEnabled(!state.floppyDumpExportText.isEmpty());
-    m_restoreButton->setEnabled(!state.floppyDumpImportText.trimmed().isEmpty());
 
     followTheme();
     SectionView::refresh();

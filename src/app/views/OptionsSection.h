@@ -5,7 +5,6 @@
 #include <QColor>
 
 class OptionsEditor;
-class RetroButton;
 class RetroField;
 
 // The options section as a text-mode column: the settings status, the self-update and donation blocks, the help,
@@ -27,13 +26,9 @@ private:
     // Restyles the controls Qt draws; only when the theme changed, so typing in them is never disturbed.
     void followTheme();
 
-    QWidget* m_help = nullptr;
     RetroField* m_keyField = nullptr;
     RetroField* m_modelField = nullptr;
     OptionsEditor* m_exportEditor = nullptr;
     OptionsEditor* m_importEditor = nullptr;
-    RetroButton* m_exportButton = nullptr;
-    RetroButton* m_copyButton = nullptr;
-    RetroButton* m_restoreButton = nullptr;
     QColor m_theme;
 };

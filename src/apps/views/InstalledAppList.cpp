@@ -34,7 +34,7 @@ QString emptyText(const ContentView& record, const UninstallerLists& lists) {
 } // namespace
 
 InstalledAppList::InstalledAppList(ContentView& record, const UninstallerLists& lists, Part part, QWidget* parent)
-    : QWidget(parent), m_record(record), m_lists(lists), m_part(part) {
+    : QWidget(parent), m_record(record), m_part(part) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     QVBoxLayout* stack = bareColumn(this, 10);
     const bool selectedPart = part == Part::selected;
@@ -50,6 +50,7 @@ InstalledAppList::InstalledAppList(ContentView& record, const UninstallerLists& 
         return ids;
     };
     if (selectedPart) {
+        showWhen(this, [&lists] { return !lists.selected.isEmpty(); });
         addLine(
             stack, record, [] { return QStringLiteral("APPS SÉLECTIONNÉES:"); }, RetroStyle::windowFontSize, 0.9);
     } else {
@@ -87,9 +88,4 @@ QList<InstalledAppRow*> InstalledAppList::rows() const {
 
 QString InstalledAppList::emptyListText() const {
     return m_emptyLine && !m_emptyLine->isHidden() ? m_emptyLine->text() : QString();
-}
-
-void InstalledAppList::refresh() {
-    if (m_part == Part::selected)
-        setVisible(!m_lists.selected.isEmpty());
 }

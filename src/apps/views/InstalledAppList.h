@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app/views/Refreshable.h"
-
 #include <QWidget>
 
 class ContentView;
@@ -13,7 +11,7 @@ struct UninstallerLists;
 // One of the uninstaller's two lists of the applications the search lets through: the ticked ones, under their
 // title and over a rule, shown only when there are any; or the others, with a line saying why the list is empty.
 // It shows the lists its section drew from the record at its last refresh.
-class InstalledAppList final : public QWidget, public Refreshable {
+class InstalledAppList final : public QWidget {
     Q_OBJECT
 public:
     enum class Part { selected, unselected };
@@ -24,13 +22,10 @@ public:
     // The line shown instead of rows; empty while rows are shown.
     QString emptyListText() const;
 
-    void refresh() override;
-
 private:
     QWidget* makeRow(const QUuid& id, QWidget* parent);
 
     ContentView& m_record;
-    const UninstallerLists& m_lists;
     Part m_part;
     RowStack* m_rows;
     RetroText* m_emptyLine = nullptr;

@@ -5,17 +5,24 @@
 #include "app/views/RetroButton.h"
 #include "app/views/RetroText.h"
 
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 StartupItemRow::StartupItemRow(ContentView& record, const QUuid& id, QWidget* parent)
     : SeparatedRow(record, parent), m_id(id) {
     item();
-    auto* state = new RetroText(
-        record, [this] { return item().enabled ? QStringLiteral("[ACTIF]") : QStringLiteral("[INACTIF]"); }, 15.4, 0.9,
-        this);
+    // The state and the name from the leading edge, the buttons against the trailing one.
+    QHBoxLayout* top = bareRow(nullptr, lineSpacing);
+    lines()->addLayout(top);
+    RetroText* state = addLine(
+        top, record, [this] { return item().enabled ? QStringLiteral("[ACTIF]") : QStringLiteral("[INACTIF]"); }, 15.4,
+        0.9);
     state->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); // a long name gives way, not this
-    auto* name = new RetroText(
-        record, [this] { return item().name.toUpper(); }, 16.8, 0.9, this);
+    top->setAlignment(state, Qt::AlignVCenter);
+    RetroText* name = addLine(
+        top, record, [this] { return item().name.toUpper(); }, 16.8, 0.9);
+    top->setAlignment(name, Qt::AlignVCenter);
+    top->addStretch(1);
     m_toggle = new RetroButton(
         record, [this] { return item().enabled ? QStringLiteral("DÉSACTIVER") : QStringLiteral("ACTIVER"); },
         RetroButton::Style::bordered, this);
@@ -24,7 +31,8 @@ StartupItemRow::StartupItemRow(ContentView& record, const QUuid& id, QWidget* pa
         record, [] { return QStringLiteral("SUPPRIMER"); }, RetroButton::Style::bordered, this);
     m_remove->setDestructive(true);
     connect(m_remove, &QAbstractButton::clicked, this, [this] { m_record.removeStartupItem(m_id); });
-    lines()->addLayout(trailingButtonRow({state, name}, {m_toggle, m_remove}, lineSpacing));
+    top->addWidget(m_toggle, 0, Qt::AlignVCenter);
+    top->addWidget(m_remove, 0, Qt::AlignVCenter);
 
     addLine(
         lines(), record, [this] { return QStringLiteral("  APP...: ") + ContentView::startupAppName(item()); }, 15.4,

@@ -12,10 +12,9 @@
 UninstallSearchRow::UninstallSearchRow(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     QHBoxLayout* row = bareRow(this, 6);
-    auto* label = new RetroText(
-        record, [] { return QStringLiteral("RECHERCHE:"); }, RetroStyle::windowFontSize, 0.9, this);
+    RetroText* label = addLine(row, record, [] { return QStringLiteral("RECHERCHE:"); });
     label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); // the field gives way, never the label
-    row->addWidget(label, 0, Qt::AlignVCenter);
+    row->setAlignment(label, Qt::AlignVCenter);
 
     m_box = new RetroField(record, RetroStyle::windowFontSize, QStringLiteral("Nom d'app"), this);
     m_box->setPadding(6, 4);

@@ -2,8 +2,10 @@
 
 #include "app/ContentView.h"
 #include "app/views/RecordWatch.h"
+#include "app/views/Refreshable.h"
 #include "app/views/RetroScanlines.h"
 #include "app/views/RetroStyle.h"
+#include "app/views/WidgetConditions.h"
 #include "console/views/MatrixGlyphRainPanel.h"
 
 #include <QEvent>
@@ -90,23 +92,27 @@ bool FullWindowLayer::eventFilter(QObject* watched, QEvent* event) {
 
 FormatPanicOverlay::FormatPanicOverlay(ContentView& record, QWidget* parent) : FullWindowLayer(record, parent) {
     setObjectName(QStringLiteral("formatPanicOverlay"));
+    showWhen(this, [&record] { return record.console().isFormatPanicActive; });
+    if (!isHidden())
+        comeForward();
     onAreasChanged(record, this, StateArea::console, [this] { refresh(); });
-    refresh();
 }
 
 void FormatPanicOverlay::refresh() {
-    const bool shown = m_record.console().isFormatPanicActive;
-    if (shown != isVisible()) {
-        setVisible(shown);
-        if (shown) {
-            raise();
-            // The glyph rain stays the top layer, even over a prank that starts under it.
-            if (auto* rain = parentWidget()->findChild<MatrixFullscreenOverlay*>(QString(), Qt::FindDirectChildrenOnly))
-                stackUnder(rain);
-        }
-    }
-    if (shown)
-        update();
+    const bool wasShown = isVisible();
+    refreshTree(this);
+    if (isHidden())
+        return;
+    if (!wasShown)
+        comeForward();
+    update();
+}
+
+void FormatPanicOverlay::comeForward() {
+    raise();
+    // The glyph rain stays the top layer, even over a prank that starts under it.
+    if (auto* rain = parentWidget()->findChild<MatrixFullscreenOverlay*>(QString(), Qt::FindDirectChildrenOnly))
+        stackUnder(rain);
 }
 
 void FormatPanicOverlay::paintEvent(QPaintEvent*) {
@@ -138,12 +144,16 @@ MatrixFullscreenOverlay::MatrixFullscreenOverlay(ContentView& record, QWidget* f
     m_panel->setActive(true);
     m_panel->setGeometry(rect());
     placeBanner();
+    showWhen(this, [&record] { return record.console().cliMatrixFullscreen; });
+    if (!isHidden()) {
+        comeForward();
+        follow();
+    }
     onAreasChanged(record, this,
                    StateArea::console | StateArea::shell | StateArea::settings | StateArea::storage |
                        StateArea::deepSearch | StateArea::updates | StateArea::cleaning | StateArea::apps |
                        StateArea::startup,
                    [this] { refresh(); });
-    refresh();
 }
 
 QString MatrixFullscreenOverlay::bannerText() {
@@ -151,17 +161,22 @@ QString MatrixFullscreenOverlay::bannerText() {
 }
 
 void MatrixFullscreenOverlay::refresh() {
-    const bool shown = m_record.console().cliMatrixFullscreen;
-    if (shown != isVisible()) {
-        setVisible(shown);
-        if (shown) {
-            raise(); // above every other layer, the prank's included
-            if (m_focusTarget)
-                m_focusTarget->setFocus(Qt::OtherFocusReason);
-        }
-    }
-    if (!shown)
+    const bool wasShown = isVisible();
+    refreshTree(this);
+    if (isHidden())
         return;
+    if (!wasShown)
+        comeForward();
+    follow();
+}
+
+void MatrixFullscreenOverlay::comeForward() {
+    raise(); // above every other layer, the prank's included
+    if (m_focusTarget)
+        m_focusTarget->setFocus(Qt::OtherFocusReason);
+}
+
+void MatrixFullscreenOverlay::follow() {
     QStringList lines = m_record.liveActivityLines();
     const QStringList& history = m_record.console().cliHistory;
     lines.append(history.mid(std::max<qsizetype>(0, history.size() - 10)));

@@ -29,6 +29,8 @@ protected:
 
 private:
     void refresh();
+    // Comes over the other layers when it shows, under the glyph rain.
+    void comeForward();
 };
 
 // The glyph rain over the whole window, switched by the `matrix` command. The command field keeps the keyboard,
@@ -48,6 +50,10 @@ protected:
 
 private:
     void refresh();
+    // Comes over every other layer when it shows, and gives the keyboard to the command field.
+    void comeForward();
+    // Takes the activity lines, the history and the theme into the rain.
+    void follow();
     void placeBanner();
 
     MatrixGlyphRainPanel* m_panel;

@@ -1,7 +1,9 @@
 #include "updates/views/AppUpdateView.h"
 
 #include "app/views/BareLayout.h"
+#include "app/views/Refreshable.h"
 #include "app/views/RetroStyle.h"
+#include "app/views/WidgetConditions.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -189,6 +191,11 @@ AppUpdateView::AppUpdateView(AppUpdateController& updater, QWidget* parent) : QW
     m_mainButton = new QPushButton(this);
     m_mainButton->setAutoDefault(false);
     m_mainButton->setDefault(true); // Return presses it while it is shown
+    showWhen(m_mainButton, [this] {
+        using State = AppUpdateController::State;
+        const State state = m_updater.status().state;
+        return state != State::checking && state != State::downloading;
+    });
     connect(m_mainButton, &QPushButton::clicked, this, [this] { runMainAction(); });
     layout->addLayout(trailingButtonRow({}, {m_laterButton, m_mainButton}, layout->spacing()));
 
@@ -221,7 +228,7 @@ void AppUpdateView::refresh() {
     case State::downloading:
         break;
     }
-    m_mainButton->setVisible(status.state != State::checking && status.state != State::downloading);
+    refreshTree(this);
 }
 
 void AppUpdateView::rebuildStatusContent() {

@@ -7,9 +7,10 @@
 #include "app/views/RetroRule.h"
 #include "app/views/RetroStyle.h"
 #include "app/views/RetroText.h"
+#include "app/views/RowStack.h"
+#include "app/views/WidgetConditions.h"
 
 #include <QLayoutItem>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -18,23 +19,17 @@ namespace {
 
 constexpr int barCells = 44;
 
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            delete widget;
-        else if (QLayout* inner = item->layout())
-            clearLayout(inner);
-        delete item;
-    }
-}
-
+// The lines shown, top to bottom: what a condition or an empty list hides is left out.
 void collectLines(const QLayout* layout, QStringList& lines) {
     for (int i = 0; i < layout->count(); ++i) {
         QLayoutItem* item = layout->itemAt(i);
-        if (const auto* text = qobject_cast<RetroText*>(item->widget()))
+        const QWidget* widget = item->widget();
+        if (widget && widget->isHidden())
+            continue;
+        if (const auto* text = qobject_cast<const RetroText*>(widget))
             lines.append(text->text());
-        else if (item->widget() && item->widget()->layout())
-            collectLines(item->widget()->layout(), lines);
+        else if (widget && widget->layout())
+            collectLines(widget->layout(), lines);
         else if (item->layout())
             collectLines(item->layout(), lines);
     }
@@ -45,6 +40,27 @@ template <typename Item> QList<QUuid> idsOf(const QList<Item>& items) {
     for (const Item& item : items)
         ids.append(item.id);
     return ids;
+}
+
+// The item of `id` as the record holds it now; `built` (the one its row was made from) once it is gone, for a row
+// drawn between a change and the refresh that drops it.
+template <typename Item> const Item& rowItemNow(const QList<Item>& items, const Item& built) {
+    for (const Item& item : items) {
+        if (item.id == built.id)
+            return item;
+    }
+    return built;
+}
+
+// The item of `id` as its row is built from it (the ids come from the same list, so it is always there).
+template <typename Item> Item rowItemBuiltFrom(const QList<Item>& items, const QUuid& id) {
+    for (const Item& item : items) {
+        if (item.id == id)
+            return item;
+    }
+    Item missing;
+    missing.id = id;
+    return missing;
 }
 
 } // namespace
@@ -65,69 +81,66 @@ UpdatesSection::UpdatesSection(ContentView& record, QWidget* parent) : SectionVi
     addLine([&state] { return progressLine(state.updateScanProgress); });
     m_barLine = addLine([this, &state] { return progressBarLine(state, this->record().platform().now()); });
 
-    m_scanButton = new RetroButton(record, RetroButton::Style::prominent, RetroStyle::windowFontSize, this);
+    m_scanButton = new RetroButton(
+        record,
+        [&state] { return state.isCheckingUpdates ? QStringLiteral("Analyse...") : QStringLiteral("Tout vérifier"); },
+        RetroButton::Style::prominent, this);
     m_scanButton->setPadding(14, 4);
+    enableWhen(m_scanButton, [&state] { return !state.isCheckingUpdates; });
     connect(m_scanButton, &QAbstractButton::clicked, this, [&record] { record.updateScanAction(); });
     items()->addLayout(buttonRow({m_scanButton}));
 
     items()->addWidget(new RetroRule(record, 0.6, this));
     addLine([] { return QStringLiteral("PLATEFORMES:"); });
-    m_sources = new QWidget(this);
-    bareColumn(m_sources, 10);
-    items()->addWidget(m_sources);
+    items()->addWidget(sourceRows());
     items()->addWidget(new RetroRule(record, 0.6, this));
     addLine([] { return QStringLiteral("APPLICATIONS A METTRE A JOUR:"); });
-    m_candidates = new QWidget(this);
-    bareColumn(m_candidates, 10);
-    items()->addWidget(m_candidates);
+    RetroText* none = addLine([] { return QStringLiteral("- AUCUNE MISE A JOUR DETECTEE"); });
+    showWhen(none, [&state] { return pendingCandidates(state).isEmpty(); });
+    items()->addWidget(candidateRows());
 
     // The spinner turns ten times a second while a scan runs, even when the progress does not move.
     setSpinnerInterval(100);
 }
 
+RowStack* UpdatesSection::sourceRows() {
+    ContentView& record = this->record();
+    const UpdatesState& state = record.updates();
+    auto makeRow = [&record, &state](const QUuid& id, QWidget* parent) {
+        auto* row = new QWidget(parent);
+        QVBoxLayout* lines = bareColumn(row, 2);
+        const UpdateSource built = rowItemBuiltFrom(state.updateSources, id);
+        ::addLine(
+            lines, record, [&state, built] { return sourceHeadline(rowItemNow(state.updateSources, built)); }, 18.2,
+            0.9);
+        ::addLine(
+            lines, record, [&state, built] { return sourceDetailLine(rowItemNow(state.updateSources, built)); }, 15.4,
+            0.75);
+        return row;
+    };
+    return new RowStack([&state] { return idsOf(state.updateSources); }, makeRow, this);
+}
+
+RowStack* UpdatesSection::candidateRows() {
+    ContentView& record = this->record();
+    const UpdatesState& state = record.updates();
+    auto makeRow = [&record, &state](const QUuid& id, QWidget* parent) {
+        auto* row = new QWidget(parent);
+        const UpdateCandidate built = rowItemBuiltFrom(state.updateCatalog, id);
+        ::addLine(bareColumn(row, 0), record,
+                  [&state, built] { return candidateLine(rowItemNow(state.updateCatalog, built)); });
+        return row;
+    };
+    return new RowStack([&state] { return idsOf(pendingCandidates(state)); }, makeRow, this);
+}
+
 void UpdatesSection::refresh() {
-    const UpdatesState& state = record().updates();
-    m_scanButton->setText(state.isCheckingUpdates ? QStringLiteral("Analyse...") : QStringLiteral("Tout vérifier"));
-    m_scanButton->setEnabled(!state.isCheckingUpdates);
-    setSpinning(state.isCheckingUpdates);
-    rebuildSources();
-    rebuildCandidates();
+    setSpinning(record().updates().isCheckingUpdates);
     SectionView::refresh();
 }
 
 void UpdatesSection::spin() {
     m_barLine->update();
-}
-
-void UpdatesSection::rebuildSources() {
-    const QList<UpdateSource>& sources = record().updates().updateSources;
-    // A scan gives every line a new id, so the rows are rebuilt exactly when a scan delivered.
-    if (idsOf(sources) == m_shownSourceIDs)
-        return;
-    m_shownSourceIDs = idsOf(sources);
-    auto* layout = static_cast<QVBoxLayout*>(m_sources->layout());
-    clearLayout(layout);
-    for (const UpdateSource& source : sources) {
-        auto* row = new QWidget(m_sources);
-        QVBoxLayout* lines = bareColumn(row, 2);
-        addLine([source] { return sourceHeadline(source); }, 18.2, 0.9, lines);
-        addLine([source] { return sourceDetailLine(source); }, 15.4, 0.75, lines);
-        layout->addWidget(row);
-    }
-}
-
-void UpdatesSection::rebuildCandidates() {
-    const QList<UpdateCandidate> pending = pendingCandidates(record().updates());
-    if (idsOf(pending) == m_shownCandidateIDs && m_candidates->layout()->count() > 0)
-        return;
-    m_shownCandidateIDs = idsOf(pending);
-    auto* layout = static_cast<QVBoxLayout*>(m_candidates->layout());
-    clearLayout(layout);
-    if (pending.isEmpty())
-        addLine([] { return QStringLiteral("- AUCUNE MISE A JOUR DETECTEE"); }, RetroStyle::windowFontSize, 0.9,
-                layout);
-    for (const UpdateCandidate& candidate : pending)
-        addLine([candidate] { return candidateLine(candidate); }, RetroStyle::windowFontSize, 0.9, layout);
 }
 
 QStringList UpdatesSection::shownLines() const {

@@ -10,8 +10,8 @@
 #include <QUuid>
 
 class RetroButton;
-class QVBoxLayout;
 class RetroText;
+class RowStack;
 
 // The updates section as a text-mode report: counters, state, report, progress and its bar, the scan button, the
 // ten sources with their status and detail, and the applications with a pending update. It only reads the record;
@@ -38,13 +38,9 @@ protected:
     void spin() override;
 
 private:
-    void rebuildSources();
-    void rebuildCandidates();
+    RowStack* sourceRows();
+    RowStack* candidateRows();
 
     RetroText* m_barLine = nullptr;
     RetroButton* m_scanButton = nullptr;
-    QWidget* m_sources = nullptr;
-    QWidget* m_candidates = nullptr;
-    QList<QUuid> m_shownSourceIDs;
-    QList<QUuid> m_shownCandidateIDs;
 };
