@@ -9,7 +9,7 @@
 #include "BenchSupport.h"
 
 #include "app/ContentView.h"
-#include "app/views/MainPanel.h"
+#include "shell/MainPanel.h"
 #include "support/RecordTestAccess.h"
 
 #include <QApplication>

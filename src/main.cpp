@@ -1,5 +1,5 @@
 #include "app/SingleInstance.h"
-#include "app/views/TidewrightApp.h"
+#include "shell/TidewrightApp.h"
 
 #include <QApplication>
 

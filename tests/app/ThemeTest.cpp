@@ -56,8 +56,8 @@ TEST(Themes, VersionTextShowsVersionAndBuild) {
                                                  QStringLiteral(TIDEWRIGHT_BUILD) + QStringLiteral(")"));
 }
 
-#include "app/views/FloppyDiskIcon.h"
 #include "app/views/RetroScanlines.h"
+#include "shell/FloppyDiskIcon.h"
 
 #include <QImage>
 #include <QPainter>

@@ -5,10 +5,10 @@
 #include "support/RecordTestAccess.h"
 #include "support/SectionFixture.h"
 
-#include "app/views/MainPanel.h"
 #include "app/views/RetroStyle.h"
 #include "apps/views/InstalledAppRow.h"
 #include "apps/views/StartupItemRow.h"
+#include "shell/MainPanel.h"
 
 #include "support/RetroFont.h"
 #include "support/Screenshot.h"

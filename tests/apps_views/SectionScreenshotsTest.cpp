@@ -4,7 +4,7 @@
 #include "support/RecordTestAccess.h"
 #include "support/SectionFixture.h"
 
-#include "app/views/MainWindow.h"
+#include "shell/MainWindow.h"
 #include "support/Screenshot.h"
 #include "updates/AppUpdateController.h"
 

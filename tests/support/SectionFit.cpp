@@ -1,9 +1,9 @@
 #include "support/SectionFit.h"
 
-#include "app/views/MainPanel.h"
 #include "app/views/RetroButton.h"
 #include "app/views/RetroText.h"
-#include "app/views/SectionFrame.h"
+#include "shell/MainPanel.h"
+#include "shell/SectionFrame.h"
 
 #include <QScrollArea>
 

@@ -1,7 +1,7 @@
 #include "support/SectionFixture.h"
 
-#include "app/views/MainPanel.h"
 #include "app/views/SectionView.h"
+#include "shell/MainPanel.h"
 #include "support/ChangeFlush.h"
 #include "support/RecordTestAccess.h"
 #include "support/RetroFont.h"

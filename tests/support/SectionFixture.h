@@ -1,11 +1,11 @@
 #pragma once
 
 #include "app/ContentView.h"
-#include "app/views/MainWindow.h"
 #include "app/views/RetroButton.h"
 #include "app/views/RetroText.h"
 #include "app/views/RowStack.h"
-#include "app/views/SectionFrame.h"
+#include "shell/MainWindow.h"
+#include "shell/SectionFrame.h"
 #include "support/QtPrinters.h"
 #include "support/TestPlatform.h"
 #include "updates/AppUpdateController.h"

@@ -1,7 +1,7 @@
 #include "app/ContentView.h"
-#include "app/views/MainWindow.h"
 #include "app/views/RetroButton.h"
 #include "app/views/RetroText.h"
+#include "shell/MainWindow.h"
 #include "support/ChangeFlush.h"
 #include "support/RecordTestAccess.h"
 #include "support/RetroFont.h"

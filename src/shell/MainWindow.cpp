@@ -1,12 +1,12 @@
-#include "app/views/MainWindow.h"
+#include "shell/MainWindow.h"
 
 #include "app/ContentView.h"
-#include "app/views/QtWindowSystem.h"
 #include "app/views/RecordWatch.h"
 #include "app/views/RetroCss.h"
 #include "app/views/RetroStyle.h"
-#include "app/views/RootView.h"
-#include "app/views/TidewrightApp.h"
+#include "shell/QtWindowSystem.h"
+#include "shell/RootView.h"
+#include "shell/TidewrightApp.h"
 #include "updates/AppUpdateController.h"
 #include "updates/views/AppUpdaterSheet.h"
 

@@ -1,4 +1,4 @@
-#include "app/views/X11TaskbarHint.h"
+#include "shell/X11TaskbarHint.h"
 
 #include <QGuiApplication>
 #include <QWidget>

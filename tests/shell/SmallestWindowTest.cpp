@@ -1,6 +1,6 @@
 #include "app/ContentView.h"
-#include "app/views/MainPanel.h"
-#include "app/views/MainWindow.h"
+#include "shell/MainPanel.h"
+#include "shell/MainWindow.h"
 #include "support/ChangeFlush.h"
 #include "support/RetroFont.h"
 #include "support/Screenshot.h"

@@ -1,14 +1,14 @@
-#include "app/views/LeftColumn.h"
+#include "shell/LeftColumn.h"
 
 #include "app/ContentView.h"
-#include "app/views/CommandLineBox.h"
 #include "app/views/RetroRule.h"
 #include "app/views/RetroStyle.h"
 #include "app/views/RetroText.h"
-#include "app/views/SidebarRow.h"
-#include "app/views/SoundSwitchRow.h"
 #include "console/views/LiveGlyphRain.h"
 #include "console/views/MatrixGlyphRainPanel.h"
+#include "shell/CommandLineBox.h"
+#include "shell/SidebarRow.h"
+#include "shell/SoundSwitchRow.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

@@ -1,4 +1,4 @@
-#include "app/views/FloppyDiskIcon.h"
+#include "shell/FloppyDiskIcon.h"
 
 #include "app/views/RetroStyle.h"
 

@@ -1,15 +1,15 @@
-#include "app/views/RootView.h"
+#include "shell/RootView.h"
 
 #include "app/ContentView.h"
-#include "app/views/CommandLineBox.h"
-#include "app/views/DonationPanel.h"
-#include "app/views/KeyboardShortcutButtons.h"
-#include "app/views/LeftColumn.h"
-#include "app/views/MainPanel.h"
 #include "app/views/RecordWatch.h"
 #include "app/views/RetroScanlines.h"
 #include "app/views/RetroStyle.h"
 #include "console/views/ConsoleOverlays.h"
+#include "shell/CommandLineBox.h"
+#include "shell/DonationPanel.h"
+#include "shell/KeyboardShortcutButtons.h"
+#include "shell/LeftColumn.h"
+#include "shell/MainPanel.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -1,5 +1,5 @@
 #include "app/MenuBarStatusController.h"
-#include "app/views/QtTrayHost.h"
+#include "shell/QtTrayHost.h"
 #include "support/FakeTray.h"
 #include "support/TestPlatform.h"
 

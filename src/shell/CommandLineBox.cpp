@@ -1,4 +1,4 @@
-#include "app/views/CommandLineBox.h"
+#include "shell/CommandLineBox.h"
 
 #include "app/ContentView.h"
 #include "app/views/RecordWatch.h"

@@ -1,4 +1,4 @@
-#include "app/views/SidebarRow.h"
+#include "shell/SidebarRow.h"
 
 #include "app/ContentView.h"
 #include "app/views/RetroStyle.h"

@@ -1,8 +1,7 @@
-#include "app/views/OptionsSection.h"
+#include "shell/OptionsSection.h"
 
 #include "app/ContentView.h"
 #include "app/views/BareLayout.h"
-#include "app/views/FloppyDiskIcon.h"
 #include "app/views/OptionsControls.h"
 #include "app/views/RetroButton.h"
 #include "app/views/RetroCss.h"
@@ -10,6 +9,7 @@
 #include "app/views/RetroRule.h"
 #include "app/views/RetroText.h"
 #include "app/views/WidgetConditions.h"
+#include "shell/FloppyDiskIcon.h"
 #include "updates/views/AppUpdateOptionsBlock.h"
 
 #include <QCoroTask>

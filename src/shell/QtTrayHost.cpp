@@ -1,4 +1,4 @@
-#include "app/views/QtTrayHost.h"
+#include "shell/QtTrayHost.h"
 
 #include <QCursor>
 #include <QPainter>

@@ -1,10 +1,10 @@
-#include "app/views/MainPanel.h"
+#include "shell/MainPanel.h"
 
 #include "app/ContentView.h"
 #include "app/views/RecordWatch.h"
 #include "app/views/RetroCss.h"
-#include "app/views/SectionFrame.h"
-#include "app/views/SectionHeader.h"
+#include "shell/SectionFrame.h"
+#include "shell/SectionHeader.h"
 
 #include <QMouseEvent>
 #include <QScrollArea>

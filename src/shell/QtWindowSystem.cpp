@@ -1,6 +1,6 @@
-#include "app/views/QtWindowSystem.h"
+#include "shell/QtWindowSystem.h"
 
-#include "app/views/X11TaskbarHint.h"
+#include "shell/X11TaskbarHint.h"
 
 #include <QEvent>
 #include <QWidget>

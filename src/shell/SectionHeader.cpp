@@ -1,4 +1,4 @@
-#include "app/views/SectionHeader.h"
+#include "shell/SectionHeader.h"
 
 #include "app/ContentView.h"
 #include "app/views/RecordWatch.h"

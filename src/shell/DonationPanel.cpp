@@ -1,4 +1,4 @@
-#include "app/views/DonationPanel.h"
+#include "shell/DonationPanel.h"
 
 #include "app/ContentView.h"
 #include "app/views/BareLayout.h"

@@ -1,7 +1,6 @@
-#include "app/views/SectionFrame.h"
+#include "shell/SectionFrame.h"
 
 #include "app/ContentView.h"
-#include "app/views/OptionsSection.h"
 #include "app/views/RecordWatch.h"
 #include "app/views/RetroStyle.h"
 #include "app/views/SectionView.h"
@@ -11,6 +10,7 @@
 #include "disk/views/CleaningSection.h"
 #include "disk/views/DeepSearchSection.h"
 #include "disk/views/StorageSection.h"
+#include "shell/OptionsSection.h"
 #include "telemetry/views/CockpitSection.h"
 #include "updates/views/UpdatesSection.h"
 

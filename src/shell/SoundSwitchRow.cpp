@@ -1,4 +1,4 @@
-#include "app/views/SoundSwitchRow.h"
+#include "shell/SoundSwitchRow.h"
 
 #include "app/ContentView.h"
 #include "app/views/RetroStyle.h"

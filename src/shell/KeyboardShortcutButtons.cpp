@@ -1,4 +1,4 @@
-#include "app/views/KeyboardShortcutButtons.h"
+#include "shell/KeyboardShortcutButtons.h"
 
 #include "app/ContentView.h"
 
