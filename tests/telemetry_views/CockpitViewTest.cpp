@@ -135,15 +135,17 @@ TEST_F(CockpitViewTest, TileTitlesAndIdleState) {
 }
 
 TEST_F(CockpitViewTest, AThemeChangeRecoloursTheCockpit) {
-    const QColor green = CockpitColours::accent(record);
+    const QColor green = cockpit.colours().accent();
     record.setSelectedThemeRaw(QStringLiteral("red"));
     flush(record);
-    EXPECT_NE(CockpitColours::accent(record), green);
-    EXPECT_EQ(CockpitColours::accent(record), ControlThemes::accentFor(QStringLiteral("red")));
-    // A record made afterwards reads its own theme, not the one cached for this record.
+    EXPECT_NE(cockpit.colours().accent(), green);
+    EXPECT_EQ(cockpit.colours().accent(), ControlThemes::accentFor(QStringLiteral("red")));
+    // The cockpit of another record reads that record's theme, not the one kept for this record.
     TestPlatform otherPlatform;
     ContentView other(otherPlatform.platform());
-    EXPECT_EQ(CockpitColours::accent(other), other.themeColor());
+    CockpitSection otherCockpit(other);
+    EXPECT_EQ(otherCockpit.colours().accent(), other.themeColor());
+    EXPECT_NE(otherCockpit.colours().accent(), cockpit.colours().accent());
 }
 
 struct PressCase {
@@ -276,7 +278,7 @@ TEST(CockpitHiddenTest, AHiddenCockpitReadsNothingAndCatchesUpOnceWhenShown) {
     const std::optional<HomeVolumeUsage> shown = cockpit.telemetryContent()->storageBlock()->usage();
     ASSERT_TRUE(shown.has_value());
     EXPECT_EQ(shown->percent, 90);
-    EXPECT_EQ(CockpitColours::accent(record), ControlThemes::accentFor(QStringLiteral("red")));
+    EXPECT_EQ(cockpit.colours().accent(), ControlThemes::accentFor(QStringLiteral("red")));
 }
 
 TEST(CockpitQuickActionTest, PressInItsOwnSectionStartsWithoutTheNavigationSound) {

@@ -209,11 +209,11 @@ CockpitSpan dot(double diameter, const QColor& colour, std::optional<QColor> glo
     return span;
 }
 
-CockpitLine lamp(const ContentView& record, const QString& label, bool active, const QColor& colour) {
+CockpitLine lamp(const CockpitColours& colours, const QString& label, bool active, const QColor& colour) {
     CockpitLine line;
     line.spans = {dot(8, active ? colour : RetroStyle::withOpacity(colour, 0.18),
                       active ? std::optional<QColor>(colour) : std::nullopt),
-                  text(label, 15.4, active ? colour : CockpitColours::theme(record, 0.6))};
+                  text(label, 15.4, active ? colour : colours.theme(0.6))};
     return line;
 }
 
