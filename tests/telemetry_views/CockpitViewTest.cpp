@@ -397,4 +397,25 @@ TEST(CockpitLinesTest, SamplerTicksThatChangeNoHeightLayNothingOut) {
     EXPECT_EQ(requests.count, 0);
 }
 
+TEST(CockpitNarrowedTest, TheGeneralStateSummaryTakesASecondLineWhenTheWindowNarrows) {
+    loadRetroFont();
+    TestPlatform platform;
+    ContentView record(platform.platform());
+    AppUpdateController updater{AppUpdateConfiguration{}};
+    MainWindow window{record, updater};
+    window.resize(1280, 820);
+    window.show();
+    flush(record);
+    CockpitLines* general = window.findChild<CockpitSection*>()->panelLines(QStringLiteral("[ ÉTAT GÉNÉRAL ]"));
+    ASSERT_NE(general, nullptr);
+    const int wide = general->height();
+    EXPECT_GE(wide, general->heightForWidth(general->width()));
+
+    window.resize(1100, 756);
+    flush(record);
+    // Every line the summary wraps onto at its new width is inside the block.
+    EXPECT_GE(general->height(), general->heightForWidth(general->width()));
+    EXPECT_GT(general->height(), wide);
+}
+
 } // namespace

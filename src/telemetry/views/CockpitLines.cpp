@@ -5,6 +5,7 @@
 #include "telemetry/views/CockpitColours.h"
 
 #include <QPainter>
+#include <QResizeEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -68,6 +69,15 @@ void CockpitLines::refresh() {
             updateGeometry();
     }
     update();
+}
+
+void CockpitLines::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The layout keeps the heights it was given at a few widths, and a refresh that keeps the height at the current
+    // width leaves them as they were: at another width the height kept may be that of an older text. A block given
+    // a height that is not its own at its new width asks to be laid out again.
+    if (event->size().width() != event->oldSize().width() && heightForWidth(width()) != height())
+        updateGeometry();
 }
 
 QStringList CockpitLines::shownTexts() const {
