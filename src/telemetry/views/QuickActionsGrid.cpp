@@ -31,7 +31,7 @@ QuickActionTile::QuickActionTile(ContentView& record, const CockpitColours& colo
         if (tiles[m_index].action)
             press(m_record, tiles[m_index].action);
     });
-    // A busy tile cannot be pressed; setEnabled never enables a tile its surroundings disabled.
+    // A busy tile cannot be pressed; a tile its surroundings disabled stays disabled when it is not busy.
     enableWhen(this, [this] {
         const QList<CockpitQuickActionTile> tiles = m_record.quickActionTiles();
         return m_index >= tiles.size() || !tiles[m_index].busy;
