@@ -277,7 +277,7 @@ public:
     int deepSearchReliability(const MalwareFinding& finding) const;
 
 private:
-    DeepSearchStopper m_deepSearchStop; // ends the walk of the running search when the record goes away
+    DeepSearchTeardownStop m_stopWalkAtTeardown;
 public:
     // Telemetry.
     void startMemorySampler();

@@ -116,7 +116,7 @@ void SearchVisitor::visit(int, const WalkFolder& folder, std::span<WalkEntry> en
     for (; done < granted; ++done) {
         const double elapsed = m_clock() - m_start;
         // Items claimed within the item limit are all looked at, even when another thread has meanwhile hit the
-        // limit and stopped the walk; any other stop (time limit, user) ends the batch here.
+        // limit and stopped the walk; any other stop (time limit, the caller's stop token) ends the batch here.
         if (m_halt.stop_requested() && !m_limitReached.load())
             break;
         if (!(elapsed <= m_timeLimit)) {

@@ -21,7 +21,7 @@ struct MalwareScanResult {
     qint64 totalMatchesCount = 0;   // every match, also those beyond the cap and repeated paths
     qint64 scannedFilesCount = 0;
     qint64 hashedFilesCount = 0; // nothing is hashed
-    bool isPartial = false;      // stopped at the item limit, the time limit or on request
+    bool isPartial = false;      // stopped at the item limit, the time limit or by the caller's stop token
     bool stoppedByTimeout = false;
 };
 

@@ -69,9 +69,9 @@ QCoro::Task<> ContentView::refreshMalwareData() {
     }
     beginDeepFileSearch(query, disk->name);
     const QStringList roots = deepSearchRoots(disk->path);
-    const std::stop_token stop = m_deepSearchStop.start();
+    const std::stop_token stop = m_stopWalkAtTeardown.tokenForWalk();
     // The walkers leave progress and findings in the relay; the record takes them in batches. The timer is tied to
-    // the record, and the record's stopper ends the walk when the record goes away.
+    // the record, and so is the stop that ends the walk when the record goes away.
     auto relay = std::make_shared<DeepSearchRelay>();
     QTimer reader;
     reader.setInterval(relayReadInterval);

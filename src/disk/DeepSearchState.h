@@ -30,16 +30,17 @@ struct DeepSearchState {
     std::optional<QString> countedSignatureText; // the stored text that count was started for
 };
 
-// The stop of the running search's walk. Dropping it stops that walk, so a record going away ends its search
-// instead of leaving it to walk on to its time limit.
-class DeepSearchStopper {
+// Stops the running search's walk when it is destroyed, and only then: a record going away ends its search instead
+// of leaving it to walk on to its time limit.
+class DeepSearchTeardownStop {
 public:
-    DeepSearchStopper() = default;
-    DeepSearchStopper(const DeepSearchStopper&) = delete;
-    DeepSearchStopper& operator=(const DeepSearchStopper&) = delete;
-    ~DeepSearchStopper() { m_source.request_stop(); }
+    DeepSearchTeardownStop() = default;
+    DeepSearchTeardownStop(const DeepSearchTeardownStop&) = delete;
+    DeepSearchTeardownStop& operator=(const DeepSearchTeardownStop&) = delete;
+    ~DeepSearchTeardownStop() { m_source.request_stop(); }
 
-    std::stop_token start() {
+    // The token of the walk starting now, stopped at teardown.
+    std::stop_token tokenForWalk() {
         m_source = std::stop_source();
         return m_source.get_token();
     }

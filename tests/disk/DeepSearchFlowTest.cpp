@@ -235,11 +235,11 @@ TEST(DeepSearchFlow, ReliabilityFollowsTheFieldAsItIsNow) {
     EXPECT_EQ(record.deepSearchReliability(finding(QStringLiteral("/Users/x/invoice"))), 50);
 }
 
-TEST(DeepSearchFlow, DroppingTheStopperStopsTheRunningWalk) {
+TEST(DeepSearchFlow, TheTeardownStopStopsTheRunningWalkOnlyWhenDestroyed) {
     std::stop_token token;
     {
-        DeepSearchStopper stopper;
-        token = stopper.start();
+        DeepSearchTeardownStop teardown;
+        token = teardown.tokenForWalk();
         EXPECT_FALSE(token.stop_requested());
     }
     EXPECT_TRUE(token.stop_requested());

@@ -136,15 +136,17 @@ TEST_F(CockpitViewTest, TileTitlesAndIdleState) {
 }
 
 TEST_F(CockpitViewTest, AThemeChangeRecoloursTheCockpit) {
-    const QColor green = CockpitColours::accent(record);
+    const QColor green = cockpit.colours().accent();
     record.setSelectedThemeRaw(QStringLiteral("red"));
     flush(record);
-    EXPECT_NE(CockpitColours::accent(record), green);
-    EXPECT_EQ(CockpitColours::accent(record), ControlThemes::accentFor(QStringLiteral("red")));
-    // A record made afterwards reads its own theme, not the one cached for this record.
+    EXPECT_NE(cockpit.colours().accent(), green);
+    EXPECT_EQ(cockpit.colours().accent(), ControlThemes::accentFor(QStringLiteral("red")));
+    // The cockpit of another record reads that record's theme, not the one kept for this record.
     TestPlatform otherPlatform;
     ContentView other(otherPlatform.platform());
-    EXPECT_EQ(CockpitColours::accent(other), other.themeColor());
+    CockpitSection otherCockpit(other);
+    EXPECT_EQ(otherCockpit.colours().accent(), other.themeColor());
+    EXPECT_NE(otherCockpit.colours().accent(), cockpit.colours().accent());
 }
 
 struct PressCase {
@@ -277,7 +279,7 @@ TEST(CockpitHiddenTest, AHiddenCockpitReadsNothingAndCatchesUpOnceWhenShown) {
     const std::optional<HomeVolumeUsage> shown = cockpit.telemetryContent()->storageBlock()->usage();
     ASSERT_TRUE(shown.has_value());
     EXPECT_EQ(shown->percent, 90);
-    EXPECT_EQ(CockpitColours::accent(record), ControlThemes::accentFor(QStringLiteral("red")));
+    EXPECT_EQ(cockpit.colours().accent(), ControlThemes::accentFor(QStringLiteral("red")));
 }
 
 TEST(CockpitQuickActionTest, PressInItsOwnSectionStartsWithoutTheNavigationSound) {
@@ -391,6 +393,27 @@ TEST(CockpitLinesTest, SamplerTicksThatChangeNoHeightLayNothingOut) {
         flush(record);
     }
     EXPECT_EQ(requests.count, 0);
+}
+
+TEST(CockpitNarrowedTest, TheGeneralStateSummaryTakesASecondLineWhenTheWindowNarrows) {
+    loadRetroFont();
+    TestPlatform platform;
+    ContentView record(platform.platform());
+    AppUpdateController updater{AppUpdateConfiguration{}};
+    MainWindow window{record, updater};
+    window.resize(1280, 820);
+    window.show();
+    flush(record);
+    CockpitLines* general = window.findChild<CockpitSection*>()->panelLines(QStringLiteral("[ ÉTAT GÉNÉRAL ]"));
+    ASSERT_NE(general, nullptr);
+    const int wide = general->height();
+    EXPECT_GE(wide, general->heightForWidth(general->width()));
+
+    window.resize(1100, 756);
+    flush(record);
+    // Every line the summary wraps onto at its new width is inside the block.
+    EXPECT_GE(general->height(), general->heightForWidth(general->width()));
+    EXPECT_GT(general->height(), wide);
 }
 
 } // namespace

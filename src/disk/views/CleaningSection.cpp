@@ -6,6 +6,7 @@
 #include "app/views/RetroRule.h"
 #include "app/views/RetroText.h"
 #include "app/views/RowStack.h"
+#include "app/views/WidgetConditions.h"
 #include "disk/CleaningTexts.h"
 #include "disk/views/CleaningWidgets.h"
 
@@ -32,18 +33,25 @@ CleaningSection::CleaningSection(ContentView& record, QWidget* parent)
     addLine([&state] { return CleaningTexts::statusLine(state.cleaningStatus); });
     addLine([&state] { return CleaningTexts::gainLine(state.cleaningLastFreedBytes); });
     m_progress = new CleaningProgressPanel(record, this);
+    showWhen(m_progress, [&state] { return state.isCleaningNow; });
     items->addWidget(m_progress);
 
     m_analyse = button(QStringLiteral("Analyser les zones"), RetroButton::Style::prominent);
     m_cleanAll = button(QStringLiteral("Nettoyer tout"), RetroButton::Style::bordered);
+    enableWhen(m_analyse, [&state] { return CleaningTexts::controls(state).analyse; });
+    enableWhen(m_cleanAll, [&state] { return CleaningTexts::controls(state).cleanAll; });
     items->addLayout(buttonRow({m_analyse, m_cleanAll}));
     addLine(&CleaningTexts::note, 14, 0.72);
     m_selectAll = button(QStringLiteral("Tout cocher"), RetroButton::Style::bordered);
     m_recommended = button(QStringLiteral("Recommandé"), RetroButton::Style::bordered);
+    enableWhen(m_selectAll, [&state] { return CleaningTexts::controls(state).selectAll; });
+    enableWhen(m_recommended, [&state] { return CleaningTexts::controls(state).selectAll; });
     items->addLayout(buttonRow({m_selectAll, m_recommended}));
     items->addWidget(new RetroRule(record, 0.6, this));
 
+    auto haveZones = [&state] { return !state.cleaningTargets.isEmpty(); };
     m_runBlock = new QWidget(this);
+    showWhen(m_runBlock, haveZones);
     QVBoxLayout* run = bareColumn(m_runBlock, 10);
     addLine([] { return QStringLiteral("FILE D'EXÉCUTION....."); }, 15.4, 0.9, run);
     m_queue = new CleaningQueueView(record, m_runBlock);
@@ -54,6 +62,7 @@ CleaningSection::CleaningSection(ContentView& record, QWidget* parent)
     items->addWidget(m_runBlock);
 
     m_emptyZones = addLine(&CleaningTexts::emptyZonesLine, 15.4);
+    showWhen(m_emptyZones, [haveZones] { return !haveZones(); });
     auto zones = [&state] {
         QStringList kinds;
         for (const CleaningTarget& target : state.cleaningTargets)
@@ -83,17 +92,7 @@ QList<CleaningZoneCard*> CleaningSection::cards() const {
 }
 
 void CleaningSection::refresh() {
-    const CleaningState& state = record().cleaning();
-    const CleaningTexts::Controls controls = CleaningTexts::controls(state);
-    m_analyse->setEnabled(controls.analyse);
-    m_cleanAll->setEnabled(controls.cleanAll);
-    m_selectAll->setEnabled(controls.selectAll);
-    m_recommended->setEnabled(controls.selectAll);
-    m_progress->setVisible(state.isCleaningNow);
-    setSpinning(state.isCleaningNow);
-    const bool haveZones = !state.cleaningTargets.isEmpty();
-    m_runBlock->setVisible(haveZones);
-    m_emptyZones->setVisible(!haveZones);
+    setSpinning(record().cleaning().isCleaningNow);
     m_queue->updateGeometry();
     SectionView::refresh();
 }

@@ -178,18 +178,15 @@ CleaningZoneCard::CleaningZoneCard(ContentView& record, CleaningTargetKind kind,
     addLine(
         layout, record, [this] { return CleaningTexts::cardNote(target()); }, 14, 0.72);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
     m_toggle = new RetroButton(
         record, [this] { return CleaningTexts::toggleButton(isSelected()); }, RetroButton::Style::bordered, this);
     m_toggle->setObjectName(QStringLiteral("toggle"));
     m_clean = new RetroButton(
         record, [] { return QStringLiteral("Nettoyer"); }, RetroButton::Style::bordered, this);
     m_clean->setObjectName(QStringLiteral("clean"));
-    buttons->addWidget(m_toggle);
-    buttons->addWidget(m_clean);
-    buttons->addStretch(1);
-    layout->addLayout(buttons);
+    enableWhen(m_toggle, [&record] { return CleaningTexts::controls(record.cleaning()).toggleZone; });
+    enableWhen(m_clean, [this] { return CleaningTexts::controls(m_record.cleaning()).cleanZone(target()); });
+    layout->addLayout(buttonRow({m_toggle, m_clean}));
     connect(m_toggle, &QAbstractButton::clicked, this, [this] { m_record.toggleCleaningSelection(target()); });
     connect(m_clean, &QAbstractButton::clicked, this, [this] { m_record.cleanZoneAction(target()); });
 }
@@ -204,12 +201,6 @@ CleaningTarget CleaningZoneCard::target() const {
 
 bool CleaningZoneCard::isSelected() const {
     return m_record.cleaning().cleaningSelectedKinds.contains(m_kind);
-}
-
-void CleaningZoneCard::refresh() {
-    const CleaningTexts::Controls controls = CleaningTexts::controls(m_record.cleaning());
-    m_toggle->setEnabled(controls.toggleZone);
-    m_clean->setEnabled(controls.cleanZone(target()));
 }
 
 void CleaningZoneCard::paintEvent(QPaintEvent*) {

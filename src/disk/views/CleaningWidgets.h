@@ -65,9 +65,9 @@ private:
     QColor m_scrollBarColour;
 };
 
-// One zone: its title, selection, size, path and note, and its own two buttons. Its lines and labels read the
-// record with the section; refresh() sets which buttons can be pressed.
-class CleaningZoneCard final : public QWidget, public Refreshable {
+// One zone: its title, selection, size, path and note, and its own two buttons. Its lines, labels and buttons read
+// the record with the section.
+class CleaningZoneCard final : public QWidget {
     Q_OBJECT
 public:
     CleaningZoneCard(ContentView& record, CleaningTargetKind kind, QWidget* parent = nullptr);
@@ -75,7 +75,6 @@ public:
     CleaningTargetKind kind() const { return m_kind; }
     RetroButton* toggleButton() const { return m_toggle; }
     RetroButton* cleanButton() const { return m_clean; }
-    void refresh() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -144,12 +144,14 @@ QWidget* DeepSearchSection::diskControls(QWidget& parent) {
     m_picker->setNarrowest(80);
     m_picker->setMaximumWidth(QWIDGETSIZE_MAX);
     connect(m_picker, &RetroPicker::tagPicked, this, [&record](const QString& id) { record.selectMalwareDisk(id); });
+    enableWhen(m_picker, [&record] { return !record.deepSearch().isScanningMalware; });
     layout->addWidget(m_picker, 1, Qt::AlignVCenter);
-    m_refreshDisks = storageButton(
+    auto* refreshDisks = storageButton(
         record, [] { return QStringLiteral("Rafraîchir disques"); }, RetroButton::Style::bordered,
         RetroStyle::windowFontSize, row, QStringLiteral("deepSearchRefreshDisks"));
-    connect(m_refreshDisks, &QAbstractButton::clicked, this, [&record] { record.refreshStorageDisks(); });
-    layout->addWidget(m_refreshDisks, 0, Qt::AlignVCenter);
+    connect(refreshDisks, &QAbstractButton::clicked, this, [&record] { record.refreshStorageDisks(); });
+    enableWhen(refreshDisks, [&record] { return !record.deepSearch().isScanningMalware; });
+    layout->addWidget(refreshDisks, 0, Qt::AlignVCenter);
     return row;
 }
 
@@ -157,16 +159,17 @@ QWidget* DeepSearchSection::startRow(QWidget& parent) {
     ContentView& record = this->record();
     const DeepSearchState& state = record.deepSearch();
     auto* row = new QWidget(&parent);
-    QHBoxLayout* layout = bareRow(row, 8);
-    m_start = storageButton(
+    auto* start = storageButton(
         record,
         [&state] {
             return state.isScanningMalware ? QStringLiteral("SCAN EN COURS...") : QStringLiteral("▶ LANCER RECHERCHE");
         },
         RetroButton::Style::prominent, RetroStyle::windowFontSize, row, QStringLiteral("deepSearchStartButton"));
-    connect(m_start, &QAbstractButton::clicked, this, [&record] { record.refreshMalwareDataAction(); });
-    layout->addWidget(m_start, 0, Qt::AlignVCenter);
-    layout->addStretch(1);
+    connect(start, &QAbstractButton::clicked, this, [&record] { record.refreshMalwareDataAction(); });
+    enableWhen(start, [&record] {
+        return !record.deepSearch().isScanningMalware && record.selectedMalwareDisk().has_value();
+    });
+    row->setLayout(buttonRow({start}));
     return row;
 }
 
@@ -219,9 +222,6 @@ void DeepSearchSection::refresh() {
     m_picker->setRows(storageDiskPickerOptions(
         record, [](const StorageDisk& disk) { return disk.name + QStringLiteral(" • ") + disk.path; }));
     m_picker->selectTag(state.selectedMalwareDiskID);
-    m_picker->setEnabled(!scanning);
-    m_refreshDisks->setEnabled(!scanning);
-    m_start->setEnabled(!scanning && record.selectedMalwareDisk().has_value());
     m_radar->setActive(scanning);
     m_radar->setProgress(state.malwareScanProgress);
     m_radar->setFindings(state.malwareFindings, state.detectionPulseByID);

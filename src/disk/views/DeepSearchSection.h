@@ -3,7 +3,6 @@
 #include "app/views/SectionView.h"
 
 class MalwareRadarView;
-class RetroButton;
 class RetroPicker;
 class RetroText;
 
@@ -30,8 +29,6 @@ private:
 
     RetroText* m_bar = nullptr;
     RetroPicker* m_picker = nullptr;
-    RetroButton* m_refreshDisks = nullptr;
-    RetroButton* m_start = nullptr;
     MalwareRadarView* m_radar = nullptr;
     qsizetype m_lastBuiltAt = 0; // where the last finding row built stands in the list
 };

@@ -5,6 +5,7 @@
 #include "app/views/RetroField.h"
 #include "app/views/RetroStyle.h"
 #include "app/views/RetroText.h"
+#include "app/views/WidgetConditions.h"
 #include "disk/views/StorageWidgets.h"
 
 #include <QHBoxLayout>
@@ -81,6 +82,10 @@ DeepSearchTextRow::DeepSearchTextRow(ContentView& record, QWidget* parent) : QWi
         this, QStringLiteral("deepSearchClearButton"));
     row->addWidget(m_clear, 0, Qt::AlignVCenter);
 
+    const DeepSearchState& state = record.deepSearch();
+    enableWhen(m_field, [&state] { return !state.isScanningMalware; });
+    enableWhen(m_clear, [&state] { return !state.isScanningMalware && !state.deepFileSearchQuery.isEmpty(); });
+
     connect(m_field, &QLineEdit::textEdited, this,
             [this](const QString& text) { m_record.setDeepFileSearchQuery(text); });
     connect(m_clear, &QAbstractButton::clicked, this, [this] { m_record.setDeepFileSearchQuery(QString()); });
@@ -91,8 +96,6 @@ void DeepSearchTextRow::refresh() {
     const DeepSearchState& state = m_record.deepSearch();
     if (m_field->text() != state.deepFileSearchQuery)
         m_field->setText(state.deepFileSearchQuery);
-    m_field->setEnabled(!state.isScanningMalware);
-    m_clear->setEnabled(!state.isScanningMalware && !state.deepFileSearchQuery.isEmpty());
 }
 
 // The first line of a finding: its pieces in their own opacities, the reason cut at the end when space runs out.

@@ -64,6 +64,7 @@ StorageSection::StorageSection(ContentView& record, QWidget* parent) : SectionVi
     noClusters->setObjectName(QStringLiteral("storageNoClusters"));
     showWhen(noClusters, [&state] { return state.storageClusters.isEmpty(); });
     m_clusterMap = new DefragClusterMapView(record, this);
+    showWhen(m_clusterMap, [&state] { return !state.storageClusters.isEmpty(); });
     items->addWidget(m_clusterMap);
     items->addWidget(new RetroRule(record, 0.6, this));
     items->addWidget(largestFilesHeader());
@@ -72,6 +73,7 @@ StorageSection::StorageSection(ContentView& record, QWidget* parent) : SectionVi
     filesPlaceholder->setObjectName(QStringLiteral("storageFilesPlaceholder"));
     showWhen(filesPlaceholder, [this] { return largestFilesPlaceholder().has_value(); });
     m_treemap = new EightiesFileTreemapView(record, this);
+    showWhen(m_treemap, [this] { return !largestFilesPlaceholder().has_value(); });
     m_treemap->setOnOpen([&record](const QString& path) { record.revealInFinder(path); });
     items->addWidget(m_treemap);
     items->addWidget(new RetroRule(record, 0.6, this));
@@ -93,23 +95,27 @@ QWidget* StorageSection::diskControls() {
     m_diskPicker->setAccessibleName(QStringLiteral("Disque"));
     connect(m_diskPicker, &RetroPicker::tagPicked, this,
             [&record](const QString& id) { record.selectStorageDisk(id); });
+    // A selection changed mid-scan would make the result lines name the wrong volume.
+    enableWhen(m_diskPicker, [&state] { return !state.isScanningStorage; });
     layout->addWidget(m_diskPicker, 0, Qt::AlignVCenter);
-    m_refreshDisks = storageButton(
+    auto* refreshDisks = storageButton(
         record, [] { return QStringLiteral("Actualiser disques"); }, RetroButton::Style::bordered, storageLineFontSize,
         row, QStringLiteral("storageRefreshDisks"));
-    connect(m_refreshDisks, &QAbstractButton::clicked, this, [&record] { record.refreshStorageDisks(); });
-    layout->addWidget(m_refreshDisks, 0, Qt::AlignVCenter);
+    connect(refreshDisks, &QAbstractButton::clicked, this, [&record] { record.refreshStorageDisks(); });
+    enableWhen(refreshDisks, [&state] { return !state.isScanningStorage; });
+    layout->addWidget(refreshDisks, 0, Qt::AlignVCenter);
     auto* duplicatesToggle = storageButton(
         record, [&state] { return StorageSectionTexts::duplicatesToggle(state.storageFindDuplicates); },
         RetroButton::Style::plain, storageToggleFontSize, row, QStringLiteral("storageDuplicatesToggle"));
     connect(duplicatesToggle, &QAbstractButton::clicked, this,
             [&record] { record.setStorageFindDuplicates(!record.storage().storageFindDuplicates); });
     layout->addWidget(duplicatesToggle, 0, Qt::AlignVCenter);
-    m_scanButton = storageButton(
+    auto* scanButton = storageButton(
         record, [&state] { return StorageSectionTexts::scanButton(state.isScanningStorage); },
         RetroButton::Style::prominent, storageLineFontSize, row, QStringLiteral("storageScanButton"));
-    connect(m_scanButton, &QAbstractButton::clicked, this, [&record] { record.refreshStorageDataAction(); });
-    layout->addWidget(m_scanButton, 0, Qt::AlignVCenter);
+    connect(scanButton, &QAbstractButton::clicked, this, [&record] { record.refreshStorageDataAction(); });
+    enableWhen(scanButton, [&state] { return !state.isScanningStorage && state.selectedStorageDiskID.has_value(); });
+    layout->addWidget(scanButton, 0, Qt::AlignVCenter);
     layout->addStretch(1);
     return row;
 }
@@ -163,19 +169,13 @@ void StorageSection::refresh() {
 
     m_diskPicker->setRows(storageDiskPickerOptions(record, [](const StorageDisk& disk) { return disk.name; }));
     m_diskPicker->selectTag(state.selectedStorageDiskID);
-    // A selection changed mid-scan would make the result lines name the wrong volume.
-    m_diskPicker->setEnabled(!scanning);
-    m_refreshDisks->setEnabled(!scanning);
-    m_scanButton->setEnabled(!scanning && state.selectedStorageDiskID.has_value());
 
-    m_clusterMap->setVisible(!state.storageClusters.isEmpty());
     m_clusterMap->setClusters(state.storageClusters);
     m_clusterMap->setScanning(scanning);
     m_clusterMap->setProgress(state.storageClusterProgress);
 
     m_sortPicker->selectTag(StorageSortModes::rawValue(state.storageSortMode));
     const bool placeholder = largestFilesPlaceholder().has_value();
-    m_treemap->setVisible(!placeholder);
     m_treemap->setFiles(
         placeholder ? QList<StorageFileHit>{}
                     : sortedLargestFiles(record).first(std::min(treemapFiles, state.storageLargestFiles.size())));

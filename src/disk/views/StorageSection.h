@@ -7,7 +7,6 @@
 class DefragClusterMapView;
 class EightiesFileTreemapView;
 class QHBoxLayout;
-class RetroButton;
 class RetroPicker;
 class RetroText;
 
@@ -33,8 +32,6 @@ private:
 
     RetroText* m_barLine = nullptr;
     RetroPicker* m_diskPicker = nullptr;
-    RetroButton* m_refreshDisks = nullptr;
-    RetroButton* m_scanButton = nullptr;
     DefragClusterMapView* m_clusterMap = nullptr;
     RetroPicker* m_sortPicker = nullptr;
     EightiesFileTreemapView* m_treemap = nullptr;

@@ -5,6 +5,7 @@
 #include "telemetry/views/CockpitColours.h"
 
 #include <QPainter>
+#include <QResizeEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -68,6 +69,15 @@ void CockpitLines::refresh() {
             updateGeometry();
     }
     update();
+}
+
+void CockpitLines::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The layout keeps the heights it was given at a few widths, and a refresh that keeps the height at the current
+    // width leaves them as they were: at another width the height kept may be that of an older text. A block given
+    // a height that is not its own at its new width asks to be laid out again.
+    if (event->size().width() != event->oldSize().width() && heightForWidth(width()) != height())
+        updateGeometry();
 }
 
 QStringList CockpitLines::shownTexts() const {
@@ -209,11 +219,11 @@ CockpitSpan dot(double diameter, const QColor& colour, std::optional<QColor> glo
     return span;
 }
 
-CockpitLine lamp(const ContentView& record, const QString& label, bool active, const QColor& colour) {
+CockpitLine lamp(const CockpitColours& colours, const QString& label, bool active, const QColor& colour) {
     CockpitLine line;
     line.spans = {dot(8, active ? colour : RetroStyle::withOpacity(colour, 0.18),
                       active ? std::optional<QColor>(colour) : std::nullopt),
-                  text(label, 15.4, active ? colour : CockpitColours::theme(record, 0.6))};
+                  text(label, 15.4, active ? colour : colours.theme(0.6))};
     return line;
 }
 

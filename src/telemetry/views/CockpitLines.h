@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-class ContentView;
+class CockpitColours;
 
 // One piece of a cockpit line: a text, or a filled circle when `dot` is set.
 struct CockpitSpan {
@@ -58,6 +58,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     double lineHeight(const CockpitLine& line, double width) const;
@@ -72,5 +73,5 @@ namespace CockpitSpans {
 CockpitSpan text(const QString& text, double size, const QColor& colour);
 CockpitSpan dot(double diameter, const QColor& colour, std::optional<QColor> glow = std::nullopt);
 // A status lamp: a circle of 8 lit in the colour (with a halo) or dim at 0.18, and its label.
-CockpitLine lamp(const ContentView& record, const QString& label, bool active, const QColor& colour);
+CockpitLine lamp(const CockpitColours& colours, const QString& label, bool active, const QColor& colour);
 } // namespace CockpitSpans

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class CockpitColours;
 class ContentView;
 class QVBoxLayout;
 
@@ -10,7 +11,7 @@ class QVBoxLayout;
 class CockpitPanel final : public QWidget {
     Q_OBJECT
 public:
-    CockpitPanel(ContentView& record, const QString& title, QWidget* parent = nullptr);
+    CockpitPanel(ContentView& record, const CockpitColours& colours, const QString& title, QWidget* parent = nullptr);
 
     QString title() const { return m_title; }
     QVBoxLayout* content() const { return m_content; }
@@ -19,7 +20,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    ContentView& m_record;
+    const CockpitColours& m_colours;
     QString m_title;
     QVBoxLayout* m_content;
 };

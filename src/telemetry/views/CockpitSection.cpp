@@ -18,20 +18,19 @@ namespace {
 
 constexpr double headerSize = 16.8;
 
-QColor statusColour(const ContentView& record) {
-    return CockpitColours::of(record, ContentView::healthStatus(record.telemetry().healthScore).tone);
+QColor statusColour(const ContentView& record, const CockpitColours& colours) {
+    return colours.of(ContentView::healthStatus(record.telemetry().healthScore).tone);
 }
 
-QList<CockpitLine> generalStatePanelContent(const ContentView& record) {
+QList<CockpitLine> generalStatePanelContent(const ContentView& record, const CockpitColours& colours) {
     const qint64 score = record.telemetry().healthScore;
     const HealthStatus status = ContentView::healthStatus(score);
-    const QColor colour = statusColour(record);
+    const QColor colour = statusColour(record, colours);
     CockpitSpan figure = CockpitSpans::text(QString::number(score), 50.4, colour);
     figure.glow = RetroStyle::withOpacity(colour, 0.7);
-    CockpitLine scoreLine{
-        {figure, CockpitSpans::text(QStringLiteral("/100"), 19.6, CockpitColours::theme(record, 0.6))}};
+    CockpitLine scoreLine{{figure, CockpitSpans::text(QStringLiteral("/100"), 19.6, colours.theme(0.6))}};
     scoreLine.spacing = 4;
-    CockpitLine summary{{CockpitSpans::text(record.telemetrySummaryLine(), 12.6, CockpitColours::theme(record, 0.7))}};
+    CockpitLine summary{{CockpitSpans::text(record.telemetrySummaryLine(), 12.6, colours.theme(0.7))}};
     summary.maxLines = 2;
     return {
         scoreLine,
@@ -43,44 +42,43 @@ QList<CockpitLine> generalStatePanelContent(const ContentView& record) {
     };
 }
 
-QList<CockpitLine> activityPanelContent(const ContentView& record) {
+QList<CockpitLine> activityPanelContent(const ContentView& record, const CockpitColours& colours) {
     const int running = record.activeBackgroundTaskCount();
-    const QColor countColour = running >= 1 ? CockpitColours::cyan() : CockpitColours::theme(record, 0.85);
+    const QColor countColour = running >= 1 ? CockpitColours::cyan() : colours.theme(0.85);
     const CleaningState& cleaning = record.cleaning();
     return {
         {{CockpitSpans::text(QStringLiteral("SCANS ACTIFS: ") + QString::number(running), 19.6, countColour)}},
-        CockpitSpans::lamp(record, QStringLiteral("RECH. PROFONDE"), record.deepSearch().isScanningMalware,
+        CockpitSpans::lamp(colours, QStringLiteral("RECH. PROFONDE"), record.deepSearch().isScanningMalware,
                            CockpitColours::red()),
-        CockpitSpans::lamp(record, QStringLiteral("MISES À JOUR"), record.updates().isCheckingUpdates,
+        CockpitSpans::lamp(colours, QStringLiteral("MISES À JOUR"), record.updates().isCheckingUpdates,
                            CockpitColours::yellow()),
-        CockpitSpans::lamp(record, QStringLiteral("STOCKAGE"), record.storage().isScanningStorage,
+        CockpitSpans::lamp(colours, QStringLiteral("STOCKAGE"), record.storage().isScanningStorage,
                            CockpitColours::cyan()),
-        CockpitSpans::lamp(record, QStringLiteral("NETTOYAGE"), cleaning.isScanningCleaning || cleaning.isCleaningNow,
+        CockpitSpans::lamp(colours, QStringLiteral("NETTOYAGE"), cleaning.isScanningCleaning || cleaning.isCleaningNow,
                            CockpitColours::mint()),
-        CockpitSpans::lamp(record, QStringLiteral("DÉMARRAGE"), record.startup().isLoadingStartupItems,
+        CockpitSpans::lamp(colours, QStringLiteral("DÉMARRAGE"), record.startup().isLoadingStartupItems,
                            CockpitColours::orange()),
     };
 }
 
-QList<CockpitLine> sessionPanelContent(const ContentView& record) {
-    CockpitSpan clock = CockpitSpans::text(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss")), 33.6,
-                                           CockpitColours::theme(record));
-    clock.glow = CockpitColours::theme(record, 0.7);
+QList<CockpitLine> sessionPanelContent(const ContentView& record, const CockpitColours& colours) {
+    CockpitSpan clock =
+        CockpitSpans::text(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss")), 33.6, colours.theme());
+    clock.glow = colours.theme(0.7);
     return {
         {{clock}},
-        {{CockpitSpans::text(QStringLiteral("UPTIME: ") + record.uptimeText(), 14,
-                             CockpitColours::theme(record, 0.9))}},
-        CockpitSpans::lamp(record, QStringLiteral("ADMIN"), record.startup().adminSessionEnabled,
+        {{CockpitSpans::text(QStringLiteral("UPTIME: ") + record.uptimeText(), 14, colours.theme(0.9))}},
+        CockpitSpans::lamp(colours, QStringLiteral("ADMIN"), record.startup().adminSessionEnabled,
                            CockpitColours::red()),
-        CockpitSpans::lamp(record, QStringLiteral("SON 80s"), !record.soundMuted(), CockpitColours::cyan()),
+        CockpitSpans::lamp(colours, QStringLiteral("SON 80s"), !record.soundMuted(), CockpitColours::cyan()),
     };
 }
 
-QList<CockpitLine> inventoryLines(const ContentView& record) {
+QList<CockpitLine> inventoryLines(const ContentView& record, const CockpitColours& colours) {
     QList<CockpitLine> lines;
     for (const CockpitInventoryLine& row : record.inventoryLines()) {
-        CockpitLine line{{CockpitSpans::text(row.label, 15.4, CockpitColours::theme(record, 0.7)),
-                          CockpitSpans::text(row.value, 15.4, CockpitColours::theme(record, 0.95))}};
+        CockpitLine line{{CockpitSpans::text(row.label, 15.4, colours.theme(0.7)),
+                          CockpitSpans::text(row.value, 15.4, colours.theme(0.95))}};
         line.spacing = 4;
         line.elide = Qt::ElideMiddle;
         lines.append(line);
@@ -88,13 +86,12 @@ QList<CockpitLine> inventoryLines(const ContentView& record) {
     return lines;
 }
 
-QList<CockpitLine> alertLines(const ContentView& record) {
+QList<CockpitLine> alertLines(const ContentView& record, const CockpitColours& colours) {
     QList<CockpitLine> lines;
     for (const CockpitAlertLine& alert : record.alertLines())
-        lines.append(CockpitLine{
-            {CockpitSpans::text(alert.mark, 18.2, CockpitColours::of(record, alert.markColour)),
-             CockpitSpans::text(alert.label + QStringLiteral(": "), 15.4, CockpitColours::theme(record, 0.75)),
-             CockpitSpans::text(alert.value, 15.4, CockpitColours::of(record, alert.valueColour))}});
+        lines.append(CockpitLine{{CockpitSpans::text(alert.mark, 18.2, colours.of(alert.markColour)),
+                                  CockpitSpans::text(alert.label + QStringLiteral(": "), 15.4, colours.theme(0.75)),
+                                  CockpitSpans::text(alert.value, 15.4, colours.of(alert.valueColour))}});
     if (const std::optional<QString> error = record.errorAlertText()) {
         CockpitLine line{{CockpitSpans::dot(7, CockpitColours::red()),
                           CockpitSpans::text(*error, 14, RetroStyle::withOpacity(CockpitColours::red(), 0.9))}};
@@ -105,27 +102,26 @@ QList<CockpitLine> alertLines(const ContentView& record) {
     return lines;
 }
 
-QList<CockpitLine> journalLines(const ContentView& record) {
+QList<CockpitLine> journalLines(const ContentView& record, const CockpitColours& colours) {
     QList<CockpitLine> lines;
     const bool empty = record.missionEvents().isEmpty() && record.systemLogs().isEmpty();
     for (const QString& text : record.journalLines())
-        lines.append(CockpitLine{{CockpitSpans::text(text, 14, CockpitColours::theme(record, empty ? 0.9 : 0.85))}});
+        lines.append(CockpitLine{{CockpitSpans::text(text, 14, colours.theme(empty ? 0.9 : 0.85))}});
     return lines;
 }
 
-QList<CockpitLine> recommendationLines(const ContentView& record) {
+QList<CockpitLine> recommendationLines(const ContentView& record, const CockpitColours& colours) {
     const QList<ContentView::CockpitRecommendation> advice = record.cockpitRecommendations();
     if (advice.isEmpty()) {
-        CockpitLine line{
-            {CockpitSpans::text(QStringLiteral("✓"), 18.2, CockpitColours::theme(record)),
-             CockpitSpans::text(QStringLiteral("Tout est en ordre"), 15.4, CockpitColours::theme(record, 0.9))}};
+        CockpitLine line{{CockpitSpans::text(QStringLiteral("✓"), 18.2, colours.theme()),
+                          CockpitSpans::text(QStringLiteral("Tout est en ordre"), 15.4, colours.theme(0.9))}};
         line.spacing = 4;
         return {line};
     }
     QList<CockpitLine> lines;
     for (const ContentView::CockpitRecommendation& entry : advice) {
-        CockpitLine line{{CockpitSpans::text(entry.icon, 18.2, CockpitColours::of(record, entry.color)),
-                          CockpitSpans::text(entry.text, 15.4, CockpitColours::theme(record, 0.9))}};
+        CockpitLine line{{CockpitSpans::text(entry.icon, 18.2, colours.of(entry.color)),
+                          CockpitSpans::text(entry.text, 15.4, colours.theme(0.9))}};
         line.spacing = 4;
         line.maxLines = 2;
         lines.append(line);
@@ -157,41 +153,47 @@ QHBoxLayout* row(QVBoxLayout* parent) {
 
 } // namespace
 
-CockpitSection::CockpitSection(ContentView& record, QWidget* parent) : SectionView(record, cockpitAreas, parent) {
+CockpitSection::CockpitSection(ContentView& record, QWidget* parent)
+    : SectionView(record, cockpitAreas, parent), m_colours(record) {
+    const CockpitColours& colours = m_colours;
     QVBoxLayout* rows = items();
-    rows->addWidget(new CockpitHeader(record, this));
+    rows->addWidget(new CockpitHeader(record, colours, this));
 
     QHBoxLayout* overview = row(rows);
-    overview->addWidget(addPanel(QStringLiteral("[ ÉTAT GÉNÉRAL ]"),
-                                 new CockpitLines([&record] { return generalStatePanelContent(record); }, 4)));
-    overview->addWidget(addPanel(QStringLiteral("[ ACTIVITÉ ]"),
-                                 new CockpitLines([&record] { return activityPanelContent(record); }, 4)));
-    m_session = new CockpitLines([&record] { return sessionPanelContent(record); }, 4);
+    overview->addWidget(
+        addPanel(QStringLiteral("[ ÉTAT GÉNÉRAL ]"),
+                 new CockpitLines([&record, &colours] { return generalStatePanelContent(record, colours); }, 4)));
+    overview->addWidget(
+        addPanel(QStringLiteral("[ ACTIVITÉ ]"),
+                 new CockpitLines([&record, &colours] { return activityPanelContent(record, colours); }, 4)));
+    m_session = new CockpitLines([&record, &colours] { return sessionPanelContent(record, colours); }, 4);
     overview->addWidget(addPanel(QStringLiteral("[ SESSION ]"), m_session));
     setSpinnerInterval(1000);
     setSpinning(true);
 
-    m_quickActions = new QuickActionsGrid(record);
+    m_quickActions = new QuickActionsGrid(record, colours);
     rows->addWidget(addPanel(QStringLiteral("[ ACTIONS RAPIDES ]"), m_quickActions));
 
     QHBoxLayout* inventory = row(rows);
-    inventory->addWidget(addPanel(QStringLiteral("[ INVENTAIRE SYSTÈME ]"),
-                                  new CockpitLines([&record] { return inventoryLines(record); }, 3)));
     inventory->addWidget(
-        addPanel(QStringLiteral("[ ALERTES ]"), new CockpitLines([&record] { return alertLines(record); }, 3)));
+        addPanel(QStringLiteral("[ INVENTAIRE SYSTÈME ]"),
+                 new CockpitLines([&record, &colours] { return inventoryLines(record, colours); }, 3)));
+    inventory->addWidget(addPanel(QStringLiteral("[ ALERTES ]"),
+                                  new CockpitLines([&record, &colours] { return alertLines(record, colours); }, 3)));
 
-    m_telemetry = new TelemetryPanelContent(record);
+    m_telemetry = new TelemetryPanelContent(record, colours);
     rows->addWidget(addPanel(QStringLiteral("[ TÉLÉMÉTRIE TEMPS RÉEL ]"), m_telemetry));
 
     QHBoxLayout* journal = row(rows);
     journal->addWidget(addPanel(QStringLiteral("[ JOURNAL D'ACTIVITÉ ]"),
-                                new CockpitLines([&record] { return journalLines(record); }, 2)));
-    journal->addWidget(addPanel(QStringLiteral("[ RECOMMANDATIONS ]"),
-                                new CockpitLines([&record] { return recommendationLines(record); }, 3)));
+                                new CockpitLines([&record, &colours] { return journalLines(record, colours); }, 2)));
+    journal->addWidget(
+        addPanel(QStringLiteral("[ RECOMMANDATIONS ]"),
+                 new CockpitLines([&record, &colours] { return recommendationLines(record, colours); }, 3)));
 }
 
 void CockpitSection::refresh() {
-    CockpitColours::reread(record());
+    m_colours.reread();
     SectionView::refresh();
 }
 
@@ -200,7 +202,7 @@ void CockpitSection::spin() {
 }
 
 CockpitPanel* CockpitSection::addPanel(const QString& title, QWidget* content) {
-    auto* panel = new CockpitPanel(record(), title, this);
+    auto* panel = new CockpitPanel(record(), m_colours, title, this);
     panel->content()->addWidget(content);
     return panel;
 }
@@ -218,7 +220,8 @@ CockpitLines* CockpitSection::panelLines(const QString& title) const {
     return nullptr;
 }
 
-CockpitHeader::CockpitHeader(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
+CockpitHeader::CockpitHeader(ContentView& record, const CockpitColours& colours, QWidget* parent)
+    : QWidget(parent), m_record(record), m_colours(colours) {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     const QFontMetricsF metrics(RetroStyle::font(headerSize));
     setFixedHeight(int(std::ceil(metrics.height() * 2 + 6 + 24)));
@@ -233,9 +236,9 @@ void CockpitHeader::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(0, 0, 0, 191));
     const QRectF edge = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(CockpitColours::theme(m_record, 0.45), 1));
+    painter.setPen(QPen(m_colours.theme(0.45), 1));
     painter.drawRect(edge);
-    painter.setPen(QPen(CockpitColours::theme(m_record, 0.95), 2));
+    painter.setPen(QPen(m_colours.theme(0.95), 2));
     painter.drawRect(QRectF(rect()).adjusted(3, 3, -3, -3));
 
     const QFont font = RetroStyle::font(headerSize);
@@ -243,12 +246,12 @@ void CockpitHeader::paintEvent(QPaintEvent*) {
     const QFontMetricsF metrics(font);
     const QString banner = QStringLiteral("▓▒░  T I D E W R I G H T   C O C K P I T  ░▒▓");
     const double first = 12 + metrics.ascent();
-    QColor glow = CockpitColours::theme(m_record, 0.65 * 0.35);
+    QColor glow = m_colours.theme(0.65 * 0.35);
     painter.setPen(glow);
     for (const QPointF offset : {QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1), QPointF(0, 1)})
         painter.drawText(QPointF(14, first) + offset, banner);
-    painter.setPen(CockpitColours::theme(m_record));
+    painter.setPen(m_colours.theme());
     painter.drawText(QPointF(14, first), banner);
-    painter.setPen(statusColour(m_record));
+    painter.setPen(statusColour(m_record, m_colours));
     painter.drawText(QPointF(14, first + metrics.height() + 6), statusLine());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/views/SectionView.h"
+#include "telemetry/views/CockpitColours.h"
 
 class ContentView;
 class CockpitLines;
@@ -17,6 +18,7 @@ class CockpitSection final : public SectionView {
 public:
     explicit CockpitSection(ContentView& record, QWidget* parent = nullptr);
 
+    const CockpitColours& colours() const { return m_colours; }
     QList<CockpitPanel*> panels() const;
     CockpitLines* panelLines(const QString& title) const; // the lines of the panel with that title
     QuickActionsGrid* quickActions() const { return m_quickActions; }
@@ -29,6 +31,7 @@ protected:
 private:
     CockpitPanel* addPanel(const QString& title, QWidget* content);
 
+    CockpitColours m_colours;
     CockpitLines* m_session = nullptr;
     QuickActionsGrid* m_quickActions = nullptr;
     TelemetryPanelContent* m_telemetry = nullptr;
@@ -39,7 +42,7 @@ private:
 class CockpitHeader final : public QWidget {
     Q_OBJECT
 public:
-    explicit CockpitHeader(ContentView& record, QWidget* parent = nullptr);
+    CockpitHeader(ContentView& record, const CockpitColours& colours, QWidget* parent = nullptr);
     QString statusLine() const;
 
 protected:
@@ -47,4 +50,5 @@ protected:
 
 private:
     ContentView& m_record;
+    const CockpitColours& m_colours;
 };

@@ -1,5 +1,6 @@
 #include "telemetry/views/QuickActionsGrid.h"
 
+#include "app/views/WidgetConditions.h"
 #include "telemetry/views/CockpitColours.h"
 
 #include <QGridLayout>
@@ -17,8 +18,8 @@ constexpr int columns = 3;
 }
 } // namespace
 
-QuickActionTile::QuickActionTile(ContentView& record, qsizetype index, QWidget* parent)
-    : QAbstractButton(parent), m_record(record), m_index(index) {
+QuickActionTile::QuickActionTile(ContentView& record, const CockpitColours& colours, qsizetype index, QWidget* parent)
+    : QAbstractButton(parent), m_record(record), m_colours(colours), m_index(index) {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
@@ -30,6 +31,11 @@ QuickActionTile::QuickActionTile(ContentView& record, qsizetype index, QWidget* 
         if (tiles[m_index].action)
             press(m_record, tiles[m_index].action);
     });
+    // A busy tile cannot be pressed; a tile its surroundings disabled stays disabled when it is not busy.
+    enableWhen(this, [this] {
+        const QList<CockpitQuickActionTile> tiles = m_record.quickActionTiles();
+        return m_index >= tiles.size() || !tiles[m_index].busy;
+    });
     refresh();
 }
 
@@ -39,8 +45,6 @@ void QuickActionTile::refresh() {
         return;
     m_busy = tiles[m_index].busy;
     setText(tiles[m_index].title);
-    // Only switches the tile off while busy; it never enables a tile its surroundings disabled.
-    setEnabled(!m_busy);
     update();
 }
 
@@ -50,7 +54,7 @@ QSize QuickActionTile::sizeHint() const {
 
 void QuickActionTile::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const QColor theme = CockpitColours::accent(m_record);
+    const QColor theme = m_colours.accent();
     painter.fillRect(rect(), m_busy ? RetroStyle::withOpacity(theme, 0.1) : QColor(Qt::black));
     painter.setPen(QPen(RetroStyle::withOpacity(theme, m_busy ? 0.95 : 0.6), 1));
     painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
@@ -67,7 +71,8 @@ void QuickActionTile::paintEvent(QPaintEvent*) {
                      metrics.elidedText(text(), Qt::ElideRight, std::max(0.0, width() - left - 8)));
 }
 
-QuickActionsGrid::QuickActionsGrid(ContentView& record, QWidget* parent) : QWidget(parent) {
+QuickActionsGrid::QuickActionsGrid(ContentView& record, const CockpitColours& colours, QWidget* parent)
+    : QWidget(parent) {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -75,7 +80,7 @@ QuickActionsGrid::QuickActionsGrid(ContentView& record, QWidget* parent) : QWidg
     grid->setVerticalSpacing(6);
     const qsizetype count = record.quickActionTiles().size();
     for (qsizetype i = 0; i < count; ++i) {
-        auto* tile = new QuickActionTile(record, i, this);
+        auto* tile = new QuickActionTile(record, colours, i, this);
         grid->addWidget(tile, int(i / columns), int(i % columns));
         m_tiles.append(tile);
     }

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QWidget>
 
+class CockpitColours;
 class ContentView;
 
 // One quick action: "▶" and its title on black, or "■" in yellow on a faint theme fill while its job runs; a busy
@@ -13,7 +14,7 @@ class ContentView;
 class QuickActionTile final : public QAbstractButton, public Refreshable {
     Q_OBJECT
 public:
-    QuickActionTile(ContentView& record, qsizetype index, QWidget* parent = nullptr);
+    QuickActionTile(ContentView& record, const CockpitColours& colours, qsizetype index, QWidget* parent = nullptr);
 
     bool isBusy() const { return m_busy; }
     void refresh() override;
@@ -24,6 +25,7 @@ protected:
 
 private:
     ContentView& m_record;
+    const CockpitColours& m_colours;
     qsizetype m_index;
     bool m_busy = false;
 };
@@ -37,7 +39,7 @@ public:
                                         StateArea::startup | StateArea::apps | StateArea::cleaning |
                                         StateArea::settings;
 
-    explicit QuickActionsGrid(ContentView& record, QWidget* parent = nullptr);
+    QuickActionsGrid(ContentView& record, const CockpitColours& colours, QWidget* parent = nullptr);
 
     QList<QuickActionTile*> tiles() const { return m_tiles; }
 

@@ -2,6 +2,7 @@
 
 #include "app/views/BareLayout.h"
 #include "app/views/RetroRule.h"
+#include "app/views/WidgetConditions.h"
 #include "platform/ByteCountFormat.h"
 #include "telemetry/views/CockpitColours.h"
 #include "telemetry/views/CockpitLines.h"
@@ -26,14 +27,14 @@ QString memoryValueText(const ContentView& record) {
 
 } // namespace
 
-StorageUsageBlock::StorageUsageBlock(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
+StorageUsageBlock::StorageUsageBlock(const CockpitColours& colours, QWidget* parent)
+    : QWidget(parent), m_colours(colours) {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     setFixedHeight(rowHeight() + 3 + int(storageBarHeight));
 }
 
 void StorageUsageBlock::setUsage(const std::optional<HomeVolumeUsage>& usage) {
     m_usage = usage;
-    setVisible(usage.has_value());
     update();
 }
 
@@ -49,8 +50,8 @@ void StorageUsageBlock::paintEvent(QPaintEvent*) {
     const QFont font = RetroStyle::font(valueSize);
     painter.setFont(font);
     const QFontMetricsF metrics(font);
-    const QColor colour = CockpitColours::of(m_record, ContentView::storageUsageColour(usage.percent));
-    painter.setPen(CockpitColours::theme(m_record, 0.98));
+    const QColor colour = m_colours.of(ContentView::storageUsageColour(usage.percent));
+    painter.setPen(m_colours.theme(0.98));
     painter.drawText(QPointF(0, metrics.ascent()), QStringLiteral("STOCKAGE"));
     const double labelWidth = metrics.horizontalAdvance(QStringLiteral("STOCKAGE")) + 8;
     const QString value = ContentView::homeVolumeUsageText(usage);
@@ -62,13 +63,13 @@ void StorageUsageBlock::paintEvent(QPaintEvent*) {
     const double progress = std::clamp(usage.percent / 100, 0.0, 1.0);
     painter.fillRect(QRectF(bar.left() + 1, bar.top() + 1, std::max(0.0, progress * bar.width() - 2), bar.height() - 2),
                      RetroStyle::withOpacity(colour, 0.7));
-    painter.setPen(QPen(CockpitColours::theme(m_record, 0.5), 1));
+    painter.setPen(QPen(m_colours.theme(0.5), 1));
     painter.drawRect(bar.adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
-TelemetryValueRow::TelemetryValueRow(ContentView& record, QString label, std::function<QString()> value,
+TelemetryValueRow::TelemetryValueRow(const CockpitColours& colours, QString label, std::function<QString()> value,
                                      QWidget* parent)
-    : QWidget(parent), m_record(record), m_label(std::move(label)), m_value(std::move(value)) {
+    : QWidget(parent), m_colours(colours), m_label(std::move(label)), m_value(std::move(value)) {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     setFixedHeight(sizeHint().height());
 }
@@ -83,29 +84,30 @@ void TelemetryValueRow::paintEvent(QPaintEvent*) {
     QPainterPath box;
     box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
     painter.fillPath(box, QColor(0, 0, 0, 89));
-    painter.setPen(QPen(CockpitColours::theme(m_record, 0.6), 1));
+    painter.setPen(QPen(m_colours.theme(0.6), 1));
     painter.drawPath(box);
     const QFont font = RetroStyle::font(valueSize);
     painter.setFont(font);
     const QFontMetricsF metrics(font);
     const double baseline = 2 + metrics.ascent();
-    painter.setPen(CockpitColours::theme(m_record, 0.98));
+    painter.setPen(m_colours.theme(0.98));
     painter.drawText(QPointF(8, baseline), metrics.elidedText(m_label, Qt::ElideRight, 86));
     const double left = 8 + 86 + 8;
     const QString value = metrics.elidedText(m_value(), Qt::ElideRight, std::max(0.0, width() - 8 - left));
-    painter.setPen(CockpitColours::theme(m_record));
+    painter.setPen(m_colours.theme());
     painter.drawText(QPointF(width() - 8 - metrics.horizontalAdvance(value), baseline), value);
 }
 
-TelemetryPanelContent::TelemetryPanelContent(ContentView& record, QWidget* parent) : QWidget(parent), m_record(record) {
+TelemetryPanelContent::TelemetryPanelContent(ContentView& record, const CockpitColours& colours, QWidget* parent)
+    : QWidget(parent), m_record(record) {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QVBoxLayout* blocks = bareColumn(this, 12);
-    auto themeColour = [&record] { return CockpitColours::accent(record); };
+    auto themeColour = [&colours] { return colours.accent(); };
 
     auto* cpu = new QWidget(this);
     QVBoxLayout* cpuStack = bareColumn(cpu, 6);
     cpuStack->addWidget(new TelemetryValueRow(
-        record, QStringLiteral("CPU"), [&record] { return record.loadAverageText(); }, cpu));
+        colours, QStringLiteral("CPU"), [&record] { return record.loadAverageText(); }, cpu));
     m_cpuGraph = new MemoryUsageGraph([&record] { return record.cockpitCpuSeries(); }, themeColour, cpu);
     cpuStack->addWidget(m_cpuGraph);
     blocks->addWidget(cpu);
@@ -113,20 +115,21 @@ TelemetryPanelContent::TelemetryPanelContent(ContentView& record, QWidget* paren
     auto* memory = new QWidget(this);
     QVBoxLayout* memoryStack = bareColumn(memory, 6);
     memoryStack->addWidget(new TelemetryValueRow(
-        record, QStringLiteral("MÉMOIRE"), [&record] { return memoryValueText(record); }, memory));
+        colours, QStringLiteral("MÉMOIRE"), [&record] { return memoryValueText(record); }, memory));
     m_memoryGraph =
         new MemoryUsageGraph([&record] { return record.telemetry().memoryUsageHistory; }, themeColour, memory);
     memoryStack->addWidget(m_memoryGraph);
     blocks->addWidget(memory);
 
-    m_storage = new StorageUsageBlock(record, this);
-    m_storage->hide(); // until the first refresh reads the volume
+    m_storage = new StorageUsageBlock(colours, this);
+    // Left out until a refresh reads the volume, and whenever it cannot be read.
+    showWhen(m_storage, [this] { return m_storage->usage().has_value(); });
     blocks->addWidget(m_storage);
-    blocks->addWidget(new RetroRule([&record] { return CockpitColours::theme(record, 0.4); }, this));
+    blocks->addWidget(new RetroRule([&colours] { return colours.theme(0.4); }, this));
 
     m_batteryLines = new CockpitLines(
-        [&record] {
-            const QColor colour = CockpitColours::theme(record, 0.92);
+        [&record, &colours] {
+            const QColor colour = colours.theme(0.92);
             return QList<CockpitLine>{
                 {{CockpitSpans::text(QStringLiteral("BATTERIE: ") + record.telemetry().batteryStatusText, 15.4,
                                      colour)}},

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class CockpitColours;
 class ContentView;
 class CockpitLines;
 class MemoryUsageGraph;
@@ -18,9 +19,9 @@ class MemoryUsageGraph;
 class StorageUsageBlock final : public QWidget {
     Q_OBJECT
 public:
-    StorageUsageBlock(ContentView& record, QWidget* parent = nullptr);
+    explicit StorageUsageBlock(const CockpitColours& colours, QWidget* parent = nullptr);
 
-    // Shows the reading, or leaves the block out when the volume could not be read.
+    // The reading to draw; none when the volume could not be read.
     void setUsage(const std::optional<HomeVolumeUsage>& usage);
     std::optional<HomeVolumeUsage> usage() const { return m_usage; }
 
@@ -30,7 +31,7 @@ protected:
 private:
     static int rowHeight();
 
-    ContentView& m_record;
+    const CockpitColours& m_colours;
     std::optional<HomeVolumeUsage> m_usage;
 };
 
@@ -43,7 +44,7 @@ public:
     // What it reads, besides the settings (the theme).
     static constexpr StateAreas areas = StateArea::telemetry;
 
-    explicit TelemetryPanelContent(ContentView& record, QWidget* parent = nullptr);
+    TelemetryPanelContent(ContentView& record, const CockpitColours& colours, QWidget* parent = nullptr);
 
     MemoryUsageGraph* cpuGraph() const { return m_cpuGraph; }
     MemoryUsageGraph* memoryGraph() const { return m_memoryGraph; }
@@ -64,7 +65,8 @@ private:
 class TelemetryValueRow final : public QWidget {
     Q_OBJECT
 public:
-    TelemetryValueRow(ContentView& record, QString label, std::function<QString()> value, QWidget* parent = nullptr);
+    TelemetryValueRow(const CockpitColours& colours, QString label, std::function<QString()> value,
+                      QWidget* parent = nullptr);
 
     QString label() const { return m_label; }
     QString value() const { return m_value(); }
@@ -74,7 +76,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    ContentView& m_record;
+    const CockpitColours& m_colours;
     QString m_label;
     std::function<QString()> m_value;
 };
