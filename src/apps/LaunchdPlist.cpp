@@ -5,6 +5,7 @@
 #include <plist/plist.h>
 
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -56,20 +57,27 @@ std::optional<bool> booleanValue(plist_t node) {
     }
 }
 
-// The first element when every element is a string; an empty array gives an empty program.
+// The first element when every element is a string; an empty array gives an empty program. libplist 2.2 finds an
+// item by index by walking the array from its start, so the elements are taken in one pass of its iterator.
 std::optional<QString> firstArgument(plist_t node) {
     if (!node || plist_get_node_type(node) != PLIST_ARRAY)
         return std::nullopt;
-    const uint32_t count = plist_array_get_size(node);
+    plist_array_iter iterator = nullptr;
+    plist_array_new_iter(node, &iterator);
+    const std::unique_ptr<void, decltype(&std::free)> owned(iterator, &std::free);
+    if (!iterator)
+        return std::nullopt;
     std::optional<QString> first;
-    for (uint32_t index = 0; index < count; ++index) {
-        const auto value = stringValue(plist_array_get_item(node, index));
-        if (!value)
+    for (;;) {
+        plist_t item = nullptr;
+        plist_array_next_item(node, iterator, &item);
+        if (!item)
+            return first.value_or(QString());
+        if (plist_get_node_type(item) != PLIST_STRING)
             return std::nullopt;
-        if (index == 0)
-            first = value;
+        if (!first)
+            first = stringValue(item);
     }
-    return first.value_or(QString());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "apps/StartupScanner.h"
 
 #include "platform/ChildProcess.h"
+#include "platform/PropertyList.h"
 #include "platform/StoragePaths.h"
 
 #include <QDir>
@@ -53,6 +54,13 @@ StartupEditError scannerError(int code) {
     return StartupEditError{StartupEdits::errorDomain, code, text};
 }
 
+// The rewrite is XML, which can be many times the size of the list it came from (a binary list copies a shared
+// object once per reference; XML escapes text and writes data in base64): a file the scan would refuse to read
+// back is never written.
+bool scanWouldRead(const QByteArray& xml) {
+    return xml.size() <= StartupFiles::maxPlistBytes && PropertyList::withinLimits(xml);
+}
+
 StartupEditError deletionError(int error) {
     QString text;
     switch (error) {
@@ -90,6 +98,8 @@ std::optional<StartupEditError> setDisabled(const SystemLayout& layout, bool dis
         data ? LaunchdPlist::withDisabled(*data, disabled) : LaunchdPlist::DisabledRewrite{};
     if (!rewrite.readable)
         return scannerError(unreadablePlist);
+    if (!rewrite.xml.isEmpty() && !scanWouldRead(rewrite.xml))
+        return StartupEditError{errorDomain, unwritablePlist, QStringLiteral("Plist trop volumineux une fois réécrit")};
     if (rewrite.xml.isEmpty() || entry.replaceAtomically(rewrite.xml) != 0)
         return scannerError(unwritablePlist);
     return std::nullopt;

@@ -98,11 +98,20 @@ BuiltTree builtTree(plist_t root) {
         pending.pop_back();
         uint64_t length = 0;
         switch (plist_get_node_type(node)) {
-        case PLIST_ARRAY:
+        case PLIST_ARRAY: {
             built.depth = std::max(built.depth, depth);
-            for (uint32_t i = 0; i < plist_array_get_size(node); ++i)
-                pending.emplace_back(plist_array_get_item(node, i), depth + 1);
+            // libplist finds an item by index by walking from the array's start: its iterator keeps this linear.
+            plist_array_iter it = nullptr;
+            plist_array_new_iter(node, &it);
+            for (plist_t item = nullptr;;) {
+                plist_array_next_item(node, it, &item);
+                if (!item)
+                    break;
+                pending.emplace_back(item, depth + 1);
+            }
+            free(it);
             break;
+        }
         case PLIST_DICT: {
             built.depth = std::max(built.depth, depth);
             plist_dict_iter it = nullptr;

@@ -2,6 +2,7 @@
 #include "apps/LaunchdPlist.h"
 #include "apps/StartupScanner.h"
 #include "startup/LaunchdTree.h"
+#include "support/HostilePlists.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,6 +96,53 @@ TEST(StartupEdits, ReadAndWriteFailuresGiveTheTwoErrorsAndLeaveTheFileAlone) {
     EXPECT_EQ(error->description, QStringLiteral("Impossible d'écrire le plist"));
     EXPECT_EQ(readFile(good), before);
     EXPECT_EQ(QDir(tree.systemDaemons).entryList(QDir::Files | QDir::Hidden).size(), 3);
+}
+
+// The rewrite is XML, which can be many times the size of the list it came from: a binary list copies a shared
+// object once per reference, XML escapes "&" and "<" and writes data in base64. A rewrite the scan would refuse to
+// read is not written; one that it reads is.
+TEST(StartupEdits, ARewriteTheScanCouldNotReadBackFailsAndLeavesTheFileAlone) {
+    const auto text = [](char character, qsizetype count) {
+        return HostilePlists::stringObject(QByteArray(count, character));
+    };
+    const qsizetype mebibyte = 1024 * 1024;
+    struct Case {
+        const char* label;
+        QByteArray plist;
+        bool written;
+    };
+    const Case cases[] = {
+        {"one 2 MiB string of ampersands, 7 references", HostilePlists::sharedObjectJob(7, text('&', 2 * mebibyte)),
+         false},
+        {"4 MiB of data, 2 references", HostilePlists::sharedDataJob(2, 4 * mebibyte), false},
+        {"one 2 MiB string of angle brackets, unshared", HostilePlists::sharedObjectJob(1, text('<', 2 * mebibyte)),
+         false},
+        {"one 2 MiB string of letters, 3 references", HostilePlists::sharedObjectJob(3, text('a', 2 * mebibyte)), true},
+    };
+    for (const Case& c : cases) {
+        LaunchdTree tree;
+        const QString path = tree.write(tree.userAgents, QStringLiteral("shared.plist"), c.plist);
+        const auto error = StartupEdits::setDisabled(tree.layout, true, path);
+        EXPECT_EQ(QDir(tree.userAgents).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("shared.plist")})
+            << c.label;
+        const QList<StartupItem> items = StartupScanner::scan(tree.layout);
+        ASSERT_EQ(items.size(), 1) << c.label;
+        EXPECT_EQ(items[0].label.toStdString(), "org.t.shared") << c.label;
+        if (c.written) {
+            EXPECT_FALSE(error) << c.label;
+            EXPECT_FALSE(items[0].enabled) << c.label;
+            continue;
+        }
+        EXPECT_TRUE(readFile(path) == c.plist) << c.label; // not printed: megabytes
+        EXPECT_TRUE(items[0].enabled) << c.label;
+        EXPECT_TRUE(error) << c.label;
+        if (!error)
+            continue;
+        EXPECT_EQ(error->domain, QStringLiteral("StartupScanner")) << c.label;
+        EXPECT_EQ(error->code, 2) << c.label;
+        EXPECT_EQ(error->description.toStdString(), "Plist trop volumineux une fois réécrit") << c.label;
+    }
 }
 
 TEST(StartupEdits, OnlyFilesDirectlyInsideALaunchdFolderAreEditedNeverThroughALink) {

@@ -1,6 +1,8 @@
 #include "apps/StartupScanner.h"
+#include "apps/LaunchdPlist.h"
 #include "apps/StartupEdits.h"
 #include "startup/LaunchdTree.h"
+#include "startup/LibplistLookups.h"
 #include "support/HostilePlists.h"
 
 #include "app/ContentView.h"
@@ -10,6 +12,8 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -153,6 +157,56 @@ TEST(StartupScan, DeeplyNestedOverSharedAndPipedPlistsReadAsUnreadable) {
         ASSERT_TRUE(error) << name;
         EXPECT_EQ(error->code, 1) << name;
         EXPECT_EQ(readFile(path), before) << name;
+    }
+}
+
+// A job whose arguments are a long run of references to one string (a small file) reads in one pass over the
+// array: the program makes as many lookups into libplist for a long array as for a short one.
+TEST(StartupScan, ALongArgumentArrayIsReadAndRewrittenInOnePass) {
+    const auto xmlJob = [](int references) {
+        return LaunchdTree::xmlPlist(labelEntry("org.t.arguments") +
+                                     QStringLiteral("<key>ProgramArguments</key><array><string>/usr/local/bin/first"
+                                                    "</string>") +
+                                     QStringLiteral("<string></string>").repeated(references) +
+                                     QStringLiteral("</array>"));
+    };
+    const auto first = [](int) { return QStringLiteral("/usr/local/bin/first"); };
+    // What each reader found, for a short and for a long array; the lookups are counted around it.
+    struct Reader {
+        const char* label;
+        std::function<QString(int references)> read;
+        std::function<QString(int references)> expected;
+    };
+    const Reader readers[] = {
+        {"job, binary", [](int n) { return LaunchdPlist::readJob(HostilePlists::manyArgumentsJob(n))->program; },
+         first},
+        {"job, XML", [&](int n) { return LaunchdPlist::readJob(xmlJob(n))->program; }, first},
+        {"rewrite, binary",
+         [](int n) {
+             const QByteArray xml = LaunchdPlist::withDisabled(HostilePlists::manyArgumentsJob(n), true).xml;
+             return LaunchdPlist::readJob(xml)->program + QLatin1Char(' ') +
+                    QString::number(xml.count("<string></string>"));
+         },
+         [](int n) { return QStringLiteral("/usr/local/bin/first ") + QString::number(n); }},
+        {"scan, binary",
+         [](int n) {
+             LaunchdTree tree;
+             tree.write(tree.userAgents, QStringLiteral("arguments.plist"), HostilePlists::manyArgumentsJob(n));
+             const QList<StartupItem> items = StartupScanner::scan(tree.layout);
+             return items.size() == 1 ? items[0].executablePath.value_or(QString()) : QString();
+         },
+         first},
+    };
+    for (const Reader& reader : readers) {
+        qint64 lookups[2] = {};
+        const int lengths[2] = {10, 5000};
+        for (int i = 0; i < 2; ++i) {
+            const qint64 before = LibplistLookups::count();
+            EXPECT_EQ(reader.read(lengths[i]).toStdString(), reader.expected(lengths[i]).toStdString())
+                << reader.label << " " << lengths[i];
+            lookups[i] = LibplistLookups::count() - before;
+        }
+        EXPECT_EQ(lookups[1], lookups[0]) << reader.label;
     }
 }
 

@@ -71,11 +71,23 @@ QByteArray euroSignsObject(qsizetype count) {
     return counted(0x6, quint64(count)) + QByteArray("\x20\xAC", 2).repeated(count);
 }
 
-QByteArray sharedDataJob(int copies, qsizetype bytes) {
+QByteArray sharedObjectJob(int copies, const QByteArray& object) {
     QList<quint32> blobs(copies, 7);
     return binary({dictionaryObject({1, 2, 3}, {4, 5, 6}), stringObject("Label"), stringObject("Program"),
                    stringObject("Blob"), stringObject("org.t.shared"), stringObject("/usr/local/bin/shared"),
-                   arrayObject(blobs), dataObject(bytes)});
+                   arrayObject(blobs), object});
+}
+
+QByteArray sharedDataJob(int copies, qsizetype bytes) {
+    return sharedObjectJob(copies, dataObject(bytes));
+}
+
+QByteArray manyArgumentsJob(int references) {
+    QList<quint32> arguments(references + 1, 6);
+    arguments[0] = 5;
+    return binary({dictionaryObject({1, 2}, {3, 4}), stringObject("Label"), stringObject("ProgramArguments"),
+                   stringObject("org.t.arguments"), arrayObject(arguments), stringObject("/usr/local/bin/first"),
+                   stringObject("")});
 }
 
 QByteArray nestedBinary(int depth) {

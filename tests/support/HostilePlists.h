@@ -19,8 +19,14 @@ QByteArray stringObject(const QByteArray& ascii);
 // A UTF-16 string of `count` euro signs: two bytes each in the file, three once libplist turns it into UTF-8.
 QByteArray euroSignsObject(qsizetype count);
 
-// A launchd job (Label org.t.shared) whose "Blob" array refers `copies` times to one data object of `bytes` bytes.
+// A launchd job (Label org.t.shared) whose "Blob" array refers `copies` times to one object, given by its encoding.
+QByteArray sharedObjectJob(int copies, const QByteArray& object);
+// The same, the object being `bytes` bytes of data.
 QByteArray sharedDataJob(int copies, qsizetype bytes);
+
+// A launchd job (Label org.t.arguments) whose "ProgramArguments" array holds "/usr/local/bin/first", then
+// `references` references to one empty string.
+QByteArray manyArgumentsJob(int references);
 
 // `depth` arrays, each inside the one before (depth 1: one empty array).
 QByteArray nestedBinary(int depth);
