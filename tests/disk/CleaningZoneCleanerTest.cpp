@@ -23,6 +23,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/inotify.h>
 #include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
@@ -322,6 +323,22 @@ private:
     void* m_address = MAP_FAILED;
 };
 
+// A file or a folder this process watches for changes (inotify): no descriptor leads to it.
+class Watch : public InUse {
+public:
+    explicit Watch(const std::string& path) : m_fd(::inotify_init1(IN_CLOEXEC)) {
+        m_error =
+            m_fd < 0 || ::inotify_add_watch(m_fd, path.c_str(), IN_MODIFY | IN_DELETE_SELF | IN_CREATE) < 0 ? errno : 0;
+    }
+    ~Watch() override {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+private:
+    int m_fd = -1;
+};
+
 // A helper (a thread of this process, or a child process) says through one pipe that it has started using what it
 // uses, and keeps using it until the other pipe closes.
 class Helper : public InUse {
@@ -429,6 +446,8 @@ TEST(CleaningZoneCleaner, WhatARunningProgramUsesInASharedFolderStaysWithTheFold
          [](const std::string& path) { return std::make_unique<ChildIn>(path, false); }},
         {"root folder of a process", true,
          [](const std::string& path) { return std::make_unique<ChildIn>(path, true); }},
+        {"watched file", false, [](const std::string& path) { return std::make_unique<Watch>(path); }},
+        {"watched folder", true, [](const std::string& path) { return std::make_unique<Watch>(path); }},
     };
     for (const Case& c : cases) {
         CleaningTree tree;
