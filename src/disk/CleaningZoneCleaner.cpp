@@ -114,7 +114,7 @@ class ZoneRun {
 public:
     ZoneRun(FileSystemCalls& calls, const CleaningItemReporter& report, size_t itemCount,
             TreeRemover::KeepRule sharedKeep, std::stop_token stop)
-        : m_calls(calls), m_remover(CleaningZoneRoots::passwordHome(), calls), m_report(report), m_itemCount(itemCount),
+        : m_calls(calls), m_remover(calls), m_report(report), m_itemCount(itemCount),
           m_sharedKeep(std::move(sharedKeep)), m_stop(std::move(stop)) {}
 
     void emptyFolder(const FolderPlan& plan) {

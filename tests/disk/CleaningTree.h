@@ -19,7 +19,7 @@ public:
         : m_root(qEnvironmentVariable("HOME").toStdString() + "/" + name) {
         ::mkdir(m_root.c_str(), 0755);
     }
-    ~CleaningTree() { TreeRemover(qEnvironmentVariable("HOME").toStdString()).removeFolder(m_root); }
+    ~CleaningTree() { TreeRemover().removeFolder(m_root); }
     CleaningTree(const CleaningTree&) = delete;
     CleaningTree& operator=(const CleaningTree&) = delete;
 

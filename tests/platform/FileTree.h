@@ -43,7 +43,7 @@ private:
 // Removed with the program's own remover, which handles what the temporary folder's removal cannot: chains
 // deeper than a path can name and names that are not valid UTF-8.
 inline FileTree::~FileTree() {
-    TreeRemover(qEnvironmentVariable("HOME").toStdString()).removeFolder(root());
+    TreeRemover().removeFolder(root());
 }
 
 inline void FileTree::sparse(const std::string& relative, off_t size) const {
