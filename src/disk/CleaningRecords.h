@@ -49,9 +49,11 @@ QString label(CleaningRunState state); // localized "cleaning.state.<case>", emp
 } // namespace CleaningRunStates
 
 // How one item of a zone went in a cleaning run; `none` stands for a zone with nothing to remove (its folder
-// missing, refused, unreadable or empty), reported once; `kept` for an item of a shared folder that stays, whole or
-// in part, because it or what is left in it is in use or not the user's.
-enum class CleaningItemOutcome { removed, failed, none, kept };
+// missing, refused, unreadable or empty), reported once. An item of a shared folder that stays, whole or in part,
+// says why: it or something in it is in use (`keptInUse`), or may be, since the process table could not be read
+// (`keptUnverified`); it holds a pipe, a socket or a device (`keptSpecialFile`), or another user's entries
+// (`keptOthersEntries`). Of several reasons the first of that list is told.
+enum class CleaningItemOutcome { removed, failed, none, keptInUse, keptUnverified, keptSpecialFile, keptOthersEntries };
 
 // What one zone of a run removed.
 struct CleaningZoneResult {

@@ -144,13 +144,8 @@ void ContentView::reportCleaningProgress(const QString& path, CleaningItemOutcom
     state.cleaningProgress = std::min(base + step * fraction, progressCeilingFromItems);
     registerDriveReadEvents(1);
     const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    if (outcome == CleaningItemOutcome::removed)
-        state.cleaningDeletedFilesLog.append(QStringLiteral("  ✓ ") + name);
-    else if (outcome == CleaningItemOutcome::failed)
-        state.cleaningDeletedFilesLog.append(QStringLiteral("  ✗ ") + name);
-    else if (outcome == CleaningItemOutcome::kept)
-        state.cleaningDeletedFilesLog.append(QStringLiteral("  - ") + name +
-                                             QStringLiteral(" (non supprimé: en cours d'utilisation)"));
+    if (const QString line = CleaningTexts::logLine(name, outcome); !line.isEmpty())
+        state.cleaningDeletedFilesLog.append(line);
     if (state.cleaningDeletedFilesLog.size() > keptLogLines)
         state.cleaningDeletedFilesLog.remove(0, state.cleaningDeletedFilesLog.size() - keptLogLines);
     markChanged(StateArea::cleaning);

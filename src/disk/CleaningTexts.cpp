@@ -120,6 +120,30 @@ QList<CleaningTarget> queuedZones(const CleaningState& state) {
     return zones;
 }
 
+QString logLine(const QString& name, CleaningItemOutcome outcome) {
+    const auto kept = [&name](const char* reason) {
+        return QStringLiteral("  - ") + name + QStringLiteral(" (non supprimé: ") + QString::fromUtf8(reason) +
+               QLatin1Char(')');
+    };
+    switch (outcome) {
+    case CleaningItemOutcome::removed:
+        return QStringLiteral("  ✓ ") + name;
+    case CleaningItemOutcome::failed:
+        return QStringLiteral("  ✗ ") + name;
+    case CleaningItemOutcome::none:
+        return {};
+    case CleaningItemOutcome::keptInUse:
+        return kept("en cours d'utilisation");
+    case CleaningItemOutcome::keptUnverified:
+        return kept("processus illisibles");
+    case CleaningItemOutcome::keptSpecialFile:
+        return kept("contient un tube, une socket ou un périphérique");
+    case CleaningItemOutcome::keptOthersEntries:
+        return kept("contient des fichiers d'un autre utilisateur");
+    }
+    return {};
+}
+
 QStringList logTail(const QStringList& log) {
     return log.mid(std::max<qsizetype>(0, log.size() - logTailLines));
 }

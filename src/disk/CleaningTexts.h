@@ -33,6 +33,8 @@ CleaningRunState queuedState(const CleaningState& state, CleaningTargetKind kind
 QString queueLine(const CleaningTarget& target, CleaningRunState state);
 // The zones of the queue: the selected ones, in inventory order.
 QList<CleaningTarget> queuedZones(const CleaningState& state);
+// The line of the deleted-files log for an item of a run (by its name); empty for a zone with nothing to remove.
+QString logLine(const QString& name, CleaningItemOutcome outcome);
 // The newest lines of the run's log, oldest first.
 QStringList logTail(const QStringList& log);
 

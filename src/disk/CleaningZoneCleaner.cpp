@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,10 +25,14 @@ namespace {
 
 constexpr size_t cleanerListingBufferSize = 64 * 1024;
 
+// Why an entry of a shared folder stays; a later reason tells more about the item holding it than an earlier one.
+enum class KeepReason { none, othersEntry, specialFile, unverified, inUse };
+using KeepReasons = std::function<KeepReason(const EntryStatus& entry)>;
+
 struct TopLevelEntry {
     std::string name;
     bool folder = false;
-    bool kept = false; // in use: reported, never touched
+    KeepReason kept = KeepReason::none; // anything else: reported, never touched
 };
 
 struct FolderPlan {
@@ -52,24 +57,42 @@ int openChecked(const CleaningZoneRoot& root, FileSystemCalls& calls) {
 }
 
 // What stays in a shared folder, where running programs keep what they use: everything but the user's own links,
-// regular files and folders, and of those the files and folders a process uses (held open, mapped, a working or
-// root folder), which stay whole. The user's other folders are gone through and removed once empty; a link goes as
-// a link, since no process can hold one. When what processes use cannot be known, every file and folder stays.
-TreeRemover::KeepRule sharedKeepRule(const std::shared_ptr<const std::optional<HeldFiles>>& held) {
+// regular files and folders, and of those the files and folders a process uses (held open, mapped, watched, a
+// working or root folder), which stay whole. The user's other folders are gone through and removed once empty; a
+// link goes as a link, since no process can hold one. When what processes use cannot be known, every file and
+// folder stays.
+KeepReasons sharedKeepReasons(const std::shared_ptr<const std::optional<HeldFiles>>& held) {
     return [held, user = ::geteuid()](const EntryStatus& entry) {
         if (entry.owner != user)
-            return true;
+            return KeepReason::othersEntry;
         if (S_ISLNK(entry.mode))
-            return false;
+            return KeepReason::none;
         if (!S_ISREG(entry.mode) && !S_ISDIR(entry.mode))
-            return true; // sockets, pipes, devices
-        return !*held || (*held)->contains(entry.device, entry.inode);
+            return KeepReason::specialFile; // sockets, pipes, devices
+        if (!*held)
+            return KeepReason::unverified;
+        return (*held)->contains(entry.device, entry.inode) ? KeepReason::inUse : KeepReason::none;
     };
+}
+
+CleaningItemOutcome keptOutcome(KeepReason reason) {
+    switch (reason) {
+    case KeepReason::othersEntry:
+        return CleaningItemOutcome::keptOthersEntries;
+    case KeepReason::specialFile:
+        return CleaningItemOutcome::keptSpecialFile;
+    case KeepReason::unverified:
+        return CleaningItemOutcome::keptUnverified;
+    case KeepReason::none:
+    case KeepReason::inUse:
+        break;
+    }
+    return CleaningItemOutcome::keptInUse;
 }
 
 // The entries directly inside the folder, in listing order. In a shared folder the items are the user's own links,
 // regular files and folders on the folder's mount; those the rule keeps are marked.
-FolderPlan listFolder(const CleaningZoneRoot& root, const TreeRemover::KeepRule& sharedKeep, FileSystemCalls& calls) {
+FolderPlan listFolder(const CleaningZoneRoot& root, const KeepReasons& sharedKeep, FileSystemCalls& calls) {
     FolderPlan plan{root, {}};
     const int fd = openChecked(root, calls);
     if (fd < 0)
@@ -103,19 +126,14 @@ std::string stagingName() {
     return ".tidewright-cleaning-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
 }
 
-// An item whose kept entries are all that stayed has removed nothing it should have; it stays, and says so.
-CleaningItemOutcome outcomeOf(const RemovalReport& report) {
-    if (!report.rootAccepted || !report.failures.empty() || report.stopped)
-        return CleaningItemOutcome::failed;
-    return report.keptEntries == 0 ? CleaningItemOutcome::removed : CleaningItemOutcome::kept;
-}
-
 class ZoneRun {
 public:
-    ZoneRun(FileSystemCalls& calls, const CleaningItemReporter& report, size_t itemCount,
-            TreeRemover::KeepRule sharedKeep, std::stop_token stop)
-        : m_calls(calls), m_remover(CleaningZoneRoots::passwordHome(), calls), m_report(report), m_itemCount(itemCount),
-          m_sharedKeep(std::move(sharedKeep)), m_stop(std::move(stop)) {}
+    ZoneRun(FileSystemCalls& calls, const CleaningItemReporter& report, size_t itemCount, KeepReasons sharedKeep,
+            std::stop_token stop)
+        : m_calls(calls), m_remover(calls), m_report(report), m_itemCount(itemCount),
+          m_keepReasons(std::move(sharedKeep)), m_stop(std::move(stop)) {}
+    ZoneRun(const ZoneRun&) = delete; // its keep rule refers to it
+    ZoneRun& operator=(const ZoneRun&) = delete;
 
     void emptyFolder(const FolderPlan& plan) {
         if (!plan.root.shared) {
@@ -129,8 +147,9 @@ public:
             if (m_stop.stop_requested())
                 return;
             const std::string path = plan.root.path + "/" + entry.name;
-            if (entry.kept) {
-                itemDone(path, CleaningItemOutcome::kept, 0);
+            m_itemKept = KeepReason::none;
+            if (entry.kept != KeepReason::none) {
+                itemDone(path, keptOutcome(entry.kept), 0);
             } else if (entry.folder) {
                 const RemovalReport report = m_remover.removeFolder(path, m_stop, m_sharedKeep);
                 itemDone(path, outcomeOf(report), report.freedBytes);
@@ -144,6 +163,13 @@ public:
     size_t itemsDone() const { return m_done; }
 
 private:
+    // An item whose kept entries are all that stayed has removed nothing it should have; it stays, and says why.
+    CleaningItemOutcome outcomeOf(const RemovalReport& report) const {
+        if (!report.rootAccepted || !report.failures.empty() || report.stopped)
+            return CleaningItemOutcome::failed;
+        return report.keptEntries == 0 ? CleaningItemOutcome::removed : keptOutcome(m_itemKept);
+    }
+
     // The remover empties folders the user owns: a file of a shared folder is first moved, on the same mount, into
     // a fresh folder of the user's, which the remover then removes with it. An item that stays (it failed, or it
     // was swapped for something the rule keeps) is moved back.
@@ -188,7 +214,13 @@ private:
     TreeRemover m_remover;
     const CleaningItemReporter& m_report;
     size_t m_itemCount;
-    TreeRemover::KeepRule m_sharedKeep;
+    KeepReasons m_keepReasons;
+    KeepReason m_itemKept = KeepReason::none; // the strongest reason an entry of the current item stayed for
+    TreeRemover::KeepRule m_sharedKeep = [this](const EntryStatus& entry) {
+        const KeepReason reason = m_keepReasons(entry);
+        m_itemKept = std::max(m_itemKept, reason);
+        return reason != KeepReason::none;
+    };
     std::stop_token m_stop;
     size_t m_done = 0;
     CleaningZoneResult m_result;
@@ -200,7 +232,7 @@ CleaningZoneResult CleaningZoneCleaner::clean(const CleaningTarget& zone, const 
                                               std::stop_token stop) const {
     const std::vector<CleaningZoneRoot> roots = CleaningZones::rootsOf(zone, m_calls);
     const bool anyShared = std::any_of(roots.begin(), roots.end(), [](const auto& root) { return root.shared; });
-    const TreeRemover::KeepRule sharedKeep = sharedKeepRule(
+    const KeepReasons sharedKeep = sharedKeepReasons(
         std::make_shared<const std::optional<HeldFiles>>(anyShared ? HeldFiles::read(m_processTable) : std::nullopt));
     std::vector<FolderPlan> plans;
     size_t itemCount = 0;

@@ -1,16 +1,14 @@
 #include "disk/CleaningZoneRoot.h"
 #include "platform/NativePaths.h"
+#include "platform/ProtectedFolders.h"
 
 #include <QByteArray>
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <mutex>
-#include <vector>
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,33 +60,6 @@ bool withinConfinement(const std::string& path) {
     return inside.size() > folder.size() + 1 && inside.compare(0, folder.size() + 1, folder + "/") == 0;
 }
 
-// / itself, and every folder from each home folder up.
-std::vector<std::string> protectedFolders() {
-    std::vector<std::string> folders{"/"};
-    // Read under Qt's environment lock: tests change HOME while an earlier test's inventory may still run.
-    const std::string environmentHome = qgetenv("HOME").toStdString();
-    for (const std::string& home : {CleaningZoneRoots::passwordHome(), environmentHome}) {
-        for (std::string path = normalized(home); path.size() > 1; path = NativePaths::parentOf(path))
-            folders.push_back(path);
-    }
-    return folders;
-}
-
-bool isProtected(const EntryStatus& folder, FileSystemCalls& calls) {
-    for (const std::string& path : protectedFolders()) {
-        const int fd = calls.openDirectory(AT_FDCWD, path.c_str(), true);
-        if (fd < 0)
-            continue;
-        EntryStatus status;
-        const bool same =
-            calls.status(fd, "", status) == 0 && status.device == folder.device && status.inode == folder.inode;
-        calls.close(fd);
-        if (same)
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 namespace CleaningZoneRoots {
@@ -105,21 +76,11 @@ CleaningZoneRoot check(const std::string& path, bool sharedAllowed, FileSystemCa
     const bool ownedByUser = root.status.owner == user;
     if (!ownedByUser && !(sharedAllowed && sticky && root.status.owner == 0))
         return root;
-    if (isProtected(root.status, calls))
+    if (ProtectedFolders::isHomeOrAbove(root.status))
         return root;
     root.shared = sharedAllowed && (!ownedByUser || sticky || (root.status.mode & (S_IWGRP | S_IWOTH)) != 0);
     root.accepted = true;
     return root;
-}
-
-std::string passwordHome() {
-    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size_t(size > 0 ? size : 16384));
-    passwd entry{};
-    passwd* found = nullptr;
-    while (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE)
-        buffer.resize(buffer.size() * 2);
-    return found && found->pw_dir ? std::string(found->pw_dir) : std::string();
 }
 
 void confineTo(const std::string& folder) {

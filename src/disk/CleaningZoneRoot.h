@@ -16,13 +16,10 @@ struct CleaningZoneRoot {
 
 namespace CleaningZoneRoots {
 
-// Accepts an absolute path naming a real folder (not a link) owned by the user and neither /, the home folder
-// (from the password database, and $HOME) nor a folder above them. With `sharedAllowed` (the temporary zone) a
+// Accepts an absolute path naming a real folder (not a link) owned by the user and neither /, the home folder nor a
+// folder above it (ProtectedFolders). With `sharedAllowed` (the temporary zone) a
 // sticky folder owned by the administrator, like /tmp, is accepted too, as a shared one.
 CleaningZoneRoot check(const std::string& path, bool sharedAllowed, FileSystemCalls& calls = FileSystemCalls::system());
-
-// The user's home folder from the password database, which $HOME cannot change.
-std::string passwordHome();
 
 // Once called, every zone root outside this folder is refused. Test programs set it to each test's own temporary
 // folder, so no test can reach a real zone; the program never sets it.

@@ -6,7 +6,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/kcmp.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -89,24 +91,66 @@ std::optional<HeldFiles::MappedFile> mappedFileOf(std::string_view line) {
     return HeldFiles::MappedFile{makedev(major, minor), ino_t(inode), std::string(withoutLeadingSpaces(line))};
 }
 
+pid_t idOf(const char* number) {
+    pid_t id = 0;
+    return parsed(std::string_view(number), id, 10) ? id : 0;
+}
+
+bool isInotify(int descriptorsFd, const char* number) {
+    static constexpr std::string_view inotify = "anon_inode:inotify";
+    char target[inotify.size() + 1];
+    const ssize_t length = ::readlinkat(descriptorsFd, number, target, sizeof target);
+    return length == ssize_t(inotify.size()) && std::string_view(target, size_t(length)) == inotify;
+}
+
+// One line of an inotify descriptor's fdinfo: "inotify wd:1 ino:3c51a sdev:fe00000 mask:100 ...", the inode in hex
+// and the device in the kernel's own encoding (major << 20 | minor), not the one a status call gives.
+std::optional<std::pair<dev_t, ino_t>> watchedFileOf(std::string_view line) {
+    static constexpr std::string_view prefix = "inotify";
+    if (!line.starts_with(prefix) || line.size() == prefix.size() ||
+        !std::isspace(static_cast<unsigned char>(line[prefix.size()])))
+        return std::nullopt;
+    std::optional<unsigned long long> inode;
+    std::optional<unsigned long long> device;
+    while (!line.empty()) {
+        const size_t start = line.find_first_not_of(" \t");
+        if (start == std::string_view::npos)
+            break;
+        line.remove_prefix(start);
+        const size_t end = std::min(line.find_first_of(" \t"), line.size());
+        const std::string_view field = line.substr(0, end);
+        line.remove_prefix(end);
+        unsigned long long value = 0;
+        if (field.starts_with("ino:") && parsed(field.substr(4), value, 16))
+            inode = value;
+        else if (field.starts_with("sdev:") && parsed(field.substr(5), value, 16))
+            device = value;
+    }
+    if (!inode || !device)
+        return std::nullopt;
+    return std::pair{makedev(unsigned(*device >> 20), unsigned(*device & 0xfffff)), ino_t(*inode)};
+}
+
 } // namespace
 
 class HeldFiles::Reader {
 public:
-    explicit Reader(std::set<std::pair<dev_t, ino_t>>& files) : m_files(files) {}
+    Reader(std::set<std::pair<dev_t, ino_t>>& files, const SharesTable& sharesTable)
+        : m_files(files), m_sharesTable(sharesTable) {}
 
     void addProcess(int tableFd, const char* process) {
         const int fd = ::openat(tableFd, process, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0)
             return; // ended meanwhile
-        addThread(fd);
+        addThread(fd, true);
         addMapped(fd);
+        const pid_t processId = idOf(process);
         forEachNumbered(fd, "task", [&](int tasksFd, const char* thread) {
             if (std::strcmp(thread, process) == 0)
                 return; // the process's own folder showed its first thread
             const int threadFd = ::openat(tasksFd, thread, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             if (threadFd >= 0) {
-                addThread(threadFd);
+                addThread(threadFd, !m_sharesTable(processId, idOf(thread)));
                 ::close(threadFd);
             }
         });
@@ -115,10 +159,28 @@ public:
 
 private:
     // A thread may have a descriptor table, a working folder and a root of its own, or share its process's.
-    void addThread(int threadFd) {
-        forEachNumbered(threadFd, "fd", [&](int descriptorsFd, const char* number) { add(descriptorsFd, number); });
+    void addThread(int threadFd, bool ownTable) {
+        if (ownTable) {
+            forEachNumbered(threadFd, "fd", [&](int descriptorsFd, const char* number) {
+                addDescriptor(threadFd, descriptorsFd, number);
+            });
+        }
         add(threadFd, "cwd");
         add(threadFd, "root");
+    }
+
+    // An anonymous inode, which an inotify descriptor is, has no file type; what the descriptor watches is only in
+    // its fdinfo.
+    void addDescriptor(int threadFd, int descriptorsFd, const char* number) {
+        struct stat target {};
+        const bool shown = ::fstatat(descriptorsFd, number, &target, 0) == 0;
+        if (shown)
+            m_files.insert({target.st_dev, target.st_ino});
+        if ((shown && (target.st_mode & S_IFMT) != 0) || !isInotify(descriptorsFd, number))
+            return;
+        const std::string info = std::string("fdinfo/") + number;
+        for (const std::pair<dev_t, ino_t>& watched : watchedFiles(readWhole(threadFd, info.c_str())))
+            m_files.insert(watched);
     }
 
     // Following the link reaches the file or folder itself, even one removed since.
@@ -149,15 +211,20 @@ private:
     }
 
     std::set<std::pair<dev_t, ino_t>>& m_files;
+    const SharesTable& m_sharesTable;
     std::set<std::pair<dev_t, ino_t>> m_looked; // mapped files already looked up by path: each library once
 };
 
-std::optional<HeldFiles> HeldFiles::read(const std::string& processTable) {
+bool HeldFiles::kernelSharesTable(pid_t process, pid_t thread) {
+    return process > 0 && thread > 0 && ::syscall(SYS_kcmp, process, thread, KCMP_FILES, 0, 0) == 0;
+}
+
+std::optional<HeldFiles> HeldFiles::read(const std::string& processTable, const SharesTable& sharesTable) {
     const int tableFd = ::open(processTable.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (tableFd < 0)
         return std::nullopt;
     HeldFiles held;
-    Reader reader(held.m_files);
+    Reader reader(held.m_files, sharesTable);
     bool sawProcess = false;
     forEachNumbered(tableFd, ".", [&](int, const char* process) {
         sawProcess = true;
@@ -177,6 +244,17 @@ std::vector<HeldFiles::MappedFile> HeldFiles::mappedFiles(std::string_view maps)
         if (std::optional<MappedFile> file = mappedFileOf(maps.substr(0, end)))
             files.push_back(std::move(*file));
         maps.remove_prefix(std::min(end + 1, maps.size()));
+    }
+    return files;
+}
+
+std::vector<std::pair<dev_t, ino_t>> HeldFiles::watchedFiles(std::string_view fdinfo) {
+    std::vector<std::pair<dev_t, ino_t>> files;
+    while (!fdinfo.empty()) {
+        const size_t end = std::min(fdinfo.find('\n'), fdinfo.size());
+        if (const std::optional<std::pair<dev_t, ino_t>> file = watchedFileOf(fdinfo.substr(0, end)))
+            files.push_back(*file);
+        fdinfo.remove_prefix(std::min(end + 1, fdinfo.size()));
     }
     return files;
 }

@@ -1,6 +1,7 @@
 #include "platform/TreeRemover.h"
 
 #include "platform/NativePaths.h"
+#include "platform/ProtectedFolders.h"
 
 #include <cerrno>
 #include <memory>
@@ -315,29 +316,6 @@ std::string Removal::pathOf(const std::string& name) const {
 
 } // namespace
 
-TreeRemover::TreeRemover(std::string home, FileSystemCalls& calls) : m_home(std::move(home)), m_calls(calls) {}
-
-bool TreeRemover::isHomeOrAbove(const EntryStatus& folder) const {
-    std::vector<std::string> protectedPaths{"/"};
-    for (std::string path = m_home; path.size() > 1 && path.front() == '/'; path = NativePaths::parentOf(path)) {
-        while (path.size() > 1 && path.back() == '/')
-            path.pop_back();
-        protectedPaths.push_back(path);
-    }
-    for (const std::string& path : protectedPaths) {
-        const int fd = m_calls.openDirectory(AT_FDCWD, path.c_str(), true);
-        if (fd < 0)
-            continue;
-        EntryStatus status;
-        const bool same =
-            m_calls.status(fd, "", status) == 0 && status.device == folder.device && status.inode == folder.inode;
-        m_calls.close(fd);
-        if (same)
-            return true;
-    }
-    return false;
-}
-
 RemovalReport TreeRemover::removeContents(const std::string& folder, std::stop_token stop,
                                           const std::function<void(const RemovedItem&)>& onItem) const {
     return remove(folder, true, stop, onItem, {});
@@ -372,7 +350,7 @@ RemovalReport TreeRemover::remove(const std::string& folder, bool keepFolder, co
         report.rootError = S_ISLNK(root.mode) ? ELOOP : ENOTDIR;
     } else if (root.owner != ::geteuid()) {
         report.rootError = EPERM;
-    } else if (isHomeOrAbove(root)) {
+    } else if (ProtectedFolders::isHomeOrAbove(root)) {
         report.rootError = EPERM;
     } else if ((rootFd = m_calls.openDirectory(parentFd, name.c_str(), false)) < 0) {
         report.rootError = errno;

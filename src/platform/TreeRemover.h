@@ -35,12 +35,11 @@ struct RemovedItem {
 // removed as a link and never followed, a folder replaced after it was listed is left alone, and nothing on
 // another device or mount is entered or removed. Deep trees need a bounded number of open descriptors. A root is
 // accepted only when it is an absolute path naming a real folder (not a link) owned by the user, and neither /,
-// the home folder nor a folder above it. Failures are reported per entry and never stop the removal; a stop
-// request does, between two entries.
+// the home folder nor a folder above it (ProtectedFolders). Failures are reported per entry and never stop the removal;
+// a stop request does, between two entries.
 class TreeRemover {
 public:
-    // `home`: the user's home folder (bytes of an absolute path).
-    explicit TreeRemover(std::string home, FileSystemCalls& calls = FileSystemCalls::system());
+    explicit TreeRemover(FileSystemCalls& calls = FileSystemCalls::system()) : m_calls(calls) {}
 
     // Removes everything inside `folder` and keeps the folder; `onItem` is told about each entry directly inside
     // it once that entry is done.
@@ -55,8 +54,6 @@ public:
 private:
     RemovalReport remove(const std::string& folder, bool keepFolder, const std::stop_token& stop,
                          const std::function<void(const RemovedItem&)>& onItem, const KeepRule& keep) const;
-    bool isHomeOrAbove(const EntryStatus& folder) const;
 
-    std::string m_home;
     FileSystemCalls& m_calls;
 };

@@ -242,12 +242,14 @@ TEST_F(CleaningFlowTest, ARunOverNothingFinishesAtOnceAndStillMeasures) {
 }
 
 // In a temporary folder others write in too, what a program holds stays, and the log says so rather than
-// nothing; the freed bytes are those of what went.
+// nothing, and why; the freed bytes are those of what went.
 TEST_F(CleaningFlowTest, AnItemInUseInASharedTemporaryFolderShowsInTheLogAsNotRemoved) {
     ::chmod(tree.at("tmp").c_str(), 01777);
     tree.folder("tmp/session");
     tree.file("tmp/session/open", 4000);
     tree.file("tmp/session/loose", 4000);
+    tree.folder("tmp/pipes");
+    tree.fifo("tmp/pipes/fifo");
     const int fd = ::open(tree.at("tmp/session/open").c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
     inventory();
@@ -257,9 +259,11 @@ TEST_F(CleaningFlowTest, AnItemInUseInASharedTemporaryFolderShowsInTheLogAsNotRe
     const CleaningState& state = record->cleaning();
     EXPECT_TRUE(FileTree::exists(tree.at("tmp/session/open")));
     EXPECT_FALSE(FileTree::exists(tree.at("tmp/session/loose")));
-    ASSERT_EQ(state.cleaningDeletedFilesLog.size(), 4);
+    ASSERT_EQ(state.cleaningDeletedFilesLog.size(), 5);
     EXPECT_TRUE(state.cleaningDeletedFilesLog.contains("  ✓ scratch"));
     EXPECT_TRUE(state.cleaningDeletedFilesLog.contains("  - session (non supprimé: en cours d'utilisation)"));
+    EXPECT_TRUE(state.cleaningDeletedFilesLog.contains(
+        "  - pipes (non supprimé: contient un tube, une socket ou un périphérique)"));
     EXPECT_EQ(state.cleaningDeletedFilesLog.last(),
               "<<< FIN: Temporaires système (utilisateur) | suppr: 1 | échecs: 0");
     EXPECT_EQ(state.cleaningLastFreedBytes, freed);

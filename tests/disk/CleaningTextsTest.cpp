@@ -95,6 +95,25 @@ TEST(CleaningTexts, ControlsAreDisabledWhileBusyAndWithoutZonesOrSelection) {
     }
 }
 
+TEST(CleaningTexts, EachItemOfTheLogSaysHowItWentAndWhyItStayed) {
+    const struct {
+        CleaningItemOutcome outcome;
+        const char* line;
+    } cases[] = {
+        {CleaningItemOutcome::removed, "  ✓ session"},
+        {CleaningItemOutcome::failed, "  ✗ session"},
+        {CleaningItemOutcome::none, ""},
+        {CleaningItemOutcome::keptInUse, "  - session (non supprimé: en cours d'utilisation)"},
+        {CleaningItemOutcome::keptUnverified, "  - session (non supprimé: processus illisibles)"},
+        {CleaningItemOutcome::keptSpecialFile,
+         "  - session (non supprimé: contient un tube, une socket ou un périphérique)"},
+        {CleaningItemOutcome::keptOthersEntries,
+         "  - session (non supprimé: contient des fichiers d'un autre utilisateur)"},
+    };
+    for (const auto& [outcome, line] : cases)
+        EXPECT_EQ(CleaningTexts::logLine(QStringLiteral("session"), outcome), QString::fromUtf8(line)) << line;
+}
+
 TEST(CleaningTexts, QueueShowsTheSelectedZonesInOrderWithTheirRunState) {
     CleaningState state;
     state.cleaningTargets = {zone(CleaningTargetKind::userCaches, "Caches utilisateur"),

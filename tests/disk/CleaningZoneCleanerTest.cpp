@@ -23,6 +23,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/inotify.h>
 #include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
@@ -59,6 +60,13 @@ Cleaned clean(const CleaningTarget& zone, FileSystemCalls& calls = FileSystemCal
             cleaned.reports.push_back({QFile::encodeName(path).toStdString(), outcome, fraction});
         });
     return cleaned;
+}
+
+std::set<std::string> paths(const FileTree& tree, const std::string& folder, const std::set<std::string>& names) {
+    std::set<std::string> found;
+    for (const std::string& name : names)
+        found.insert(tree.at(folder + "/" + name));
+    return found;
 }
 
 CleaningTarget zoneAt(const FileTree& tree, const std::string& relative,
@@ -231,10 +239,14 @@ TEST(CleaningZoneCleaner, InASharedTemporaryFolderWhatProgramsUseStaysAtAnyDepth
         const char* processTable;
         std::set<std::string> leftInSession;
         std::set<std::string> leftInLinks;
+        CleaningItemOutcome keptAs;
     };
     const Case cases[] = {
-        {"/proc", {"agent.sock", "fifo", "held", "theirs"}, {}},
-        {"/nonexistent-process-table", {"agent.sock", "fifo", "held", "links", "loose", "nested", "theirs"}, {"link"}},
+        {"/proc", {"agent.sock", "fifo", "held", "theirs"}, {}, CleaningItemOutcome::keptInUse},
+        {"/nonexistent-process-table",
+         {"agent.sock", "fifo", "held", "links", "loose", "nested", "theirs"},
+         {"link"},
+         CleaningItemOutcome::keptUnverified},
     };
     for (const Case& c : cases) {
         FileTree tree = FileTree::inHome();
@@ -283,11 +295,70 @@ TEST(CleaningZoneCleaner, InASharedTemporaryFolderWhatProgramsUseStaysAtAnyDepth
         EXPECT_EQ(result.failed, 0) << c.processTable;
         EXPECT_EQ(result.deleted, 1) << c.processTable; // the link on top
         const Cleaned cleaned{result, reports};
-        EXPECT_EQ(cleaned.paths(CleaningItemOutcome::kept),
-                  (std::set<std::string>{tree.at("tmp/held-on-top"), tree.at("tmp/session")}))
+        EXPECT_EQ(cleaned.paths(c.keptAs), (std::set<std::string>{tree.at("tmp/held-on-top"), tree.at("tmp/session")}))
             << c.processTable;
         EXPECT_EQ(cleaned.paths(CleaningItemOutcome::removed), std::set<std::string>{tree.at("tmp/link-on-top")})
             << c.processTable;
+    }
+}
+
+// An item of a shared folder that stays says why: for what is in use, or may be when the process table cannot be
+// read; for a pipe or a socket in it; for another user's entries in it. Of several, in use is told first.
+TEST(CleaningZoneCleaner, AnItemThatStaysInASharedFolderSaysWhy) {
+    for (const char* processTable : {"/proc", "/nonexistent-process-table"}) {
+        const bool known = std::string_view(processTable) == "/proc";
+        FileTree tree = FileTree::inHome();
+        tree.folder("tmp", 01777);
+        tree.file("tmp/held", 100);
+        tree.folder("tmp/with-held");
+        tree.file("tmp/with-held/file", 100);
+        tree.fifo("tmp/with-held/fifo");
+        tree.folder("tmp/with-fifo");
+        tree.fifo("tmp/with-fifo/fifo");
+        tree.folder("tmp/with-socket");
+        tree.folder("tmp/with-theirs");
+        tree.file("tmp/with-theirs/theirs", 100);
+        tree.folder("tmp/with-loose");
+        tree.file("tmp/with-loose/loose", 100);
+        const int socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string socketPath = tree.at("tmp/with-socket/s");
+        ASSERT_LT(socketPath.size(), sizeof(address.sun_path));
+        std::strcpy(address.sun_path, socketPath.c_str());
+        ASSERT_EQ(::bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+        const int heldFd = ::open(tree.at("tmp/held").c_str(), O_RDONLY);
+        const int heldInsideFd = ::open(tree.at("tmp/with-held/file").c_str(), O_RDONLY);
+        WalkCalls calls;
+        calls.changeStatus = [](const char* name, EntryStatus& status) {
+            if (std::strcmp(name, "theirs") == 0)
+                status.owner = ::geteuid() + 4242;
+        };
+        std::vector<Report> reports;
+        const CleaningZoneResult result =
+            CleaningZoneCleaner(calls, processTable)
+                .clean(zoneAt(tree, "tmp", CleaningTargetKind::temporaryFiles),
+                       [&](const QString& path, CleaningItemOutcome outcome, double) {
+                           reports.push_back({QFile::encodeName(path).toStdString(), outcome, 0});
+                       });
+        for (const int fd : {socketFd, heldFd, heldInsideFd})
+            ::close(fd);
+        const Cleaned cleaned{result, reports};
+        if (!known) {
+            // Any file or folder may be in use: each item stays whole, and says so.
+            EXPECT_EQ(
+                cleaned.paths(CleaningItemOutcome::keptUnverified),
+                paths(tree, "tmp", {"held", "with-held", "with-fifo", "with-socket", "with-theirs", "with-loose"}));
+            EXPECT_EQ(cleaned.reports.size(), 6u);
+            continue;
+        }
+        EXPECT_EQ(cleaned.paths(CleaningItemOutcome::keptInUse),
+                  (std::set<std::string>{tree.at("tmp/held"), tree.at("tmp/with-held")}));
+        EXPECT_EQ(cleaned.paths(CleaningItemOutcome::keptSpecialFile),
+                  (std::set<std::string>{tree.at("tmp/with-fifo"), tree.at("tmp/with-socket")}));
+        EXPECT_EQ(cleaned.paths(CleaningItemOutcome::keptOthersEntries),
+                  std::set<std::string>{tree.at("tmp/with-theirs")});
+        EXPECT_EQ(cleaned.paths(CleaningItemOutcome::removed), std::set<std::string>{tree.at("tmp/with-loose")});
     }
 }
 
@@ -320,6 +391,22 @@ public:
 private:
     size_t m_length = 4096;
     void* m_address = MAP_FAILED;
+};
+
+// A file or a folder this process watches for changes (inotify): no descriptor leads to it.
+class Watch : public InUse {
+public:
+    explicit Watch(const std::string& path) : m_fd(::inotify_init1(IN_CLOEXEC)) {
+        m_error =
+            m_fd < 0 || ::inotify_add_watch(m_fd, path.c_str(), IN_MODIFY | IN_DELETE_SELF | IN_CREATE) < 0 ? errno : 0;
+    }
+    ~Watch() override {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+private:
+    int m_fd = -1;
 };
 
 // A helper (a thread of this process, or a child process) says through one pipe that it has started using what it
@@ -429,6 +516,8 @@ TEST(CleaningZoneCleaner, WhatARunningProgramUsesInASharedFolderStaysWithTheFold
          [](const std::string& path) { return std::make_unique<ChildIn>(path, false); }},
         {"root folder of a process", true,
          [](const std::string& path) { return std::make_unique<ChildIn>(path, true); }},
+        {"watched file", false, [](const std::string& path) { return std::make_unique<Watch>(path); }},
+        {"watched folder", true, [](const std::string& path) { return std::make_unique<Watch>(path); }},
     };
     for (const Case& c : cases) {
         FileTree tree = FileTree::inHome();
@@ -455,7 +544,7 @@ TEST(CleaningZoneCleaner, WhatARunningProgramUsesInASharedFolderStaysWithTheFold
         EXPECT_EQ(namesIn(tree.at("tmp")), std::set<std::string>{"app"}) << c.use;
         EXPECT_EQ(namesIn(tree.at("tmp/app")), std::set<std::string>{"inner"}) << c.use;
         EXPECT_EQ(namesIn(tree.at("tmp/app/inner")), std::set<std::string>{"used"}) << c.use;
-        EXPECT_EQ(cleaned.paths(CleaningItemOutcome::kept), std::set<std::string>{tree.at("tmp/app")}) << c.use;
+        EXPECT_EQ(cleaned.paths(CleaningItemOutcome::keptInUse), std::set<std::string>{tree.at("tmp/app")}) << c.use;
         EXPECT_EQ(cleaned.paths(CleaningItemOutcome::removed), std::set<std::string>{tree.at("tmp/stale")}) << c.use;
         EXPECT_EQ(cleaned.result.deleted, 1) << c.use;
         EXPECT_EQ(cleaned.result.failed, 0) << c.use;

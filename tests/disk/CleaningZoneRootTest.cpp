@@ -2,6 +2,7 @@
 #include "support/FileTree.h"
 
 #include "disk/CleaningZoneRoot.h"
+#include "platform/ProtectedFolders.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -38,13 +39,27 @@ TEST(CleaningZoneRoot, RefusesEverythingButARealFolderOfTheUsersBelowHome) {
         {home + "/..", false},
         {QDir::tempPath().toStdString(), false},
         {outsideTheTest.path().toStdString(), false},
-        {CleaningZoneRoots::passwordHome(), false},
+        {ProtectedFolders::passwordHome(), false},
     };
     for (const auto& [path, accepted] : cases) {
         const CleaningZoneRoot root = CleaningZoneRoots::check(path, true);
         EXPECT_EQ(root.accepted, accepted) << path;
     }
     EXPECT_EQ(CleaningZoneRoots::check(tree.at("zone") + "//", false).path, tree.at("zone"));
+}
+
+// The home folder is the folder $HOME names, not its spelling.
+TEST(CleaningZoneRoot, RefusesTheHomeFolderHoweverHomeIsSpelled) {
+    FileTree tree = FileTree::inHome();
+    tree.folder("other");
+    tree.folder("user");
+    tree.folder("user/inside");
+    const QByteArray testHome = qgetenv("HOME");
+    qputenv("HOME", QByteArray::fromStdString(tree.at("other/../user")));
+    EXPECT_FALSE(CleaningZoneRoots::check(tree.at("user"), false).accepted);
+    EXPECT_TRUE(CleaningZoneRoots::check(tree.at("user/inside"), false).accepted);
+    EXPECT_TRUE(CleaningZoneRoots::check(tree.at("other"), false).accepted);
+    qputenv("HOME", testHome); // the tree's own folder is above the home folder spelled there
 }
 
 TEST(CleaningZoneRoot, AFolderOfAnotherUserIsRefusedAndASharedOneIsMarked) {

@@ -4,12 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +34,12 @@ Identity identityOf(const std::string& path) {
 std::string mapDevice(dev_t device) {
     char text[32];
     std::snprintf(text, sizeof text, "%02x:%02x", major(device), minor(device));
+    return text;
+}
+
+std::string hex(ino_t inode) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(inode));
     return text;
 }
 
@@ -78,14 +90,44 @@ TEST(HeldFiles, AMemoryMapGivesEachMappedFileWithItsDeviceInHex) {
     EXPECT_EQ(several[1].path, "/b");
 }
 
+// A device as the kernel writes it in an inotify fdinfo: major << 20 | minor, in hex.
+std::string kernelDevice(dev_t device) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%x", (major(device) << 20) | minor(device));
+    return text;
+}
+
+TEST(HeldFiles, AnInotifyFdinfoGivesEachWatchedFileWithTheKernelsDeviceEncoding) {
+    const struct {
+        const char* fdinfo;
+        std::vector<std::pair<dev_t, ino_t>> watched;
+    } cases[] = {
+        {"pos:\t0\nflags:\t00\nmnt_id:\t17\nino:\t3086\n"
+         "inotify wd:1 ino:3c51a sdev:fe00000 mask:100 ignored_mask:0 fhandle-bytes:8 fhandle-type:1 f_handle:1ac5\n",
+         {{makedev(0xfe, 0), 0x3c51a}}},
+        {"inotify wd:2 ino:ff sdev:10300012 mask:fff ignored_mask:0\ninotify wd:3 ino:1 sdev:22 mask:2",
+         {{makedev(0x103, 0x12), 0xff}, {makedev(0, 0x22), 1}}},
+        {"inotify\twd:1\tino:a\tsdev:800001\tmask:2\n", {{makedev(8, 1), 0xa}}},
+        {"ino:\t3086\n", {}},                             // the descriptor's own inode, no watch
+        {"inotify wd:1 ino:zz sdev:800001 mask:2\n", {}}, // not hex
+        {"inotify wd:1 sdev:800001 mask:2\n", {}},        // no inode
+        {"inotify wd:1 ino:a mask:2\n", {}},              // no device
+        {"inotifyx wd:1 ino:a sdev:1 mask:2\n", {}},
+        {"fanotify flags:0 event-flags:0\n", {}},
+        {"", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HeldFiles::watchedFiles(c.fdinfo), c.watched) << c.fdinfo;
+}
+
 // A process table laid out like /proc: each process's descriptors, threads, folders and memory map are links
 // and text that lead to files of the tree.
 TEST(HeldFiles, EverythingAProcessOrOneOfItsThreadsUsesIsHeld) {
     FileTree tree;
     tree.folder("files");
-    for (const char* name : {"open", "thread-open", "mapped", "mapped-elsewhere", "untouched"})
+    for (const char* name : {"open", "thread-open", "mapped", "mapped-elsewhere", "watched", "untouched"})
         tree.written(std::string("files/") + name, "x");
-    for (const char* name : {"working", "thread-working", "thread-root"})
+    for (const char* name : {"working", "thread-working", "thread-root", "watched-folder"})
         tree.folder(std::string("files/") + name);
     const Identity mapped = identityOf(tree.at("files/mapped"));
     const Identity elsewhere = identityOf(tree.at("files/mapped-elsewhere"));
@@ -93,6 +135,20 @@ TEST(HeldFiles, EverythingAProcessOrOneOfItsThreadsUsesIsHeld) {
     tree.folder("proc/4242");
     tree.folder("proc/4242/fd");
     tree.symlink(tree.at("files/open"), "proc/4242/fd/3");
+    // An inotify descriptor: what it watches shows only in its fdinfo.
+    tree.symlink("anon_inode:inotify", "proc/4242/fd/9");
+    tree.folder("proc/4242/fdinfo");
+    std::string watches = "pos:\t0\nflags:\t00\n";
+    for (const char* name : {"watched", "watched-folder"}) {
+        const Identity watched = identityOf(tree.at(std::string("files/") + name));
+        watches += "inotify wd:1 ino:" + hex(watched.inode) + " sdev:" + kernelDevice(watched.device) + " mask:2\n";
+    }
+    tree.written("proc/4242/fdinfo/9", watches);
+    // A descriptor that is not an inotify one has no watches, whatever its fdinfo says.
+    tree.symlink("anon_inode:[eventfd]", "proc/4242/fd/10");
+    const Identity untouched = identityOf(tree.at("files/untouched"));
+    tree.written("proc/4242/fdinfo/10",
+                 "inotify wd:1 ino:" + hex(untouched.inode) + " sdev:" + kernelDevice(untouched.device) + " mask:2\n");
     tree.symlink(tree.at("files/working"), "proc/4242/cwd");
     tree.symlink("/", "proc/4242/root");
     // The second map line shows another device than a status call would, as a btrfs subvolume does.
@@ -115,12 +171,81 @@ TEST(HeldFiles, EverythingAProcessOrOneOfItsThreadsUsesIsHeld) {
     tree.symlink(tree.at("files/untouched"), "proc/self/fd/3");
     tree.symlink(tree.at("files/untouched"), "proc/42x");
 
-    const std::optional<HeldFiles> held = HeldFiles::read(tree.at("proc"));
+    const std::optional<HeldFiles> held = HeldFiles::read(tree.at("proc"), [](pid_t, pid_t) { return false; });
     ASSERT_TRUE(held);
-    for (const char* name :
-         {"open", "thread-open", "mapped", "mapped-elsewhere", "working", "thread-working", "thread-root"})
+    for (const char* name : {"open", "thread-open", "mapped", "mapped-elsewhere", "working", "thread-working",
+                             "thread-root", "watched", "watched-folder"})
         EXPECT_TRUE(holds(*held, tree.at(std::string("files/") + name))) << name;
     EXPECT_FALSE(holds(*held, tree.at("files/untouched")));
+}
+
+// Threads almost always share their process's descriptor table: a thread's own is read only when it is not the
+// process's, or when that cannot be told; its working and root folders are its own either way.
+TEST(HeldFiles, AThreadsDescriptorsAreReadOnlyWhenItsTableIsNotItsProcesss) {
+    for (const bool shares : {true, false}) {
+        FileTree tree;
+        tree.folder("files");
+        tree.written("files/in-shared-table", "x");
+        tree.written("files/thread-open", "x");
+        tree.folder("files/thread-working");
+        tree.folder("proc");
+        tree.folder("proc/4242");
+        tree.folder("proc/4242/fd");
+        tree.symlink(tree.at("files/in-shared-table"), "proc/4242/fd/3");
+        tree.folder("proc/4242/task");
+        tree.folder("proc/4242/task/4242");
+        tree.folder("proc/4242/task/4243");
+        tree.folder("proc/4242/task/4243/fd");
+        tree.symlink(tree.at("files/thread-open"), "proc/4242/task/4243/fd/4");
+        tree.symlink(tree.at("files/thread-working"), "proc/4242/task/4243/cwd");
+        std::vector<std::pair<pid_t, pid_t>> asked;
+        const std::optional<HeldFiles> held = HeldFiles::read(tree.at("proc"), [&](pid_t process, pid_t thread) {
+            asked.emplace_back(process, thread);
+            return shares;
+        });
+        ASSERT_TRUE(held);
+        EXPECT_EQ(asked, (std::vector<std::pair<pid_t, pid_t>>{{4242, 4243}})) << shares;
+        EXPECT_TRUE(holds(*held, tree.at("files/in-shared-table"))) << shares;
+        EXPECT_EQ(holds(*held, tree.at("files/thread-open")), !shares);
+        EXPECT_TRUE(holds(*held, tree.at("files/thread-working"))) << shares;
+    }
+}
+
+TEST(HeldFiles, TheKernelTellsWhetherAThreadSharesItsProcesssTable) {
+    EXPECT_FALSE(HeldFiles::kernelSharesTable(0, ::getpid()));
+    // The thread says through a pipe when it has started, then when it has taken a table of its own, and waits for
+    // an answer each time, so it still lives when its table is compared.
+    std::atomic<pid_t> thread = 0;
+    std::atomic<bool> unshared = false;
+    int ready[2];
+    int answered[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(answered), 0);
+    std::thread helper([&] {
+        thread = static_cast<pid_t>(::gettid());
+        char step = 0;
+        [[maybe_unused]] ssize_t done = ::write(ready[1], &step, 1);
+        done = ::read(answered[0], &step, 1);
+        unshared = ::unshare(CLONE_FILES) == 0;
+        done = ::write(ready[1], &step, 1);
+        done = ::read(answered[0], &step, 1);
+    });
+    char step = 0;
+    const bool readyFirst = ::read(ready[0], &step, 1) == 1;
+    const bool sharedFirst = HeldFiles::kernelSharesTable(::getpid(), thread);
+    const bool answeredFirst = ::write(answered[1], &step, 1) == 1;
+    const bool readyThen = ::read(ready[0], &step, 1) == 1;
+    const bool sharedThen = HeldFiles::kernelSharesTable(::getpid(), thread);
+    const bool answeredThen = ::write(answered[1], &step, 1) == 1;
+    helper.join();
+    for (const int fd : {ready[0], ready[1], answered[0], answered[1]})
+        ::close(fd);
+    ASSERT_TRUE(readyFirst && answeredFirst && readyThen && answeredThen);
+    if (!sharedFirst)
+        GTEST_SKIP() << "the kernel does not compare tables here (kcmp refused)";
+    if (unshared) {
+        EXPECT_FALSE(sharedThen);
+    }
 }
 
 TEST(HeldFiles, ATableWithoutProcessesTellsNothing) {

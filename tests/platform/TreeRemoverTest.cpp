@@ -36,19 +36,23 @@ std::set<std::string> failedPaths(const RemovalReport& report) {
     return paths;
 }
 
-// The tree's own folder stands in for the home folder, so no test comes near the real one.
+// The tree's own folder stands in for the home folder, so no test comes near the real one. The test's own $HOME
+// comes back before the tree goes, which would otherwise be a folder above home.
 struct RemovalTree {
     FileTree tree;
     std::string home = tree.at("home");
     std::string outside = tree.at("outside");
+    QByteArray previousHome = qgetenv("HOME");
 
     RemovalTree() {
         tree.folder("home");
+        qputenv("HOME", QByteArray::fromStdString(home));
         tree.folder("outside");
         tree.written("outside/precious", std::string(5000, 'p'));
         tree.folder("outside/folder");
         tree.written("outside/folder/kept", "k");
     }
+    ~RemovalTree() { qputenv("HOME", previousHome); }
 };
 
 } // namespace
@@ -76,9 +80,7 @@ TEST(TreeRemover, EmptiesAFolderCountingOnlyTheBlocksItReallyFreed) {
 
     std::vector<RemovedItem> items;
     const RemovalReport report =
-        TreeRemover(fixture.home).removeContents(tree.at("home/zone"), {}, [&](const RemovedItem& item) {
-            items.push_back(item);
-        });
+        TreeRemover().removeContents(tree.at("home/zone"), {}, [&](const RemovedItem& item) { items.push_back(item); });
     EXPECT_TRUE(report.rootAccepted);
     EXPECT_TRUE(report.failures.empty());
     EXPECT_FALSE(report.stopped);
@@ -102,7 +104,7 @@ TEST(TreeRemover, EmptiesAFolderCountingOnlyTheBlocksItReallyFreed) {
     EXPECT_TRUE(itemPaths.count(tree.at("home/zone/line\nfeed")));
     EXPECT_EQ(itemBytes, expected);
 
-    const RemovalReport whole = TreeRemover(fixture.home).removeFolder(tree.at("home/zone"));
+    const RemovalReport whole = TreeRemover().removeFolder(tree.at("home/zone"));
     EXPECT_TRUE(whole.failures.empty());
     EXPECT_EQ(whole.removedEntries, 1);
     EXPECT_FALSE(exists(tree.at("home/zone")));
@@ -134,7 +136,7 @@ TEST(TreeRemover, RefusesRootsThatAreNotARealFolderBelowHome) {
         {"", EINVAL},
     };
     for (const Case& c : cases) {
-        const RemovalReport report = TreeRemover(fixture.home).removeFolder(c.root);
+        const RemovalReport report = TreeRemover().removeFolder(c.root);
         EXPECT_FALSE(report.rootAccepted) << c.root;
         EXPECT_EQ(report.rootError, c.error) << c.root;
     }
@@ -146,7 +148,7 @@ TEST(TreeRemover, RefusesRootsThatAreNotARealFolderBelowHome) {
         if (std::strcmp(name, "zone") == 0)
             status.owner = ::geteuid() + 1;
     };
-    const RemovalReport foreign = TreeRemover(fixture.home, calls).removeContents(tree.at("home/zone"));
+    const RemovalReport foreign = TreeRemover(calls).removeContents(tree.at("home/zone"));
     EXPECT_FALSE(foreign.rootAccepted);
     EXPECT_EQ(foreign.rootError, EPERM);
     EXPECT_TRUE(exists(tree.at("home/zone/file")));
@@ -184,7 +186,7 @@ TEST(TreeRemover, NeverFollowsAFolderSwappedAfterItWasLooked) {
                 c.swap(tree, fixture.outside);
             }
         };
-        const RemovalReport report = TreeRemover(fixture.home, calls).removeContents(tree.at("home/zone"));
+        const RemovalReport report = TreeRemover(calls).removeContents(tree.at("home/zone"));
         EXPECT_TRUE(swapped) << c.what;
         EXPECT_EQ(failedPaths(report), std::set<std::string>{tree.at("home/zone/sub")}) << c.what;
         EXPECT_FALSE(exists(tree.at("home/zone/other"))) << c.what;
@@ -212,10 +214,8 @@ TEST(TreeRemover, LeavesAnotherMountAloneAndGoesOnAfterAFailure) {
     };
     calls.failRemove = [](const char* name) { return std::strcmp(name, "stuck") == 0 ? EBUSY : 0; };
     std::map<std::string, bool> outcomes;
-    const RemovalReport report =
-        TreeRemover(fixture.home, calls).removeContents(tree.at("home/zone"), {}, [&](const RemovedItem& item) {
-            outcomes[item.path] = item.removed;
-        });
+    const RemovalReport report = TreeRemover(calls).removeContents(
+        tree.at("home/zone"), {}, [&](const RemovedItem& item) { outcomes[item.path] = item.removed; });
     ASSERT_EQ(report.failures.size(), 2u);
     EXPECT_EQ(failedPaths(report),
               (std::set<std::string>{tree.at("home/zone/mounted"), tree.at("home/zone/mixed/stuck")}));
@@ -235,7 +235,7 @@ TEST(TreeRemover, RemovesAChainDeeperThanAPathCanNameWithFewDescriptors) {
     RemovalTree fixture;
     fixture.tree.chain("home/deep", "d0000000", 500); // 4,500 bytes of path below the root
     WalkCalls calls;
-    const RemovalReport report = TreeRemover(fixture.home, calls).removeFolder(fixture.tree.at("home/deep"));
+    const RemovalReport report = TreeRemover(calls).removeFolder(fixture.tree.at("home/deep"));
     EXPECT_TRUE(report.failures.empty());
     EXPECT_EQ(report.removedEntries, 1001);
     EXPECT_FALSE(exists(fixture.tree.at("home/deep")));
@@ -250,7 +250,7 @@ TEST(TreeRemover, OpensEachFolderOfADeepChainAtMostTwice) {
         RemovalTree fixture;
         fixture.tree.chain("home/deep", "d", depth);
         WalkCalls calls;
-        const RemovalReport report = TreeRemover(fixture.home, calls).removeFolder(fixture.tree.at("home/deep"));
+        const RemovalReport report = TreeRemover(calls).removeFolder(fixture.tree.at("home/deep"));
         EXPECT_TRUE(report.failures.empty()) << depth;
         EXPECT_FALSE(exists(fixture.tree.at("home/deep"))) << depth;
         EXPECT_LE(calls.openCalls(), 2 * (depth + 1) + 8) << depth;
@@ -274,7 +274,7 @@ TEST(TreeRemover, NeverFollowsAFolderSwappedForALinkWhileItsDescriptorWasGivenUp
             tree.symlink(fixture.outside + "/folder", "home/zone/top/n");
         }
     };
-    const RemovalReport report = TreeRemover(fixture.home, calls).removeContents(tree.at("home/zone"));
+    const RemovalReport report = TreeRemover(calls).removeContents(tree.at("home/zone"));
     EXPECT_TRUE(swapped);
     ASSERT_FALSE(report.failures.empty());
     for (const RemovalFailure& failure : report.failures)
@@ -297,8 +297,7 @@ TEST(TreeRemover, StopsBetweenTwoEntriesWhenAsked) {
         if (++removals == 5)
             stop.request_stop();
     };
-    const RemovalReport report =
-        TreeRemover(fixture.home, calls).removeFolder(fixture.tree.at("home/zone"), stop.get_token());
+    const RemovalReport report = TreeRemover(calls).removeFolder(fixture.tree.at("home/zone"), stop.get_token());
     EXPECT_TRUE(report.stopped);
     EXPECT_EQ(report.removedEntries, 5);
     EXPECT_EQ(namesIn(fixture.tree.at("home/zone")).size(), 15u);

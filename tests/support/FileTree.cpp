@@ -28,7 +28,7 @@ FileTree::FileTree(const std::string& nameInHome) : m_root(home() + "/" + nameIn
 }
 
 FileTree::~FileTree() {
-    TreeRemover(home()).removeFolder(m_root);
+    TreeRemover().removeFolder(m_root);
 }
 
 QString FileTree::rootPath() const {
