@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include <malloc.h>
 #include <sys/stat.h>
 
 namespace {
@@ -322,4 +323,83 @@ TEST_F(SettingsFile, AFileBehindALinkIsReadWhereItIsAndNotSetAside) {
     store.setValue(QStringLiteral("retro.soundMuted"), true);
     EXPECT_EQ(store.takeSetAsideCopy(), std::nullopt);
     EXPECT_EQ(store.stringValue(QStringLiteral("control.theme"), QString()), QStringLiteral("Red"));
+}
+
+namespace {
+
+// What the process holds from the allocator now.
+size_t heapBytes() {
+    const struct mallinfo2 info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+} // namespace
+
+// A file of lines that carry nothing, the size of a hostile one but smaller, is held in about its own size.
+TEST_F(SettingsFile, LinesThatCarryNothingCostTheStoreNoMoreThanTheirBytes) {
+    QByteArray text = "[General]\ncontrol.theme=Red\n" + QByteArray(1'000'000, '\n');
+    for (int i = 0; i < 300'000; ++i)
+        text += i % 2 ? "x\n" : ";\n";
+    {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    const size_t before = heapBytes();
+    SettingsDefaultsStore store(path());
+    EXPECT_EQ(store.stringValue(QStringLiteral("control.theme"), QString()), QStringLiteral("Red"));
+    EXPECT_LT(heapBytes() - before, 2 * size_t(text.size()));
+    store.setValue(QStringLiteral("control.theme"), QStringLiteral("Blue"));
+    EXPECT_LT(heapBytes() - before, 2 * size_t(text.size()));
+    text.replace("control.theme=Red\n", "control.theme=Blue\n");
+    EXPECT_EQ(fileBytes(path()), text);
+}
+
+// Thousands of lines of every kind: the rewrite has each of them, in order, as it was or as its key now writes it.
+TEST_F(SettingsFile, RewritingALargeFileKeepsEveryLineInOrder) {
+    QByteArray before = "; head\n[General]\n";
+    QByteArray after = before;
+    for (int i = 0; i < 5000; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        const QByteArray kept = QByteArrayList{"",
+                                               "x" + n,
+                                               "; note " + n,
+                                               "caf\xe9" + n + "=latin-1",
+                                               "\xc3\xa9t\xc3\xa9" + n + "=\xc3\xa9",
+                                               "typed" + n + "=@Variant(\\0)",
+                                               "=no key " + n,
+                                               ""}
+                                    .join('\n');
+        const QByteArray value = i == 0 ? "dup" : i == 7 ? "new" : "v\\n" + n;
+        before += kept + "key" + n + "=v\\n" + n + "\r\n" + "\\q" + n + "=" + n + "\n";
+        after += kept + "key" + n + "=" + value + "\n" + "q" + n + "=" + n + "\n";
+    }
+    // A key written twice keeps its first place and its last value; a new key goes after the last key line.
+    before += "key0=dup\n[Other]\nkey1=elsewhere\n; last";
+    after += "added=1\n[Other]\nkey1=elsewhere\n; last\n";
+    {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(before);
+    }
+    SettingsDefaultsStore store(path());
+    store.setValue(QStringLiteral("key7"), QStringLiteral("new"));
+    store.setValue(QStringLiteral("added"), QStringLiteral("1"));
+    EXPECT_EQ(fileBytes(path()), after);
+
+    SettingsDefaultsStore reopened(path());
+    const std::pair<const char*, const char*> values[] = {{"key0", "dup"},
+                                                          {"key1", "v\n1"},
+                                                          {"key4999", "v\n4999"},
+                                                          {"q3", "3"},
+                                                          {"\xc3\xa9t\xc3\xa9"
+                                                           "12",
+                                                           "\xc3\xa9"}};
+    for (const auto& [key, value] : values)
+        EXPECT_EQ(reopened.stringValue(QString::fromUtf8(key), QString()), QString::fromUtf8(value)) << key;
+    for (const char* absent : {"typed3", "x3",
+                               "caf\xe9"
+                               "3",
+                               "=no key 3"})
+        EXPECT_FALSE(reopened.contains(QString::fromUtf8(absent))) << absent;
 }
