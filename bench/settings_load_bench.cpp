@@ -66,6 +66,8 @@ const Shape shapes[] = {
              return "key." + QByteArray::number(i) + "=value " + QByteArray::number(i) + '\n';
          });
      }},
+    {"short keys",
+     [] { return filled("[General]\n", [](qsizetype i) { return "k" + QByteArray::number(i, 16) + "=\n"; }); }},
     {"one key repeated", [] { return filled("[General]\n", [](qsizetype) { return QByteArray("a=b\n"); }); }},
 };
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string_view>
 
 #include <malloc.h>
 #include <sys/stat.h>
@@ -402,4 +403,30 @@ TEST_F(SettingsFile, RewritingALargeFileKeepsEveryLineInOrder) {
                                "3",
                                "=no key 3"})
         EXPECT_FALSE(reopened.contains(QString::fromUtf8(absent))) << absent;
+}
+
+// Keys picked so that the standard hash puts them all on one slot, as a hostile file could: the store goes on
+// finding each of them, and their lines stay in place.
+TEST_F(SettingsFile, KeysPickedToCollideStillReadAndRewrite) {
+    QByteArrayList keys;
+    for (int i = 0; keys.size() < 300; ++i) {
+        const QByteArray key = "k" + QByteArray::number(i);
+        if ((std::hash<std::string_view>()(std::string_view(key.constData(), size_t(key.size()))) & 1023) == 0)
+            keys.append(key);
+    }
+    QByteArray text = "[General]\n";
+    for (const QByteArray& key : keys)
+        text += key + "=" + key + "\n";
+    {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    SettingsDefaultsStore store(path());
+    for (const QByteArray& key : keys)
+        EXPECT_EQ(store.stringValue(QString::fromLatin1(key), QString()), QString::fromLatin1(key));
+    EXPECT_FALSE(store.contains(QStringLiteral("k0x")));
+    store.setValue(QString::fromLatin1(keys[5]), QStringLiteral("changed"));
+    text.replace("\n" + keys[5] + "=" + keys[5] + "\n", "\n" + keys[5] + "=changed\n");
+    EXPECT_EQ(fileBytes(path()), text);
 }
