@@ -18,6 +18,8 @@ std::optional<QByteArray> readOpen(int fd, qint64 maxBytes) {
     struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= maxBytes) {
         QByteArray data;
+        // Grown a piece at a time, the array would be copied at each step and held twice over at the last.
+        data.reserve(qsizetype(info.st_size));
         char buffer[16384];
         bool failed = false;
         // The size may change while reading: the limit holds for what is read, not for what fstat said.

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string_view>
 
+#include <malloc.h>
 #include <sys/stat.h>
 
 namespace {
@@ -322,4 +324,109 @@ TEST_F(SettingsFile, AFileBehindALinkIsReadWhereItIsAndNotSetAside) {
     store.setValue(QStringLiteral("retro.soundMuted"), true);
     EXPECT_EQ(store.takeSetAsideCopy(), std::nullopt);
     EXPECT_EQ(store.stringValue(QStringLiteral("control.theme"), QString()), QStringLiteral("Red"));
+}
+
+namespace {
+
+// What the process holds from the allocator now.
+size_t heapBytes() {
+    const struct mallinfo2 info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+} // namespace
+
+// A file of lines that carry nothing, the size of a hostile one but smaller, is held in about its own size.
+TEST_F(SettingsFile, LinesThatCarryNothingCostTheStoreNoMoreThanTheirBytes) {
+    QByteArray text = "[General]\ncontrol.theme=Red\n" + QByteArray(1'000'000, '\n');
+    for (int i = 0; i < 300'000; ++i)
+        text += i % 2 ? "x\n" : ";\n";
+    {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    const size_t before = heapBytes();
+    SettingsDefaultsStore store(path());
+    EXPECT_EQ(store.stringValue(QStringLiteral("control.theme"), QString()), QStringLiteral("Red"));
+    EXPECT_LT(heapBytes() - before, 2 * size_t(text.size()));
+    store.setValue(QStringLiteral("control.theme"), QStringLiteral("Blue"));
+    EXPECT_LT(heapBytes() - before, 2 * size_t(text.size()));
+    text.replace("control.theme=Red\n", "control.theme=Blue\n");
+    EXPECT_EQ(fileBytes(path()), text);
+}
+
+// Thousands of lines of every kind: the rewrite has each of them, in order, as it was or as its key now writes it.
+TEST_F(SettingsFile, RewritingALargeFileKeepsEveryLineInOrder) {
+    QByteArray before = "; head\n[General]\n";
+    QByteArray after = before;
+    for (int i = 0; i < 5000; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        const QByteArray kept = QByteArrayList{"",
+                                               "x" + n,
+                                               "; note " + n,
+                                               "caf\xe9" + n + "=latin-1",
+                                               "\xc3\xa9t\xc3\xa9" + n + "=\xc3\xa9",
+                                               "typed" + n + "=@Variant(\\0)",
+                                               "=no key " + n,
+                                               ""}
+                                    .join('\n');
+        const QByteArray value = i == 0 ? "dup" : i == 7 ? "new" : "v\\n" + n;
+        before += kept + "key" + n + "=v\\n" + n + "\r\n" + "\\q" + n + "=" + n + "\n";
+        after += kept + "key" + n + "=" + value + "\n" + "q" + n + "=" + n + "\n";
+    }
+    // A key written twice keeps its first place and its last value; a new key goes after the last key line.
+    before += "key0=dup\n[Other]\nkey1=elsewhere\n; last";
+    after += "added=1\n[Other]\nkey1=elsewhere\n; last\n";
+    {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(before);
+    }
+    SettingsDefaultsStore store(path());
+    store.setValue(QStringLiteral("key7"), QStringLiteral("new"));
+    store.setValue(QStringLiteral("added"), QStringLiteral("1"));
+    EXPECT_EQ(fileBytes(path()), after);
+
+    SettingsDefaultsStore reopened(path());
+    const std::pair<const char*, const char*> values[] = {{"key0", "dup"},
+                                                          {"key1", "v\n1"},
+                                                          {"key4999", "v\n4999"},
+                                                          {"q3", "3"},
+                                                          {"\xc3\xa9t\xc3\xa9"
+                                                           "12",
+                                                           "\xc3\xa9"}};
+    for (const auto& [key, value] : values)
+        EXPECT_EQ(reopened.stringValue(QString::fromUtf8(key), QString()), QString::fromUtf8(value)) << key;
+    for (const char* absent : {"typed3", "x3",
+                               "caf\xe9"
+                               "3",
+                               "=no key 3"})
+        EXPECT_FALSE(reopened.contains(QString::fromUtf8(absent))) << absent;
+}
+
+// Keys picked so that the standard hash puts them all on one slot, as a hostile file could: the store goes on
+// finding each of them, and their lines stay in place.
+TEST_F(SettingsFile, KeysPickedToCollideStillReadAndRewrite) {
+    QByteArrayList keys;
+    for (int i = 0; keys.size() < 300; ++i) {
+        const QByteArray key = "k" + QByteArray::number(i);
+        if ((std::hash<std::string_view>()(std::string_view(key.constData(), size_t(key.size()))) & 1023) == 0)
+            keys.append(key);
+    }
+    QByteArray text = "[General]\n";
+    for (const QByteArray& key : keys)
+        text += key + "=" + key + "\n";
+    {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    SettingsDefaultsStore store(path());
+    for (const QByteArray& key : keys)
+        EXPECT_EQ(store.stringValue(QString::fromLatin1(key), QString()), QString::fromLatin1(key));
+    EXPECT_FALSE(store.contains(QStringLiteral("k0x")));
+    store.setValue(QString::fromLatin1(keys[5]), QStringLiteral("changed"));
+    text.replace("\n" + keys[5] + "=" + keys[5] + "\n", "\n" + keys[5] + "=changed\n");
+    EXPECT_EQ(fileBytes(path()), text);
 }

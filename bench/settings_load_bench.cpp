@@ -1,0 +1,186 @@
+// Times the settings store reading and saving a settings file at the size cap, in several shapes, against reading
+// the same file with QFile::readAll and `cat`. Each contender runs in a child process of its own so its peak memory
+// (the rise of the resident set over the child's start) is its own.
+//
+//   settings_load_bench [FOLDER] [RUNS]      (defaults: a temporary folder, 3)
+//
+// Per shape: the medians of the load (the first read), of one save (a change written back) and of the baselines,
+// the peak memory of each, and the ratio load/readAll.
+#include "platform/DefaultsStore.h"
+
+#include "BenchSupport.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <malloc.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace BenchSupport;
+
+constexpr qsizetype capBytes = 16 * 1024 * 1024;
+
+// Lines repeated up to the cap, after a head.
+QByteArray filled(const QByteArray& head, const std::function<QByteArray(qsizetype)>& line) {
+    QByteArray data = head;
+    data.reserve(capBytes);
+    for (qsizetype i = 0;; ++i) {
+        const QByteArray next = line(i);
+        if (data.size() + next.size() > capBytes)
+            break;
+        data += next;
+    }
+    return data;
+}
+
+struct Shape {
+    const char* label;
+    std::function<QByteArray()> make;
+};
+
+const Shape shapes[] = {
+    {"blank lines", [] { return QByteArray(capBytes, '\n'); }},
+    {"one-letter lines", [] { return filled("[General]\n", [](qsizetype) { return QByteArray("a\n"); }); }},
+    {"long lines",
+     [] {
+         return filled("[General]\n", [](qsizetype i) {
+             return (i % 2 ? QByteArray("long") + QByteArray::number(i) + '=' : QByteArray("; ")) +
+                    QByteArray(1024 * 1024 - 32, 'x') + '\n';
+         });
+     }},
+    {"many keys",
+     [] {
+         return filled("[General]\n", [](qsizetype i) {
+             return "key." + QByteArray::number(i) + "=value " + QByteArray::number(i) + '\n';
+         });
+     }},
+    {"short keys",
+     [] { return filled("[General]\n", [](qsizetype i) { return "k" + QByteArray::number(i, 16) + "=\n"; }); }},
+    {"one key repeated", [] { return filled("[General]\n", [](qsizetype) { return QByteArray("a=b\n"); }); }},
+};
+
+qint64 statusKilobytes(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').first().toLongLong();
+    }
+    return 0;
+}
+
+struct Measure {
+    double seconds = 0;
+    double megabytes = 0;
+};
+
+// Runs `work` in a child: its time and the rise of the child's peak resident set over its start.
+Measure inChild(const std::function<void()>& prepare, const std::function<void()>& work) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        prepare();
+        ::malloc_trim(0); // what the parent freed is not there to be reused unseen
+        const qint64 start = statusKilobytes("VmRSS:");
+        {
+            QFile reset(QStringLiteral("/proc/self/clear_refs"));
+            if (reset.open(QIODevice::WriteOnly))
+                reset.write("5");
+        }
+        Measure measure;
+        measure.seconds = timed(work);
+        measure.megabytes = double(statusKilobytes("VmHWM:") - start) / 1024;
+        [[maybe_unused]] const auto written = ::write(pipeEnds[1], &measure, sizeof measure);
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    Measure measure;
+    [[maybe_unused]] const auto read = ::read(pipeEnds[0], &measure, sizeof measure);
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return measure;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // As in a fresh process, where the store is read: large blocks are mapped and given back when freed, so the peaks
+    // of one contender do not hide in what an earlier one freed.
+    ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    QTemporaryDir temporary;
+    const QString folder = argc > 1 && *argv[1] ? QString::fromLocal8Bit(argv[1]) : temporary.path();
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const QString path = folder + QStringLiteral("/Tidewright.ini");
+    const QString pristine = folder + QStringLiteral("/pristine.ini");
+    const auto restore = [&] {
+        QFile::remove(path);
+        QFile::copy(pristine, path);
+    };
+    const auto load = [&] { (void)SettingsDefaultsStore(path).contains(QStringLiteral("control.theme")); };
+    std::optional<SettingsDefaultsStore> loaded;
+    int change = 0;
+    for (const Shape& shape : shapes) {
+        {
+            QFile::remove(pristine);
+            QFile file(pristine);
+            if (!file.open(QIODevice::WriteOnly) || file.write(shape.make()) < 0) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(pristine));
+                return 1;
+            }
+        }
+        std::vector<double> loadSeconds, saveSeconds, readAllSeconds, catSeconds, ratios;
+        double loadMegabytes = 0, saveMegabytes = 0, readAllMegabytes = 0;
+        for (int round = 0; round <= runs; ++round) {
+            restore();
+            const Measure loading = inChild([] {}, load);
+            const Measure saving = inChild(
+                [&] {
+                    loaded.emplace(path);
+                    load();
+                },
+                [&] { loaded->setValue(QStringLiteral("control.theme"), QString::number(++change)); });
+            restore();
+            const Measure reading = inChild([] {},
+                                            [&] {
+                                                QFile file(path);
+                                                if (file.open(QIODevice::ReadOnly))
+                                                    (void)file.readAll();
+                                            });
+            const double cat = timed([&] { runCommand({"cat", path.toStdString()}); });
+            if (round == 0) // warms the cache
+                continue;
+            loadSeconds.push_back(loading.seconds);
+            saveSeconds.push_back(saving.seconds);
+            readAllSeconds.push_back(reading.seconds);
+            catSeconds.push_back(cat);
+            ratios.push_back(loading.seconds / reading.seconds);
+            loadMegabytes = std::max(loadMegabytes, loading.megabytes);
+            saveMegabytes = std::max(saveMegabytes, saving.megabytes);
+            readAllMegabytes = std::max(readAllMegabytes, reading.megabytes);
+        }
+        std::printf("%-17s load %.3f s %6.1f MB | save %.3f s %6.1f MB | readAll %.3f s %5.1f MB | cat %.3f s | "
+                    "load/readAll %.0f\n",
+                    shape.label, median(loadSeconds), loadMegabytes, median(saveSeconds), saveMegabytes,
+                    median(readAllSeconds), readAllMegabytes, median(catSeconds), median(ratios));
+    }
+    QFile::remove(path);
+    QFile::remove(pristine);
+    return 0;
+}
