@@ -99,13 +99,17 @@ std::optional<Job> readJob(const QByteArray& data) {
     return job;
 }
 
-DisabledRewrite withDisabled(const QByteArray& data, bool disabled) {
+DisabledRewrite withDisabled(const QByteArray& data, bool disabled, qint64 maximumXmlBytes) {
     DisabledRewrite result;
     const PlistPtr root = parseDictionary(data);
     if (!root)
         return result;
     result.readable = true;
     plist_dict_set_item(root.get(), "Disabled", plist_new_bool(disabled ? 1 : 0));
+    if (PropertyList::xmlBytesAtLeast(root.get()) > maximumXmlBytes) {
+        result.tooLarge = true;
+        return result;
+    }
     char* xml = nullptr;
     uint32_t length = 0;
     plist_to_xml(root.get(), &xml, &length);

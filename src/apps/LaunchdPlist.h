@@ -21,10 +21,12 @@ std::optional<Job> readJob(const QByteArray& data);
 
 struct DisabledRewrite {
     bool readable = false; // the data was a dictionary property list
+    bool tooLarge = false; // its XML would pass the size limit, so it was not encoded
     QByteArray xml;        // the dictionary with "Disabled" set, as XML; empty when it could not be encoded
 };
 
-// Every other key is kept as it was; a binary list comes back as XML.
-DisabledRewrite withDisabled(const QByteArray& data, bool disabled);
+// Every other key is kept as it was; a binary list comes back as XML, unless its XML would hold more than
+// `maximumXmlBytes`.
+DisabledRewrite withDisabled(const QByteArray& data, bool disabled, qint64 maximumXmlBytes);
 
 } // namespace LaunchdPlist

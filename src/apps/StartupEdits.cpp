@@ -95,10 +95,11 @@ std::optional<StartupEditError> setDisabled(const SystemLayout& layout, bool dis
     const StartupFiles::FolderEntry entry(std::get<Location>(location).folder, std::get<Location>(location).name);
     const auto data = entry.readRegularFile();
     const LaunchdPlist::DisabledRewrite rewrite =
-        data ? LaunchdPlist::withDisabled(*data, disabled) : LaunchdPlist::DisabledRewrite{};
+        data ? LaunchdPlist::withDisabled(*data, disabled, StartupFiles::maxPlistBytes)
+             : LaunchdPlist::DisabledRewrite{};
     if (!rewrite.readable)
         return scannerError(unreadablePlist);
-    if (!rewrite.xml.isEmpty() && !scanWouldRead(rewrite.xml))
+    if (rewrite.tooLarge || (!rewrite.xml.isEmpty() && !scanWouldRead(rewrite.xml)))
         return StartupEditError{errorDomain, unwritablePlist, QStringLiteral("Plist trop volumineux une fois réécrit")};
     if (rewrite.xml.isEmpty() || entry.replaceAtomically(rewrite.xml) != 0)
         return scannerError(unwritablePlist);

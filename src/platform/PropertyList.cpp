@@ -3,6 +3,7 @@
 #include <plist/plist.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -312,6 +313,60 @@ bool withinLimits(const QByteArray& data, int limit) {
     if (data.size() >= binaryHeaderBytes && plist_is_binary(data.constData(), uint32_t(binaryHeaderBytes)))
         return BinaryWalk(data).withinLimits(limit);
     return data.size() <= maximumUnfoldedBytes && XmlWalk(data).withinLimit(limit);
+}
+
+qint64 xmlBytesAtLeast(const void* node) {
+    const auto escaped = [](const char* text, quint64 length) {
+        qint64 bytes = qint64(length);
+        for (const char* c = text; c != text + length; ++c)
+            bytes += *c == '&' ? 4 : *c == '<' ? 3 : 0; // "&amp;", "&lt;"
+        return bytes;
+    };
+    const auto item = plist_t(node);
+    uint64_t length = 0;
+    switch (plist_get_node_type(item)) {
+    case PLIST_STRING: {
+        const char* text = plist_get_string_ptr(item, &length);
+        return text ? escaped(text, length) : 0;
+    }
+    case PLIST_DATA:
+        plist_get_data_ptr(item, &length);
+        return qint64((length + 2) / 3 * 4);
+    case PLIST_ARRAY: {
+        plist_array_iter iterator = nullptr;
+        plist_array_new_iter(item, &iterator);
+        const std::unique_ptr<void, decltype(&std::free)> owned(iterator, &std::free);
+        qint64 bytes = 0;
+        for (plist_t child = nullptr; iterator;) {
+            plist_array_next_item(item, iterator, &child);
+            if (!child)
+                break;
+            bytes += xmlBytesAtLeast(child);
+        }
+        return bytes;
+    }
+    case PLIST_DICT: {
+        plist_dict_iter iterator = nullptr;
+        plist_dict_new_iter(item, &iterator);
+        const std::unique_ptr<void, decltype(&std::free)> owned(iterator, &std::free);
+        qint64 bytes = 0;
+        for (;;) {
+            char* key = nullptr;
+            plist_t child = nullptr;
+            if (iterator)
+                plist_dict_next_item(item, iterator, &key, &child);
+            if (!child) {
+                std::free(key);
+                break;
+            }
+            bytes += escaped(key, key ? std::strlen(key) : 0) + xmlBytesAtLeast(child);
+            std::free(key);
+        }
+        return bytes;
+    }
+    default:
+        return 0;
+    }
 }
 
 Node parse(const QByteArray& data) {

@@ -475,3 +475,22 @@ TEST(PropertyListLimits, TheByteBoundCountsEveryReferenceToAnObject) {
         }
     }
 }
+
+// What a size-limited writer asks before libplist builds the XML: never more than the XML it builds.
+TEST(PropertyListXml, TheBoundCountsEscapedTextAndBase64AndStaysUnderTheXml) {
+    const PropertyList::Node root(plist_new_dict());
+    plist_dict_set_item(root.get(), "Label", plist_new_string("a&b<c>"));
+    plist_dict_set_item(root.get(), "Data", plist_new_data("\x01\x02\x03\x04", 4));
+    plist_t list = plist_new_array();
+    plist_array_append_item(list, plist_new_string("x"));
+    plist_array_append_item(list, plist_new_bool(1));
+    plist_dict_set_item(root.get(), "Arr", list);
+    // "a&amp;b&lt;c>" and its key, "AQIDBA==" and its key, "x" and its key.
+    const qint64 bound = PropertyList::xmlBytesAtLeast(root.get());
+    EXPECT_EQ(bound, 13 + 5 + 8 + 4 + 1 + 3);
+    char* xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(root.get(), &xml, &length);
+    EXPECT_LE(bound, qint64(length));
+    std::free(xml);
+}

@@ -1,6 +1,7 @@
 #include "apps/StartupScanner.h"
 #include "apps/LaunchdPlist.h"
 #include "apps/StartupEdits.h"
+#include "apps/StartupFiles.h"
 #include "startup/LaunchdTree.h"
 #include "startup/LibplistLookups.h"
 #include "support/HostilePlists.h"
@@ -183,7 +184,8 @@ TEST(StartupScan, ALongArgumentArrayIsReadAndRewrittenInOnePass) {
         {"job, XML", [&](int n) { return LaunchdPlist::readJob(xmlJob(n))->program; }, first},
         {"rewrite, binary",
          [](int n) {
-             const QByteArray xml = LaunchdPlist::withDisabled(HostilePlists::manyArgumentsJob(n), true).xml;
+             const QByteArray xml =
+                 LaunchdPlist::withDisabled(HostilePlists::manyArgumentsJob(n), true, StartupFiles::maxPlistBytes).xml;
              return LaunchdPlist::readJob(xml)->program + QLatin1Char(' ') +
                     QString::number(xml.count("<string></string>"));
          },
