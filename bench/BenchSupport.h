@@ -29,6 +29,20 @@ inline double timed(const std::function<void()>& work) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// The seconds each contender took in each of `runs` counted rounds, after a first round that warms the cache. The
+// rounds take the contenders in turn, so a machine that slows down mid-run slows all of them alike.
+inline std::vector<std::vector<double>> timedRounds(const std::vector<std::function<void()>>& contenders, int runs) {
+    std::vector<std::vector<double>> seconds(contenders.size());
+    for (int round = 0; round <= runs; ++round) {
+        for (size_t i = 0; i < contenders.size(); ++i) {
+            const double taken = timed(contenders[i]);
+            if (round > 0)
+                seconds[i].push_back(taken);
+        }
+    }
+    return seconds;
+}
+
 // Runs a command with its output sent to /dev/null; true when it ran and exited (any exit status).
 inline bool runCommand(const std::vector<std::string>& argv) {
     posix_spawn_file_actions_t actions;

@@ -16,7 +16,7 @@
 
 using BenchSupport::median;
 using BenchSupport::runCommand;
-using BenchSupport::timed;
+using BenchSupport::timedRounds;
 
 int main(int argc, char** argv) {
     const std::string folder = argc > 1 ? argv[1] : "/usr";
@@ -33,16 +33,10 @@ int main(int argc, char** argv) {
                                                 : std::vector<std::string>{"find", folder, "-iname", "*" + query + "*"};
     MalwareScanResult result;
     bool peerRan = true;
-    std::vector<double> ours;
-    std::vector<double> theirs;
-    for (int round = 0; round <= runs; ++round) {
-        const double search = timed([&] { result = engine.search({root}, text, limits); });
-        const double tool = timed([&] { peerRan = runCommand(peer) && peerRan; });
-        if (round > 0) { // round 0 warms the cache
-            ours.push_back(search);
-            theirs.push_back(tool);
-        }
-    }
+    const std::vector<std::vector<double>> seconds = timedRounds(
+        {[&] { result = engine.search({root}, text, limits); }, [&] { peerRan = runCommand(peer) && peerRan; }}, runs);
+    const std::vector<double>& ours = seconds[0];
+    const std::vector<double>& theirs = seconds[1];
     if (!peerRan) {
         std::fprintf(stderr, "%s did not run\n", peer[0].c_str());
         return 1;

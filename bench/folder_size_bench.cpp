@@ -36,14 +36,7 @@ int main(int argc, char** argv) {
         [&] { bytes = FolderAllocatedSize::measure(folder); },
         [&] { duRan = runCommand(du) && duRan; },
     };
-    std::vector<std::vector<double>> seconds(contenders.size());
-    for (int round = 0; round <= runs; ++round) {
-        for (size_t i = 0; i < contenders.size(); ++i) {
-            const double taken = timed(contenders[i]);
-            if (round > 0) // round 0 warms the cache
-                seconds[i].push_back(taken);
-        }
-    }
+    const std::vector<std::vector<double>> seconds = timedRounds(contenders, runs);
     if (!duRan) {
         std::fprintf(stderr, "du could not run\n");
         return 1;

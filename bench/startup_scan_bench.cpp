@@ -95,14 +95,7 @@ int main(int argc, char** argv) {
         [&] { found = StartupScanner::scan(hostile); },
         [&] { StartupScanner::scan(empty); },
     };
-    std::vector<std::vector<double>> seconds(contenders.size());
-    for (int round = 0; round <= runs; ++round) {
-        for (size_t i = 0; i < contenders.size(); ++i) {
-            const double taken = timed(contenders[i]);
-            if (round > 0) // round 0 warms the cache
-                seconds[i].push_back(taken);
-        }
-    }
+    const std::vector<std::vector<double>> seconds = timedRounds(contenders, runs);
     const double hostileSeconds = median(seconds[0]);
     const double emptySeconds = median(seconds[1]);
     const bool readRight = found.size() == 1 && found[0].executablePath == QStringLiteral("/usr/local/bin/first");

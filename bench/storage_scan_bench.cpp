@@ -73,15 +73,7 @@ int main(int argc, char** argv) {
     };
     if (hasGdu)
         contenders.push_back([&] { toolsRan = runCommand(gdu) && toolsRan; });
-    // Rounds take the contenders in turn, so a machine that slows down mid-run slows all of them alike.
-    std::vector<std::vector<double>> seconds(contenders.size());
-    for (int round = 0; round <= runs; ++round) {
-        for (size_t i = 0; i < contenders.size(); ++i) {
-            const double taken = timed(contenders[i]);
-            if (round > 0) // round 0 warms the cache
-                seconds[i].push_back(taken);
-        }
-    }
+    const std::vector<std::vector<double>> seconds = timedRounds(contenders, runs);
     std::vector<double> ratioToDu;
     std::vector<double> groupsToGdu;
     for (int run = 0; run < runs; ++run) {
