@@ -42,12 +42,17 @@ template <typename Item> QList<QUuid> idsOf(const QList<Item>& items) {
     return ids;
 }
 
-// The item of `id` as the record holds it now; `built` (the one its row was made from) once it is gone, for a row
-// drawn between a change and the refresh that drops it.
-template <typename Item> const Item& rowItemNow(const QList<Item>& items, const Item& built) {
-    for (const Item& item : items) {
-        if (item.id == built.id)
-            return item;
+// The item of `built.id` as the record holds it now, looked for first where it was found last, so a long list is not
+// searched once per line; `built` (the one its row was made from) once it is gone, for a row drawn between a change
+// and the refresh that drops it.
+template <typename Item> const Item& rowItemNow(const QList<Item>& items, const Item& built, qsizetype& lastIndex) {
+    if (lastIndex < items.size() && items[lastIndex].id == built.id)
+        return items[lastIndex];
+    for (qsizetype index = 0; index < items.size(); ++index) {
+        if (items[index].id == built.id) {
+            lastIndex = index;
+            return items[index];
+        }
     }
     return built;
 }
@@ -111,11 +116,17 @@ RowStack* UpdatesSection::sourceRows() {
         QVBoxLayout* lines = bareColumn(row, 2);
         const UpdateSource built = rowItemBuiltFrom(state.updateSources, id);
         ::addLine(
-            lines, record, [&state, built] { return sourceHeadline(rowItemNow(state.updateSources, built)); }, 18.2,
-            0.9);
+            lines, record,
+            [&state, built, last = qsizetype(0)]() mutable {
+                return sourceHeadline(rowItemNow(state.updateSources, built, last));
+            },
+            18.2, 0.9);
         ::addLine(
-            lines, record, [&state, built] { return sourceDetailLine(rowItemNow(state.updateSources, built)); }, 15.4,
-            0.75);
+            lines, record,
+            [&state, built, last = qsizetype(0)]() mutable {
+                return sourceDetailLine(rowItemNow(state.updateSources, built, last));
+            },
+            15.4, 0.75);
         return row;
     };
     return new RowStack([&state] { return idsOf(state.updateSources); }, makeRow, this);
@@ -127,8 +138,9 @@ RowStack* UpdatesSection::candidateRows() {
     auto makeRow = [&record, &state](const QUuid& id, QWidget* parent) {
         auto* row = new QWidget(parent);
         const UpdateCandidate built = rowItemBuiltFrom(state.updateCatalog, id);
-        ::addLine(bareColumn(row, 0), record,
-                  [&state, built] { return candidateLine(rowItemNow(state.updateCatalog, built)); });
+        ::addLine(bareColumn(row, 0), record, [&state, built, last = qsizetype(0)]() mutable {
+            return candidateLine(rowItemNow(state.updateCatalog, built, last));
+        });
         return row;
     };
     return new RowStack([&state] { return idsOf(pendingCandidates(state)); }, makeRow, this);
