@@ -13,6 +13,10 @@
 namespace {
 
 constexpr qsizetype binaryHeaderBytes = 8;
+// libplist's XML reader decodes each character reference ("&amp;") by moving the rest of its text down, so a text
+// of many references costs their count times its length: a few megabytes of "&amp;" take minutes. The reader is
+// allowed this many bytes of such moves over a whole list (well under a second); a real list needs thousands.
+constexpr qint64 maximumReferenceMoves = qint64(1) << 34;
 constexpr qsizetype binaryTrailerBytes = 32;
 
 // A binary list's layout, from its last 32 bytes.
@@ -246,6 +250,7 @@ private:
 
     // Text up to the element's own closing tag, with comments and CDATA sections inside it.
     bool skipText(const QByteArray& name) {
+        const qsizetype textStart = m_at;
         for (;;) {
             const qsizetype open = m_data.indexOf('<', m_at);
             if (open < 0 || open + 1 >= m_data.size())
@@ -260,6 +265,10 @@ private:
                 if (!skipPast("]]>", false))
                     return false;
             } else if (startsHere("/") && QByteArrayView(m_data).sliced(m_at + 1).startsWith(name)) {
+                const QByteArrayView text = QByteArrayView(m_data).sliced(textStart, m_at - 1 - textStart);
+                m_referenceMoves += qint64(text.count('&')) * text.size();
+                if (m_referenceMoves > maximumReferenceMoves)
+                    return false;
                 m_at += 1 + name.size();
                 skipSpace();
                 if (m_at >= m_data.size() || m_data.at(m_at) != '>')
@@ -299,6 +308,7 @@ private:
 
     const QByteArray& m_data;
     qsizetype m_at = 0;
+    qint64 m_referenceMoves = 0;
 };
 
 } // namespace

@@ -44,6 +44,36 @@ TEST(PropertyListLimits, NestingUpToTheLimitParsesDeeperIsRefused) {
     }
 }
 
+// libplist decodes each "&amp;" by moving the rest of its text: many in one long text would take minutes to read.
+TEST(PropertyListLimits, XmlTextOfManyCharacterReferencesIsRefused) {
+    const auto job = [](const QByteArray& label, int copies = 1) {
+        QByteArray strings;
+        for (int i = 0; i < copies; ++i)
+            strings += "<string>" + label + "</string>";
+        return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Label</key><array>" + strings +
+               "</array></dict></plist>";
+    };
+    const auto references = [](qsizetype count) { return QByteArray("&amp;").repeated(count); };
+    struct Case {
+        const char* label;
+        QByteArray data;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"a few references", job("Tom &amp; Jerry &lt;3"), true},
+        {"a thousand references", job(references(1000)), true},
+        {"a text of 100 000 references", job(references(100000)), false},
+        {"a thousand references before a megabyte of text", job(references(1000) + QByteArray(1 << 20, 'a')), true},
+        {"twenty thousand references before four megabytes", job(references(20000) + QByteArray(4 << 20, 'a')), false},
+        {"many texts of 4 000 references", job(references(4000), 2000), false},
+        {"a megabyte of plain text", job(QByteArray(1 << 20, 'a')), true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PropertyList::withinLimits(c.data), c.accepted) << c.label;
+        EXPECT_EQ(PropertyList::parse(c.data) != nullptr, c.accepted) << c.label;
+    }
+}
+
 TEST(PropertyListLimits, BinaryListsThatUnfoldWithoutEndOrLieAreRefused) {
     // Forty arrays each holding the next one twice: 112 bytes that unfold into 2^40 nodes.
     QList<QByteArray> doubling;
