@@ -90,22 +90,28 @@ bool FullWindowLayer::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-FormatPanicOverlay::FormatPanicOverlay(ContentView& record, QWidget* parent) : FullWindowLayer(record, parent) {
-    setObjectName(QStringLiteral("formatPanicOverlay"));
-    showWhen(this, [&record] { return record.console().isFormatPanicActive; });
-    if (!isHidden())
+void FullWindowLayer::showWhile(std::function<bool()> shown, StateAreas areas) {
+    showWhen(this, std::move(shown));
+    if (!isHidden()) {
         comeForward();
-    onAreasChanged(record, this, StateArea::console, [this] { refresh(); });
+        follow();
+    }
+    onAreasChanged(m_record, this, areas, [this] { refresh(); });
 }
 
-void FormatPanicOverlay::refresh() {
+void FullWindowLayer::refresh() {
     const bool wasShown = isVisible();
     refreshTree(this);
     if (isHidden())
         return;
     if (!wasShown)
         comeForward();
-    update();
+    follow();
+}
+
+FormatPanicOverlay::FormatPanicOverlay(ContentView& record, QWidget* parent) : FullWindowLayer(record, parent) {
+    setObjectName(QStringLiteral("formatPanicOverlay"));
+    showWhile([&record] { return record.console().isFormatPanicActive; }, StateArea::console);
 }
 
 void FormatPanicOverlay::comeForward() {
@@ -144,30 +150,13 @@ MatrixFullscreenOverlay::MatrixFullscreenOverlay(ContentView& record, QWidget* f
     m_panel->setActive(true);
     m_panel->setGeometry(rect());
     placeBanner();
-    showWhen(this, [&record] { return record.console().cliMatrixFullscreen; });
-    if (!isHidden()) {
-        comeForward();
-        follow();
-    }
-    onAreasChanged(record, this,
-                   StateArea::console | StateArea::shell | StateArea::settings | StateArea::storage |
-                       StateArea::deepSearch | StateArea::updates | StateArea::cleaning | StateArea::apps |
-                       StateArea::startup,
-                   [this] { refresh(); });
+    showWhile([&record] { return record.console().cliMatrixFullscreen; },
+              StateArea::console | StateArea::shell | StateArea::settings | StateArea::storage | StateArea::deepSearch |
+                  StateArea::updates | StateArea::cleaning | StateArea::apps | StateArea::startup);
 }
 
 QString MatrixFullscreenOverlay::bannerText() {
     return QStringLiteral("MATRIX FULLSCREEN ACTIVE (`matrix` pour quitter)");
-}
-
-void MatrixFullscreenOverlay::refresh() {
-    const bool wasShown = isVisible();
-    refreshTree(this);
-    if (isHidden())
-        return;
-    if (!wasShown)
-        comeForward();
-    follow();
 }
 
 void MatrixFullscreenOverlay::comeForward() {

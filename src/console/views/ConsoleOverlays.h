@@ -1,7 +1,11 @@
 #pragma once
 
+#include "app/StateArea.h"
+
 #include <QPointer>
 #include <QWidget>
+
+#include <functional>
 
 class ContentView;
 class MatrixGlyphRainPanel;
@@ -14,8 +18,16 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Shows the layer while `shown` holds, read again after each change of `areas`; a layer's own constructor calls
+    // it once. A layer that comes to show comes forward, and a shown one follows the record.
+    void showWhile(std::function<bool()> shown, StateAreas areas);
+    virtual void comeForward() = 0;
+    virtual void follow() = 0;
 
     ContentView& m_record;
+
+private:
+    void refresh();
 };
 
 // The format prank's red flashing layer with its countdown, then the reveal.
@@ -28,9 +40,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void refresh();
     // Comes over the other layers when it shows, under the glyph rain.
-    void comeForward();
+    void comeForward() override;
+    void follow() override { update(); }
 };
 
 // The glyph rain over the whole window, switched by the `matrix` command. The command field keeps the keyboard,
@@ -49,11 +61,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void refresh();
     // Comes over every other layer when it shows, and gives the keyboard to the command field.
-    void comeForward();
+    void comeForward() override;
     // Takes the activity lines, the history and the theme into the rain.
-    void follow();
+    void follow() override;
     void placeBanner();
 
     MatrixGlyphRainPanel* m_panel;
