@@ -8,6 +8,7 @@
 //
 // A first round warms the cache; the counted rounds run both scans in turn; medians are printed.
 #include "apps/StartupScanner.h"
+#include "support/HostilePlists.h"
 
 #include "BenchSupport.h"
 
@@ -24,46 +25,6 @@
 namespace {
 
 using namespace BenchSupport;
-
-void appendBigEndian(QByteArray& out, quint64 value, int bytes) {
-    for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8)
-        out.append(char((value >> shift) & 0xFF));
-}
-
-// {Label: "org.bench.arguments", ProgramArguments: ["/usr/local/bin/first", "" x references]}, 4-byte references.
-QByteArray manyArgumentsJob(quint32 references) {
-    QByteArray array("\xAF\x12", 2);
-    appendBigEndian(array, references + 1, 4);
-    appendBigEndian(array, 5, 4);
-    for (quint32 i = 0; i < references; ++i)
-        appendBigEndian(array, 6, 4);
-    QByteArray dictionary("\xD2", 1);
-    for (const quint64 reference : {1, 2, 3, 4})
-        appendBigEndian(dictionary, reference, 4);
-    const QList<QByteArray> objects = {dictionary,
-                                       QByteArray("\x55Label"),
-                                       QByteArray("\x5F\x10\x10ProgramArguments"),
-                                       QByteArray("\x5F\x10\x13org.bench.arguments"),
-                                       array,
-                                       QByteArray("\x5F\x10\x14/usr/local/bin/first"),
-                                       QByteArray("\x50")};
-    QByteArray out("bplist00");
-    QList<quint64> offsets;
-    for (const QByteArray& object : objects) {
-        offsets.append(quint64(out.size()));
-        out += object;
-    }
-    const quint64 tableOffset = quint64(out.size());
-    for (const quint64 offset : offsets)
-        appendBigEndian(out, offset, 4);
-    out += QByteArray(6, '\0');
-    out.append(char(4));
-    out.append(char(4));
-    appendBigEndian(out, quint64(objects.size()), 8);
-    appendBigEndian(out, 0, 8);
-    appendBigEndian(out, tableOffset, 8);
-    return out;
-}
 
 // A home under `root` with an empty LaunchAgents folder, and system launchd folders that do not exist.
 SystemLayout layoutUnder(const QString& root) {
@@ -84,7 +45,7 @@ int main(int argc, char** argv) {
     QTemporaryDir emptyRoot;
     const SystemLayout hostile = layoutUnder(hostileRoot.path());
     const SystemLayout empty = layoutUnder(emptyRoot.path());
-    const QByteArray job = manyArgumentsJob(references);
+    const QByteArray job = HostilePlists::manyArgumentsJob(int(references));
     QFile file(hostile.userPath(hostile.userLaunchAgentsRelative) + QStringLiteral("/arguments.plist"));
     if (!file.open(QIODevice::WriteOnly) || file.write(job) != job.size())
         return 1;
