@@ -50,17 +50,23 @@ HttpExchange::Head headOf(const QNetworkReply& reply) {
     return head;
 }
 
-// Qt asks for compressed bodies by itself and then inflates them and drops their Content-Length, and it takes a cut
-// stream for a whole one: a caller that needs the length checked asks for the identity encoding alone, which Qt
-// leaves as it is, and an answer in another encoding is then not the body that was asked for.
-bool unaskedEncoding(const QNetworkReply& reply) {
-    if (reply.request().rawHeader("Accept-Encoding").trimmed().compare("identity", Qt::CaseInsensitive) != 0)
-        return false;
-    const QList<QByteArray> codings = reply.rawHeader("Content-Encoding").split(',');
-    return std::any_of(codings.begin(), codings.end(), [](const QByteArray& coding) {
+bool namesAnyCodingBut(const QByteArray& header, const char* allowed) {
+    const QList<QByteArray> codings = header.split(',');
+    return std::any_of(codings.begin(), codings.end(), [allowed](const QByteArray& coding) {
         const QByteArray name = coding.trimmed();
-        return !name.isEmpty() && name.compare("identity", Qt::CaseInsensitive) != 0;
+        return !name.isEmpty() && name.compare(allowed, Qt::CaseInsensitive) != 0;
     });
+}
+
+// Qt undoes no transfer coding but chunked: a body sent in another one (gzip, say) would be handed over still coded.
+// Qt also asks for compressed bodies by itself and then inflates them and drops their Content-Length, and it takes
+// a cut stream for a whole one: a caller that needs the length checked asks for the identity encoding alone, which
+// Qt leaves as it is, and an answer in another encoding is then not the body that was asked for.
+bool unaskedEncoding(const QNetworkReply& reply) {
+    if (namesAnyCodingBut(reply.rawHeader("Transfer-Encoding"), "chunked"))
+        return true;
+    return reply.request().rawHeader("Accept-Encoding").trimmed().compare("identity", Qt::CaseInsensitive) == 0 &&
+           namesAnyCodingBut(reply.rawHeader("Content-Encoding"), "identity");
 }
 
 bool bodyExpected(std::optional<int> status) {

@@ -54,6 +54,7 @@ struct Outcome {
 // a ProtocolFailure, whatever the reply itself says. Qt inflates a compressed body unless the request names its own
 // Accept-Encoding, and then no length can be checked; a request that accepts only "identity" gets the body as sent,
 // and an answer in any other encoding is a ProtocolFailure that stops at its first piece and hands none of it over.
+// So is an answer in any transfer coding but chunked, which Qt would hand over still coded.
 QCoro::Task<Outcome> run(QNetworkAccessManager& manager, QNetworkRequest request, QByteArray method, QByteArray payload,
                          Limits limits, Sink sink = {});
 

@@ -15,6 +15,9 @@
 
 namespace {
 
+constexpr int wholeImageStatus = 200;
+constexpr int noContentStatus = 204; // told as an empty download
+
 // The fresh folder and the file being written in it. Until commit() the data sits in a temporary file beside
 // the final name; discard() removes that file and the folder again.
 class DownloadTarget {
@@ -90,10 +93,11 @@ QCoro::Task<DownloadService::Outcome> DownloadService::start(QUrl url, std::func
     // a redirect (Qt sends the same headers again).
     request.setRawHeader("Accept-Encoding", "identity");
     const HttpExchange::Limits limits{m_options.idleTimeout, m_options.timeLimit, m_options.sizeLimit};
-    // The image goes to the file as it arrives; an error page is read and dropped.
+    // The image goes to the file as it arrives; any other answer (an error page, part of the image) is read and
+    // dropped. No range is asked for, so only a 200 carries the whole image.
     qint64 written = 0;
     HttpExchange::Sink sink = [&target, &written, progress](const QByteArray& piece, const HttpExchange::Head& head) {
-        if (!head.status || !UpdateHttp::isSuccess(*head.status))
+        if (head.status != wholeImageStatus)
             return true;
         if (!target.write(piece))
             return false;
@@ -119,6 +123,9 @@ QCoro::Task<DownloadService::Outcome> DownloadService::start(QUrl url, std::func
         failure = UpdateFailure::other(HttpRules::transportErrorText(answer.error, answer.errorString));
     else if (!answer.status)
         failure = UpdateFailure::of(UpdateError::serverError);
+    else if (*answer.status != wholeImageStatus && *answer.status != noContentStatus)
+        failure = UpdateFailure::other(QStringLiteral("le serveur a répondu HTTP ") + QString::number(*answer.status) +
+                                       QStringLiteral(" au lieu de l'image entière."));
     else if (written == 0)
         failure = UpdateFailure::other(QStringLiteral("téléchargement vide, abandonné."));
     else if (answer.announcedLength && written != *answer.announcedLength) // only a whole image takes the final name

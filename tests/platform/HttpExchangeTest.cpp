@@ -239,3 +239,42 @@ TEST(HttpExchange, ARequestForTheBodyAsSentGetsNoOtherEncoding) {
         EXPECT_EQ(outcome.body, c.body) << "the body as sent, or none of it";
     }
 }
+
+// Qt undoes chunked framing and nothing else: a body in another transfer coding is never the body, whatever the
+// request accepted.
+TEST(HttpExchange, NoTransferCodingButChunkedIsTaken) {
+    const QByteArray hello = qCompress("hello").mid(4);
+    const QByteArray inOneChunk = QByteArray::number(hello.size(), 16) + "\r\n" + hello + "\r\n0\r\n\r\n";
+    const struct {
+        const char* name;
+        ServerExchange answer;
+        QNetworkReply::NetworkError error;
+        QByteArray body;
+    } cases[] = {
+        {"chunked", onTheWire("200 OK", "Transfer-Encoding: Chunked\r\n", "5\r\nhello\r\n0\r\n\r\n"),
+         QNetworkReply::NoError, "hello"},
+        {"deflate, chunked",
+         onTheWire("200 OK", "Transfer-Encoding: deflate, chunked\r\n", inOneChunk),
+         QNetworkReply::ProtocolFailure,
+         {}},
+        {"deflate and chunked in two fields",
+         onTheWire("200 OK", "Transfer-Encoding: deflate\r\nTransfer-Encoding: chunked\r\n", inOneChunk),
+         QNetworkReply::ProtocolFailure,
+         {}},
+        {"deflate alone, ended by the close",
+         onTheWire("200 OK", "Transfer-Encoding: deflate\r\n", hello),
+         QNetworkReply::ProtocolFailure,
+         {}},
+    };
+    for (const QByteArray& accepted : {QByteArray(), QByteArray("identity")}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " / accepted: " + accepted.toStdString());
+            LocalHttpServer server;
+            server.route(route, c.answer);
+            const HttpExchange::Outcome outcome = exchangeWith(server, {60s, 60s, smallCap}, {}, accepted);
+            EXPECT_EQ(outcome.status, 200);
+            EXPECT_EQ(outcome.error, c.error) << outcome.errorString.toStdString();
+            EXPECT_EQ(outcome.body, c.body) << "the body as sent, or none of it";
+        }
+    }
+}

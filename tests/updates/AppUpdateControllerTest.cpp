@@ -409,6 +409,23 @@ TEST_F(AppUpdateControllerTest, FailedDownloadsLeaveNothingBehind) {
         {"an empty image ended by the close", okOnTheWire({}, {}), empty},
         {"an empty image in chunks", okOnTheWire("Transfer-Encoding: chunked\r\n", "0\r\n\r\n"), empty},
         {"no content", ServerExchange::raw("HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n"), empty},
+        // No range is asked for: a part of the image, even its whole length sent as a part, is not the image.
+        {"a part of the image",
+         ServerExchange::raw("HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-99/" +
+                             QByteArray::number(image.size()) + "\r\nContent-Length: 100\r\nConnection: close\r\n\r\n" +
+                             image.left(100)),
+         failedCheck("le serveur a répondu HTTP 206 au lieu de l'image entière.")},
+        {"the whole image as a part",
+         ServerExchange::raw("HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-" +
+                             QByteArray::number(image.size() - 1) + "/" + QByteArray::number(image.size()) + "\r\n" +
+                             announced + "Connection: close\r\n\r\n" + image),
+         failedCheck("le serveur a répondu HTTP 206 au lieu de l'image entière.")},
+        {"another success", ServerExchange::respond(203, image),
+         failedCheck("le serveur a répondu HTTP 203 au lieu de l'image entière.")},
+        // Qt undoes no transfer coding but chunked: the saved bytes would be the coded ones.
+        {"a transfer coding",
+         okOnTheWire("Transfer-Encoding: gzip, chunked\r\n", inHttpChunks(gzipped(image), 10000) + "0\r\n\r\n"),
+         failedCheck("réponse du serveur mal formée.")},
     };
     for (const auto& c : cases) {
         readyToDownload(c.image);
