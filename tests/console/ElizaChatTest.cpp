@@ -166,19 +166,24 @@ TEST(ElizaChat, PlainHttpToAnotherHostIsRefusedBeforeAnythingLeaves) {
 
 TEST(ElizaChat, AnAnswerThatNeverEndsIsCutAndFallsBackLocally) {
     const QByteArray piece(16 * 1024, ' ');
+    // A body without end is cut by the body cap, so it keeps the real time limit: a loaded machine must not reach
+    // the deadline first. Only the drip, which never reaches the cap, waits for a short one.
     const struct {
         const char* name;
         ServerExchange exchange;
+        std::chrono::milliseconds timeLimit;
         QString error;
     } cases[] = {
-        {"a body without end", ServerExchange::endless(200, {}, piece, 1), QStringLiteral("Réponse IA illisible")},
-        {"an error body without end", ServerExchange::endless(500, {}, piece, 1), QStringLiteral("HTTP 500")},
-        {"a drip", ServerExchange::endless(200, {}, " ", 20),
+        {"a body without end", ServerExchange::endless(200, {}, piece, 1), std::chrono::milliseconds(60000),
+         QStringLiteral("Réponse IA illisible")},
+        {"an error body without end", ServerExchange::endless(500, {}, piece, 1), std::chrono::milliseconds(60000),
+         QStringLiteral("HTTP 500")},
+        {"a drip", ServerExchange::endless(200, {}, " ", 20), std::chrono::milliseconds(400),
          QStringLiteral("le serveur ne répond plus (délai dépassé).")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ChatRecord chat(key, std::chrono::milliseconds(20000), std::chrono::milliseconds(400));
+        ChatRecord chat(key, std::chrono::milliseconds(20000), c.timeLimit);
         chat.server.route(path, c.exchange);
         EXPECT_EQ(chat.say(QStringLiteral("bonjour")),
                   failureLines(QStringLiteral("bonjour"), QStringLiteral("Peux-tu développer un peu plus ?"), c.error));
