@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 class UpdatesSectionViewTest : public WindowFixture {
@@ -180,4 +182,48 @@ TEST_F(UpdatesSectionViewTest, ALongSectionScrollsInsteadOfSqueezingItsLines) {
     seed(seedFixtureCatalog);
     for (const RetroText* line : section().findChildren<RetroText*>())
         EXPECT_GE(line->height(), line->minimumSizeHint().height()) << line->text().toStdString();
+}
+
+namespace {
+
+// A scan's pending applications, "App1" to "App<count>", each with a fresh identifier as every scan gives them.
+QList<UpdateCandidate> pendingApplications(int count) {
+    QList<UpdateCandidate> candidates;
+    for (int number = 1; number <= count; ++number)
+        candidates.append(UpdateCandidate{QUuid::createUuid(), QStringLiteral("App%1").arg(number),
+                                          UpdatePlatform::homebrew, QStringLiteral("1.0"), QStringLiteral("1.1"), true,
+                                          UpdatePriority::medium});
+    return candidates;
+}
+
+} // namespace
+
+TEST_F(UpdatesSectionViewTest, ASecondScanOfALongListShowsEveryApplicationOnItsOwnLine) {
+    constexpr int count = 300;
+    QList<const RetroText*> appLines;
+    const auto allShown = [&] {
+        appLines.clear();
+        for (const RetroText* line : section().findChildren<RetroText*>()) {
+            if (line->isVisibleTo(&section()) && line->text().startsWith(QStringLiteral("- APP")))
+                appLines.append(line);
+        }
+        return appLines.size() == count;
+    };
+    for (int scan = 0; scan < 2; ++scan) {
+        seed([](UpdatesState& state) { state.updateCatalog = pendingApplications(count); });
+        ASSERT_TRUE(waitUntil(allShown)) << "scan " << scan;
+        flush();
+    }
+    std::sort(appLines.begin(), appLines.end(), [](const RetroText* left, const RetroText* right) {
+        return left->text().mid(5).toInt() < right->text().mid(5).toInt();
+    });
+    QStringList overlaps;
+    int previousBottom = -1;
+    for (const RetroText* line : std::as_const(appLines)) {
+        const int top = line->mapTo(&window, QPoint()).y();
+        if (line->height() <= 0 || top < previousBottom)
+            overlaps.append(line->text());
+        previousBottom = top + line->height();
+    }
+    EXPECT_TRUE(overlaps.isEmpty()) << overlaps.join(QStringLiteral(", ")).toStdString();
 }

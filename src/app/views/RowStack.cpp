@@ -1,5 +1,7 @@
 #include "app/views/RowStack.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -166,10 +168,16 @@ template <typename Key> void KeyedRowStack<Key>::showListedRows(const QList<Key>
     // An empty block would add its spacing between two others.
     for (QWidget* each : std::as_const(m_blocks)) {
         const bool inUse = blocksInUse.contains(each);
+        const bool showing = inUse && each->isHidden();
         if (each->isHidden() == inUse)
             each->setVisible(inUse);
         each->layout()->setEnabled(true);
         each->layout()->invalidate();
+        // Shown with its layout off, a block misses the layout a show gives. If its last layout request came while
+        // it was hidden, invalidate() asks for none, and at the size it had before nothing resizes it: its rows
+        // would stay where they were made, on top of each other.
+        if (showing)
+            QCoreApplication::postEvent(each, new QEvent(QEvent::LayoutRequest));
     }
     m_layout->setEnabled(true);
     m_layout->invalidate();
