@@ -25,7 +25,8 @@ namespace {
 
 constexpr size_t cleanerListingBufferSize = 64 * 1024;
 
-// Why an entry of a shared folder stays; a later reason tells more about the item holding it than an earlier one.
+// Why an entry of a shared folder stays; a later reason tells more about the item holding it than an earlier one,
+// and is the one told when several apply.
 enum class KeepReason { none, othersEntry, specialFile, unverified, inUse };
 using KeepReasons = std::function<KeepReason(const EntryStatus& entry)>;
 
@@ -58,20 +59,21 @@ int openChecked(const CleaningZoneRoot& root, FileSystemCalls& calls) {
 
 // What stays in a shared folder, where running programs keep what they use: everything but the user's own links,
 // regular files and folders, and of those the files and folders a process uses (held open, mapped, watched, a
-// working or root folder), which stay whole. The user's other folders are gone through and removed once empty; a
-// link goes as a link, since no process can hold one. When what processes use cannot be known, every file and
-// folder stays.
+// working or root folder, a loop device's backing file), which stay whole. The user's other folders are gone through
+// and removed once empty; a link goes as a link, since no process can hold one. When what processes use cannot be
+// known, every file and folder stays. Of the reasons that apply to an entry, the strongest is told: a pipe that a
+// process holds open is in use before it is a pipe, another user's pipe a pipe before it is theirs.
 KeepReasons sharedKeepReasons(const std::shared_ptr<const std::optional<HeldFiles>>& held) {
     return [held, user = ::geteuid()](const EntryStatus& entry) {
-        if (entry.owner != user)
-            return KeepReason::othersEntry;
         if (S_ISLNK(entry.mode))
-            return KeepReason::none;
-        if (!S_ISREG(entry.mode) && !S_ISDIR(entry.mode))
-            return KeepReason::specialFile; // sockets, pipes, devices
+            return entry.owner == user ? KeepReason::none : KeepReason::othersEntry;
         if (!*held)
             return KeepReason::unverified;
-        return (*held)->contains(entry.device, entry.inode) ? KeepReason::inUse : KeepReason::none;
+        if ((*held)->contains(entry.device, entry.inode, entry.mountId))
+            return KeepReason::inUse;
+        if (!S_ISREG(entry.mode) && !S_ISDIR(entry.mode))
+            return KeepReason::specialFile; // sockets, pipes, devices
+        return entry.owner == user ? KeepReason::none : KeepReason::othersEntry;
     };
 }
 
@@ -232,8 +234,8 @@ CleaningZoneResult CleaningZoneCleaner::clean(const CleaningTarget& zone, const 
                                               std::stop_token stop) const {
     const std::vector<CleaningZoneRoot> roots = CleaningZones::rootsOf(zone, m_calls);
     const bool anyShared = std::any_of(roots.begin(), roots.end(), [](const auto& root) { return root.shared; });
-    const KeepReasons sharedKeep = sharedKeepReasons(
-        std::make_shared<const std::optional<HeldFiles>>(anyShared ? HeldFiles::read(m_processTable) : std::nullopt));
+    const KeepReasons sharedKeep = sharedKeepReasons(std::make_shared<const std::optional<HeldFiles>>(
+        anyShared ? HeldFiles::read(m_processTable, HeldFiles::kernelSharesTable, m_systemFolder) : std::nullopt));
     std::vector<FolderPlan> plans;
     size_t itemCount = 0;
     for (const CleaningZoneRoot& root : roots) {

@@ -1,5 +1,6 @@
 #include "platform/HeldFiles.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstring>
@@ -96,19 +97,27 @@ pid_t idOf(const char* number) {
     return parsed(std::string_view(number), id, 10) ? id : 0;
 }
 
-bool isInotify(int descriptorsFd, const char* number) {
+// What the link of an inotify or a fanotify descriptor reads (/proc/<pid>/fd/<fd>).
+bool isWatcher(int descriptorsFd, const char* number) {
     static constexpr std::string_view inotify = "anon_inode:inotify";
-    char target[inotify.size() + 1];
+    static constexpr std::string_view fanotify = "anon_inode:[fanotify]";
+    char target[fanotify.size() + 1];
     const ssize_t length = ::readlinkat(descriptorsFd, number, target, sizeof target);
-    return length == ssize_t(inotify.size()) && std::string_view(target, size_t(length)) == inotify;
+    const std::string_view link(target, size_t(std::max<ssize_t>(length, 0)));
+    return link == inotify || link == fanotify;
 }
 
-// One line of an inotify descriptor's fdinfo: "inotify wd:1 ino:3c51a sdev:fe00000 mask:100 ...", the inode in hex
-// and the device in the kernel's own encoding (major << 20 | minor), not the one a status call gives.
+bool startsWithWord(std::string_view line, std::string_view word) {
+    return line.starts_with(word) && line.size() > word.size() &&
+           std::isspace(static_cast<unsigned char>(line[word.size()]));
+}
+
+// One watch of an inotify or fanotify descriptor's fdinfo: "inotify wd:1 ino:3c51a sdev:fe00000 mask:100 ..." or
+// "fanotify ino:3c51a sdev:fe00000 mflags:0 mask:2 ...", the inode in hex and the device of the file system in
+// the kernel's own encoding (major << 20 | minor). A fanotify line without an inode marks a whole mount or file
+// system, and holds no file.
 std::optional<std::pair<dev_t, ino_t>> watchedFileOf(std::string_view line) {
-    static constexpr std::string_view prefix = "inotify";
-    if (!line.starts_with(prefix) || line.size() == prefix.size() ||
-        !std::isspace(static_cast<unsigned char>(line[prefix.size()])))
+    if (!startsWithWord(line, "inotify") && !startsWithWord(line, "fanotify"))
         return std::nullopt;
     std::optional<unsigned long long> inode;
     std::optional<unsigned long long> device;
@@ -129,6 +138,39 @@ std::optional<std::pair<dev_t, ino_t>> watchedFileOf(std::string_view line) {
     if (!inode || !device)
         return std::nullopt;
     return std::pair{makedev(unsigned(*device >> 20), unsigned(*device & 0xfffff)), ino_t(*inode)};
+}
+
+// The next field of a line whose fields are separated by single spaces; the line keeps what follows.
+std::string_view nextField(std::string_view& line) {
+    const size_t end = std::min(line.find(' '), line.size());
+    const std::string_view field = line.substr(0, end);
+    line.remove_prefix(std::min(end + 1, line.size()));
+    return field;
+}
+
+// One line of a mount table: "46 27 0:40 / /mnt rw,relatime - btrfs /dev/loop0 rw", the mount id, its parent's,
+// then the device of the mount's file system as major:minor in decimal.
+std::optional<std::pair<std::uint64_t, dev_t>> mountOf(std::string_view line) {
+    std::uint64_t mountId = 0;
+    if (!parsed(nextField(line), mountId, 10))
+        return std::nullopt;
+    nextField(line);
+    const std::string_view device = nextField(line);
+    const size_t colon = device.find(':');
+    unsigned major = 0;
+    unsigned minor = 0;
+    if (colon == std::string_view::npos || !parsed(device.substr(0, colon), major, 10) ||
+        !parsed(device.substr(colon + 1), minor, 10))
+        return std::nullopt;
+    return std::pair{mountId, makedev(major, minor)};
+}
+
+template <typename Visit> void forEachLine(std::string_view text, const Visit& visit) {
+    while (!text.empty()) {
+        const size_t end = std::min(text.find('\n'), text.size());
+        visit(text.substr(0, end));
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
 }
 
 } // namespace
@@ -169,14 +211,14 @@ private:
         add(threadFd, "root");
     }
 
-    // An anonymous inode, which an inotify descriptor is, has no file type; what the descriptor watches is only in
-    // its fdinfo.
+    // An anonymous inode, which an inotify or fanotify descriptor is, has no file type; what the descriptor watches
+    // is only in its fdinfo.
     void addDescriptor(int threadFd, int descriptorsFd, const char* number) {
         struct stat target {};
         const bool shown = ::fstatat(descriptorsFd, number, &target, 0) == 0;
         if (shown)
             m_files.insert({target.st_dev, target.st_ino});
-        if ((shown && (target.st_mode & S_IFMT) != 0) || !isInotify(descriptorsFd, number))
+        if ((shown && (target.st_mode & S_IFMT) != 0) || !isWatcher(descriptorsFd, number))
             return;
         const std::string info = std::string("fdinfo/") + number;
         for (const std::pair<dev_t, ino_t>& watched : watchedFiles(readWhole(threadFd, info.c_str())))
@@ -219,7 +261,8 @@ bool HeldFiles::kernelSharesTable(pid_t process, pid_t thread) {
     return process > 0 && thread > 0 && ::syscall(SYS_kcmp, process, thread, KCMP_FILES, 0, 0) == 0;
 }
 
-std::optional<HeldFiles> HeldFiles::read(const std::string& processTable, const SharesTable& sharesTable) {
+std::optional<HeldFiles> HeldFiles::read(const std::string& processTable, const SharesTable& sharesTable,
+                                         const std::string& systemFolder) {
     const int tableFd = ::open(processTable.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (tableFd < 0)
         return std::nullopt;
@@ -230,31 +273,77 @@ std::optional<HeldFiles> HeldFiles::read(const std::string& processTable, const 
         sawProcess = true;
         reader.addProcess(tableFd, process);
     });
+    held.m_fileSystemDevices = fileSystemDevices(readWhole(tableFd, "self/mountinfo"));
     ::close(tableFd);
     // A table without a single process (not mounted, or not a process table at all) tells nothing.
     if (!sawProcess)
         return std::nullopt;
+    held.addLoopBackingFiles(systemFolder);
     return held;
+}
+
+bool HeldFiles::contains(dev_t device, ino_t inode, std::uint64_t mountId) const {
+    if (m_files.count({device, inode}) != 0)
+        return true;
+    const auto fileSystem = mountId == 0 ? m_fileSystemDevices.end() : m_fileSystemDevices.find(mountId);
+    return fileSystem != m_fileSystemDevices.end() && fileSystem->second != device &&
+           m_files.count({fileSystem->second, inode}) != 0;
+}
+
+// A loop device holds its backing file from the kernel, with no process holding it. The path is looked up as the
+// kernel wrote it: a removed file's " (deleted)" names nothing left to keep.
+void HeldFiles::addLoopBackingFiles(const std::string& systemFolder) {
+    const int blockFd = ::open((systemFolder + "/block").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (blockFd < 0)
+        return;
+    DIR* stream = ::fdopendir(blockFd);
+    if (!stream) {
+        ::close(blockFd);
+        return;
+    }
+    while (const dirent* entry = ::readdir(stream)) {
+        if (std::strncmp(entry->d_name, "loop", 4) != 0)
+            continue;
+        const std::string backingFile = std::string(entry->d_name) + "/loop/backing_file";
+        const std::optional<std::string> path = loopBackingFile(readWhole(blockFd, backingFile.c_str()));
+        struct stat target {};
+        if (path && ::stat(path->c_str(), &target) == 0)
+            m_files.insert({target.st_dev, target.st_ino});
+    }
+    ::closedir(stream);
 }
 
 std::vector<HeldFiles::MappedFile> HeldFiles::mappedFiles(std::string_view maps) {
     std::vector<MappedFile> files;
-    while (!maps.empty()) {
-        const size_t end = std::min(maps.find('\n'), maps.size());
-        if (std::optional<MappedFile> file = mappedFileOf(maps.substr(0, end)))
+    forEachLine(maps, [&](std::string_view line) {
+        if (std::optional<MappedFile> file = mappedFileOf(line))
             files.push_back(std::move(*file));
-        maps.remove_prefix(std::min(end + 1, maps.size()));
-    }
+    });
     return files;
 }
 
 std::vector<std::pair<dev_t, ino_t>> HeldFiles::watchedFiles(std::string_view fdinfo) {
     std::vector<std::pair<dev_t, ino_t>> files;
-    while (!fdinfo.empty()) {
-        const size_t end = std::min(fdinfo.find('\n'), fdinfo.size());
-        if (const std::optional<std::pair<dev_t, ino_t>> file = watchedFileOf(fdinfo.substr(0, end)))
+    forEachLine(fdinfo, [&](std::string_view line) {
+        if (const std::optional<std::pair<dev_t, ino_t>> file = watchedFileOf(line))
             files.push_back(*file);
-        fdinfo.remove_prefix(std::min(end + 1, fdinfo.size()));
-    }
+    });
     return files;
+}
+
+std::map<std::uint64_t, dev_t> HeldFiles::fileSystemDevices(std::string_view mountinfo) {
+    std::map<std::uint64_t, dev_t> devices;
+    forEachLine(mountinfo, [&](std::string_view line) {
+        if (const std::optional<std::pair<std::uint64_t, dev_t>> mount = mountOf(line))
+            devices.insert(*mount);
+    });
+    return devices;
+}
+
+std::optional<std::string> HeldFiles::loopBackingFile(std::string_view text) {
+    if (text.ends_with('\n'))
+        text.remove_suffix(1);
+    if (!text.starts_with('/') || text.find('\0') != std::string_view::npos)
+        return std::nullopt;
+    return std::string(text);
 }

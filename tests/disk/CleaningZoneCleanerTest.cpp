@@ -1,5 +1,6 @@
 #include "platform/WalkCalls.h"
 #include "support/FileTree.h"
+#include "support/LoopDevice.h"
 
 #include "disk/CleaningZoneCleaner.h"
 #include "disk/CleaningZones.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -23,10 +25,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/fanotify.h>
 #include <sys/inotify.h>
 #include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -367,7 +371,7 @@ class InUse {
 public:
     virtual ~InUse() = default;
     int error() const { return m_error; } // 0 once it is in use
-    bool unsupported() const { return m_error == EPERM || m_error == ENOSYS; }
+    virtual bool unsupported() const { return m_error == EPERM || m_error == ENOSYS; }
 
 protected:
     int m_error = 0;
@@ -407,6 +411,31 @@ public:
 
 private:
     int m_fd = -1;
+};
+
+// A file or a folder under a fanotify mark of this process (root only on most kernels): no descriptor leads to it.
+class Mark : public InUse {
+public:
+    explicit Mark(const std::string& path) : m_fd(::fanotify_init(FAN_CLASS_NOTIF, O_RDONLY | O_CLOEXEC)) {
+        m_error = m_fd < 0 || ::fanotify_mark(m_fd, FAN_MARK_ADD, FAN_MODIFY, AT_FDCWD, path.c_str()) != 0 ? errno : 0;
+    }
+    ~Mark() override {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+private:
+    int m_fd = -1;
+};
+
+// A file attached to a loop device, as a disk image is: the kernel holds it, no process does.
+class LoopBacking : public InUse {
+public:
+    explicit LoopBacking(const std::string& path) : m_device(path) { m_error = m_device.error(); }
+    bool unsupported() const override { return m_device.unavailable(); }
+
+private:
+    LoopDevice m_device;
 };
 
 // A helper (a thread of this process, or a child process) says through one pipe that it has started using what it
@@ -518,6 +547,10 @@ TEST(CleaningZoneCleaner, WhatARunningProgramUsesInASharedFolderStaysWithTheFold
          [](const std::string& path) { return std::make_unique<ChildIn>(path, true); }},
         {"watched file", false, [](const std::string& path) { return std::make_unique<Watch>(path); }},
         {"watched folder", true, [](const std::string& path) { return std::make_unique<Watch>(path); }},
+        {"marked file", false, [](const std::string& path) { return std::make_unique<Mark>(path); }},
+        {"marked folder", true, [](const std::string& path) { return std::make_unique<Mark>(path); }},
+        {"backing file of a loop device", false,
+         [](const std::string& path) { return std::make_unique<LoopBacking>(path); }},
     };
     for (const Case& c : cases) {
         FileTree tree = FileTree::inHome();
@@ -549,6 +582,119 @@ TEST(CleaningZoneCleaner, WhatARunningProgramUsesInASharedFolderStaysWithTheFold
         EXPECT_EQ(cleaned.result.deleted, 1) << c.use;
         EXPECT_EQ(cleaned.result.failed, 0) << c.use;
         EXPECT_EQ(cleaned.result.freedBytes, gone) << c.use;
+    }
+}
+
+// A watch names its file by the device of its file system, which on a btrfs subvolume is not the one a status call
+// shows. A process table laid out like /proc gives the watches of a process, and the cleaner's own mount table
+// gives the zone's mount that other device, as a subvolume's mount does.
+TEST(CleaningZoneCleaner, WhatIsWatchedStaysWhenTheFileSystemNamesItByAnotherDevice) {
+    FileTree tree = FileTree::inHome();
+    tree.folder("tmp", 01777);
+    tree.folder("tmp/app");
+    tree.written("tmp/app/f_watched", "x");
+    tree.folder("tmp/app/d_watched");
+    tree.written("tmp/app/loose", "x");
+    tree.written("tmp/stale", "x");
+    EntryStatus zone;
+    ASSERT_EQ(FileSystemCalls::system().status(AT_FDCWD, tree.at("tmp").c_str(), zone), 0);
+    ASSERT_NE(zone.mountId, 0u) << "the kernel tells no mount id";
+    const dev_t fileSystem = zone.device == makedev(0, 999) ? makedev(0, 998) : makedev(0, 999);
+    std::string watches = "pos:\t0\nflags:\t02000000\nmnt_id:\t17\nino:\t2054\n";
+    for (const char* name : {"f_watched", "d_watched"}) {
+        EntryStatus watched;
+        FileSystemCalls::system().status(AT_FDCWD, tree.at(std::string("tmp/app/") + name).c_str(), watched);
+        char line[160];
+        std::snprintf(line, sizeof line, "inotify wd:1 ino:%llx sdev:%x mask:2 ignored_mask:0\n",
+                      static_cast<unsigned long long>(watched.inode), (major(fileSystem) << 20) | minor(fileSystem));
+        watches += line;
+    }
+    tree.folder("proc");
+    tree.folder("proc/4242");
+    tree.folder("proc/4242/fd");
+    tree.folder("proc/4242/fdinfo");
+    tree.symlink("anon_inode:inotify", "proc/4242/fd/9");
+    tree.written("proc/4242/fdinfo/9", watches);
+    tree.folder("proc/self");
+    tree.written("proc/self/mountinfo", std::to_string(zone.mountId) + " 1 " + std::to_string(major(fileSystem)) + ":" +
+                                            std::to_string(minor(fileSystem)) +
+                                            " /subvolume / rw,relatime - btrfs /dev/loop0 rw,subvolid=256\n");
+    std::vector<Report> reports;
+    const CleaningZoneResult result =
+        CleaningZoneCleaner(FileSystemCalls::system(), tree.at("proc"))
+            .clean(zoneAt(tree, "tmp", CleaningTargetKind::temporaryFiles),
+                   [&](const QString& path, CleaningItemOutcome outcome, double) {
+                       reports.push_back({QFile::encodeName(path).toStdString(), outcome, 0});
+                   });
+    EXPECT_EQ(namesIn(tree.at("tmp/app")), (std::set<std::string>{"d_watched", "f_watched"}));
+    const Cleaned cleaned{result, reports};
+    EXPECT_EQ(cleaned.paths(CleaningItemOutcome::keptInUse), std::set<std::string>{tree.at("tmp/app")});
+    EXPECT_EQ(cleaned.paths(CleaningItemOutcome::removed), std::set<std::string>{tree.at("tmp/stale")});
+}
+
+// An entry with several reasons to stay gives its item the first of them in this order: in use, processes
+// unreadable, a pipe (socket, device), another user's. A pipe is held open here without a writer, as a reader
+// that has not read yet holds one.
+TEST(CleaningZoneCleaner, OfSeveralReasonsAnEntryHasToStayTheFirstIsTold) {
+    enum class Kind { file, fifo, link };
+    const struct {
+        const char* item;
+        Kind kind;
+        bool theirs;
+        bool held;
+        CleaningItemOutcome outcome;
+    } cases[] = {
+        {"my-file", Kind::file, false, false, CleaningItemOutcome::removed},
+        {"my-held-file", Kind::file, false, true, CleaningItemOutcome::keptInUse},
+        {"my-fifo", Kind::fifo, false, false, CleaningItemOutcome::keptSpecialFile},
+        {"my-held-fifo", Kind::fifo, false, true, CleaningItemOutcome::keptInUse},
+        {"their-file", Kind::file, true, false, CleaningItemOutcome::keptOthersEntries},
+        {"their-held-file", Kind::file, true, true, CleaningItemOutcome::keptInUse},
+        {"their-fifo", Kind::fifo, true, false, CleaningItemOutcome::keptSpecialFile},
+        {"their-held-fifo", Kind::fifo, true, true, CleaningItemOutcome::keptInUse},
+        {"their-link", Kind::link, true, false, CleaningItemOutcome::keptOthersEntries},
+    };
+    for (const char* processTable : {"/proc", "/nonexistent-process-table"}) {
+        const bool known = std::string_view(processTable) == "/proc";
+        FileTree tree = FileTree::inHome();
+        tree.folder("tmp", 01777);
+        std::vector<int> heldFds;
+        for (const auto& c : cases) {
+            const std::string item = std::string("tmp/") + c.item;
+            const std::string entry = item + (c.theirs ? "/theirs" : "/mine");
+            tree.folder(item);
+            if (c.kind == Kind::file)
+                tree.written(entry, "x");
+            else if (c.kind == Kind::fifo)
+                tree.fifo(entry);
+            else
+                tree.symlink("/nowhere", entry);
+            if (c.held)
+                heldFds.push_back(::open(tree.at(entry).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        }
+        WalkCalls calls; // CI runs as root: another user's entries come from a fake owner
+        calls.changeStatus = [](const char* name, EntryStatus& status) {
+            if (std::string_view(name).ends_with("theirs"))
+                status.owner = ::geteuid() + 4242;
+        };
+        std::vector<Report> reports;
+        CleaningZoneCleaner(calls, processTable)
+            .clean(zoneAt(tree, "tmp", CleaningTargetKind::temporaryFiles),
+                   [&](const QString& path, CleaningItemOutcome outcome, double) {
+                       reports.push_back({QFile::encodeName(path).toStdString(), outcome, 0});
+                   });
+        for (const int fd : heldFds)
+            ::close(fd);
+        ASSERT_EQ(reports.size(), std::size(cases)) << processTable;
+        for (const Report& report : reports) {
+            const std::string item = report.path.substr(report.path.rfind('/') + 1);
+            const auto found =
+                std::find_if(std::begin(cases), std::end(cases), [&](const auto& c) { return item == c.item; });
+            ASSERT_NE(found, std::end(cases)) << report.path;
+            // Without the process table each item may be in use, and stays whole.
+            EXPECT_EQ(report.outcome, known ? found->outcome : CleaningItemOutcome::keptUnverified)
+                << item << " " << processTable;
+        }
     }
 }
 

@@ -1,18 +1,29 @@
 #include "support/FileTree.h"
 
+#include "support/LoopDevice.h"
+
+#include "platform/FileSystemCalls.h"
 #include "platform/HeldFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <sched.h>
+#include <sys/fanotify.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -115,9 +126,64 @@ TEST(HeldFiles, AnInotifyFdinfoGivesEachWatchedFileWithTheKernelsDeviceEncoding)
         {"inotifyx wd:1 ino:a sdev:1 mask:2\n", {}},
         {"fanotify flags:0 event-flags:0\n", {}},
         {"", {}},
+        // A fanotify descriptor: its first line says how it reports, each mark on a file or folder follows.
+        {"pos:\t0\nflags:\t02\nmnt_id:\t17\nino:\t2054\nfanotify flags:0 event-flags:8000\n"
+         "fanotify ino:a722fa sdev:fe00000 mflags:0 mask:2 ignored_mask:0 fhandle-bytes:8 fhandle-type:1 "
+         "f_handle:fa22a700bc505007\n"
+         "fanotify ino:101 sdev:28 mflags:40 mask:2 ignored_mask:2 fhandle-bytes:14 fhandle-type:4d "
+         "f_handle:0101000000000000000100000000000007000000\n",
+         {{makedev(0xfe, 0), 0xa722fa}, {makedev(0, 0x28), 0x101}}},
+        {"fanotify flags:200 event-flags:8000\nfanotify sdev:fe00000 mflags:0 mask:2 ignored_mask:0\n",
+         {}},                                                                                           // file system
+        {"fanotify flags:0 event-flags:8000\nfanotify mnt_id:1b mflags:0 mask:2 ignored_mask:0\n", {}}, // mount
+        {"fanotifyino:a sdev:1 mask:2\n", {}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(HeldFiles::watchedFiles(c.fdinfo), c.watched) << c.fdinfo;
+}
+
+TEST(HeldFiles, AMountTableGivesTheDeviceOfEachMountsFileSystem) {
+    const struct {
+        const char* line;
+        std::map<std::uint64_t, dev_t> devices;
+    } cases[] = {
+        {"46 27 0:40 / /tmp/mnt rw,relatime - btrfs /dev/loop0 rw,space_cache=v2,subvolid=5,subvol=/",
+         {{46, makedev(0, 40)}}},
+        {"36 35 98:0 /mnt1 /mnt2 rw,noatime master:1 - ext3 /dev/root rw,errors=continue", {{36, makedev(98, 0)}}},
+        {"4294967295 1 259:1048575 / /big rw - ext4 /dev/nvme0n1p1 rw", {{4294967295u, makedev(259, 1048575)}}},
+        {"47 46 0:40 /subvolume /tmp/sub rw - btrfs /dev/loop0 rw,subvolid=256", {{47, makedev(0, 40)}}},
+        {"x 27 0:40 / /a rw - tmpfs tmpfs rw", {}},
+        {"46 27 0x28 / /a rw - tmpfs tmpfs rw", {}},
+        {"46 27 fe:00 / /a rw - tmpfs tmpfs rw", {}},
+        {"46 27", {}},
+        {"46", {}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        for (const char* ending : {"\n", ""})
+            EXPECT_EQ(HeldFiles::fileSystemDevices(std::string(c.line) + ending), c.devices) << c.line;
+    }
+    EXPECT_EQ(HeldFiles::fileSystemDevices("21 27 0:20 / /proc rw - proc proc rw\n46 27 0:40 / /m rw - btrfs x rw\n"),
+              (std::map<std::uint64_t, dev_t>{{21, makedev(0, 20)}, {46, makedev(0, 40)}}));
+}
+
+TEST(HeldFiles, ALoopDevicesBackingFileIsItsAbsolutePathAsTheKernelWritesIt) {
+    const struct {
+        const char* text;
+        std::optional<std::string> path;
+    } cases[] = {
+        {"/var/tmp/disk.img\n", "/var/tmp/disk.img"},
+        {"/var/tmp/disk.img", "/var/tmp/disk.img"},
+        {"/tmp/with space.img\n", "/tmp/with space.img"},
+        {"/tmp/del.img (deleted)\n", "/tmp/del.img (deleted)"}, // looked up as written: it names nothing left
+        {"(unreachable)/tmp/elsewhere.img\n", std::nullopt},
+        {"relative.img\n", std::nullopt},
+        {"\n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HeldFiles::loopBackingFile(c.text), c.path) << c.text;
+    EXPECT_EQ(HeldFiles::loopBackingFile(std::string_view("/tmp/a\0b\n", 8)), std::nullopt);
 }
 
 // A process table laid out like /proc: each process's descriptors, threads, folders and memory map are links
@@ -177,6 +243,140 @@ TEST(HeldFiles, EverythingAProcessOrOneOfItsThreadsUsesIsHeld) {
                              "thread-root", "watched", "watched-folder"})
         EXPECT_TRUE(holds(*held, tree.at(std::string("files/") + name))) << name;
     EXPECT_FALSE(holds(*held, tree.at("files/untouched")));
+}
+
+EntryStatus statusOf(const std::string& path) {
+    EntryStatus status;
+    FileSystemCalls::system().status(AT_FDCWD, path.c_str(), status);
+    return status;
+}
+
+std::string watchLine(const char* kind, dev_t device, ino_t inode) {
+    return std::string(kind) + (std::string_view(kind) == "inotify" ? " wd:1" : "") + " ino:" + hex(inode) +
+           " sdev:" + kernelDevice(device) + " mflags:0 mask:2 ignored_mask:0\n";
+}
+
+// A watch names its file by the device of its file system, which on a btrfs subvolume or an overlay is not the one
+// a status call shows: the mount the file was found on tells it, from the reader's own mount table. Here that table
+// gives the test folder's mount another device than its files show, as a subvolume's mount does.
+TEST(HeldFiles, AWatchHoldsAFileFoundOnAMountOfTheFileSystemItNames) {
+    FileTree tree;
+    tree.folder("files");
+    tree.written("files/watched", "x");
+    tree.folder("files/watched-folder");
+    tree.written("files/marked", "x");
+    tree.written("files/untouched", "x");
+    const EntryStatus watched = statusOf(tree.at("files/watched"));
+    const EntryStatus watchedFolder = statusOf(tree.at("files/watched-folder"));
+    const EntryStatus marked = statusOf(tree.at("files/marked"));
+    const EntryStatus untouched = statusOf(tree.at("files/untouched"));
+    ASSERT_NE(watched.mountId, 0u) << "the kernel tells no mount id";
+    const dev_t fileSystem = watched.device == makedev(0, 999) ? makedev(0, 998) : makedev(0, 999);
+    tree.folder("proc");
+    tree.folder("proc/4242");
+    tree.folder("proc/4242/fd");
+    tree.folder("proc/4242/fdinfo");
+    tree.symlink("anon_inode:inotify", "proc/4242/fd/9");
+    tree.written("proc/4242/fdinfo/9", "pos:\t0\nflags:\t02000000\nmnt_id:\t17\nino:\t2054\n" +
+                                           watchLine("inotify", fileSystem, watched.inode) +
+                                           watchLine("inotify", fileSystem, watchedFolder.inode));
+    tree.symlink("anon_inode:[fanotify]", "proc/4242/fd/10");
+    tree.written("proc/4242/fdinfo/10", "pos:\t0\nflags:\t02\nmnt_id:\t17\nino:\t2054\n"
+                                        "fanotify flags:0 event-flags:8000\n" +
+                                            watchLine("fanotify", fileSystem, marked.inode));
+    tree.folder("proc/self");
+    tree.written("proc/self/mountinfo",
+                 "21 27 0:20 / /proc rw,relatime - proc proc rw\n" + std::to_string(watched.mountId) + " 1 " +
+                     std::to_string(major(fileSystem)) + ":" + std::to_string(minor(fileSystem)) +
+                     " /subvolume / rw,relatime - btrfs /dev/loop0 rw,subvolid=256\n");
+
+    const std::optional<HeldFiles> held = HeldFiles::read(tree.at("proc"), [](pid_t, pid_t) { return false; });
+    ASSERT_TRUE(held);
+    for (const EntryStatus* status : {&watched, &watchedFolder, &marked}) {
+        EXPECT_TRUE(held->contains(status->device, status->inode, status->mountId)) << status->inode;
+        // The device shown alone does not name it, nor another mount.
+        EXPECT_FALSE(held->contains(status->device, status->inode)) << status->inode;
+        EXPECT_FALSE(held->contains(status->device, status->inode, status->mountId + 1000)) << status->inode;
+    }
+    EXPECT_FALSE(held->contains(untouched.device, untouched.inode, untouched.mountId));
+}
+
+// The kernel holds a loop device's backing file, with no process holding it; the path is looked up as written.
+TEST(HeldFiles, ALoopDevicesBackingFileIsHeld) {
+    FileTree tree;
+    tree.folder("files");
+    for (const char* name : {"disk.img", "replaced.img", "untouched"})
+        tree.written(std::string("files/") + name, "x");
+    tree.folder("proc");
+    tree.folder("proc/4242");
+    tree.folder("sys");
+    tree.folder("sys/block");
+    for (const char* device : {"loop0", "loop1", "loop2", "vda"})
+        tree.folder(std::string("sys/block/") + device);
+    tree.folder("sys/block/loop0/loop");
+    tree.written("sys/block/loop0/loop/backing_file", tree.at("files/disk.img") + "\n");
+    // A removed backing file: another file has its name since.
+    tree.folder("sys/block/loop1/loop");
+    tree.written("sys/block/loop1/loop/backing_file", tree.at("files/replaced.img") + " (deleted)\n");
+    // loop2 is not attached: it has no loop folder. A disk is not a loop device.
+    tree.folder("sys/block/vda/loop");
+    tree.written("sys/block/vda/loop/backing_file", tree.at("files/untouched") + "\n");
+    const HeldFiles::SharesTable ownTables = [](pid_t, pid_t) { return false; };
+
+    const std::optional<HeldFiles> held = HeldFiles::read(tree.at("proc"), ownTables, tree.at("sys"));
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(holds(*held, tree.at("files/disk.img")));
+    EXPECT_FALSE(holds(*held, tree.at("files/replaced.img")));
+    EXPECT_FALSE(holds(*held, tree.at("files/untouched")));
+    const std::optional<HeldFiles> withoutSystem = HeldFiles::read(tree.at("proc"), ownTables, tree.at("missing"));
+    ASSERT_TRUE(withoutSystem);
+    EXPECT_FALSE(holds(*withoutSystem, tree.at("files/disk.img")));
+}
+
+// An open descriptor that closes with its scope.
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// The same on a real btrfs subvolume, where the kernel allows it: this process watches and marks files there.
+TEST(HeldFiles, AWatchOnABtrfsSubvolumeHoldsItsFile) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a file system takes root";
+    FileTree tree;
+    tree.folder("mount");
+    const BtrfsSubvolume btrfs(tree.at("image"), tree.at("mount"));
+    if (!btrfs.unavailable().empty())
+        GTEST_SKIP() << btrfs.unavailable();
+    const std::string watchedFile = btrfs.path() + "/watched";
+    const std::string watchedFolder = btrfs.path() + "/watched-folder";
+    const std::string markedFile = btrfs.path() + "/marked";
+    const std::string untouchedFile = btrfs.path() + "/untouched";
+    for (const std::string& file : {watchedFile, markedFile, untouchedFile})
+        Descriptor{::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644)};
+    ASSERT_EQ(::mkdir(watchedFolder.c_str(), 0755), 0);
+    const Descriptor inotify{::inotify_init1(IN_CLOEXEC)};
+    for (const std::string& path : {watchedFile, watchedFolder})
+        ASSERT_GE(::inotify_add_watch(inotify.fd, path.c_str(), IN_MODIFY), 0) << path << ": " << std::strerror(errno);
+    const Descriptor fanotify{::fanotify_init(FAN_CLASS_NOTIF, O_RDONLY | O_CLOEXEC)};
+    const bool marks =
+        fanotify.fd >= 0 && ::fanotify_mark(fanotify.fd, FAN_MARK_ADD, FAN_MODIFY, AT_FDCWD, markedFile.c_str()) == 0;
+    if (!marks)
+        std::printf("no fanotify mark here: %s\n", std::strerror(errno));
+    const std::vector<std::string> held =
+        marks ? std::vector{watchedFile, watchedFolder, markedFile} : std::vector{watchedFile, watchedFolder};
+
+    const std::optional<HeldFiles> read = HeldFiles::read();
+    ASSERT_TRUE(read);
+    for (const std::string& path : held) {
+        const EntryStatus status = statusOf(path);
+        EXPECT_TRUE(read->contains(status.device, status.inode, status.mountId)) << path;
+    }
+    const EntryStatus untouched = statusOf(untouchedFile);
+    EXPECT_FALSE(read->contains(untouched.device, untouched.inode, untouched.mountId));
 }
 
 // Threads almost always share their process's descriptor table: a thread's own is read only when it is not the
