@@ -1,12 +1,13 @@
-// Times the settings store reading and saving a settings file at the size cap, in several shapes, against reading
-// the same file with QFile::readAll and `cat`. Each contender runs in a child process of its own so its peak memory
-// (the rise of the resident set over the child's start) is its own.
+// Times the settings store reading and saving a settings file just under the size cap, in several shapes, against
+// reading the same file with QFile::readAll and `cat`. Each contender runs in a child process of its own so its peak
+// memory (the rise of the resident set over the child's start) is its own.
 //
 //   settings_load_bench [FOLDER] [RUNS]      (defaults: a temporary folder, 3)
 //
 // Per shape: the medians of the load (the first read), of one save (a change written back) and of the baselines,
 // the peak memory of each, and the ratio load/readAll.
 #include "platform/DefaultsStore.h"
+#include "platform/SettingsText.h"
 
 #include "BenchSupport.h"
 
@@ -30,7 +31,8 @@ namespace {
 
 using namespace BenchSupport;
 
-constexpr qsizetype capBytes = 16 * 1024 * 1024;
+// Up to the cap, less the room the timed change needs: a save that would pass the cap is not written.
+constexpr qsizetype capBytes = SettingsText::maximumBytes - 1024;
 
 // Lines repeated up to the cap, after a head.
 QByteArray filled(const QByteArray& head, const std::function<QByteArray(qsizetype)>& line) {
@@ -155,7 +157,11 @@ int main(int argc, char** argv) {
                     loaded.emplace(path);
                     load();
                 },
-                [&] { loaded->setValue(QStringLiteral("control.theme"), QString::number(++change)); });
+                [&] {
+                    loaded->setValue(QStringLiteral("control.theme"), QString::number(++change));
+                    if (loaded->takeUnsavedFile())
+                        std::fprintf(stderr, "%s: the change was not saved\n", shape.label);
+                });
             restore();
             const Measure reading = inChild([] {},
                                             [&] {

@@ -115,9 +115,12 @@ void ContentView::settingWritten() {
 }
 
 void ContentView::reportUnsavedSettings() {
-    const std::optional<QString> file = m_platform.defaults->takeUnsavedFile();
-    if (!file)
+    const std::optional<UnsavedSettings> unsaved = m_platform.defaults->takeUnsavedFile();
+    if (!unsaved)
         return;
-    appendSystemLog(QStringLiteral("RÉGLAGES: modifications non enregistrées (") + *file + QLatin1Char(')'));
-    showSettingsStatus(QStringLiteral("Réglages non enregistrés : fichier de réglages inaccessible"));
+    const bool tooLarge = unsaved->reason == UnsavedSettings::Reason::tooLarge;
+    appendSystemLog(QStringLiteral("RÉGLAGES: modifications non enregistrées (") + unsaved->file +
+                    (tooLarge ? QStringLiteral("), fichier de réglages trop volumineux") : QStringLiteral(")")));
+    showSettingsStatus(tooLarge ? QStringLiteral("Réglages non enregistrés : fichier de réglages trop volumineux")
+                                : QStringLiteral("Réglages non enregistrés : fichier de réglages inaccessible"));
 }

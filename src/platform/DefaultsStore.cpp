@@ -120,7 +120,7 @@ public:
         return std::exchange(m_setAside, std::nullopt);
     }
 
-    std::optional<QString> takeUnsavedFile() {
+    std::optional<UnsavedSettings> takeUnsavedFile() {
         const std::lock_guard guard(m_lock);
         return std::exchange(m_unsaved, std::nullopt);
     }
@@ -143,17 +143,20 @@ private:
     }
 
     void write() {
-        const bool saved = (!m_unreadable || setAside()) && save();
+        const QByteArray text = m_contents.serialized();
+        // The next start would not read a larger file and would set all of it aside: the one there is kept instead.
+        const bool fits = text.size() <= SettingsText::maximumBytes;
+        const bool saved = fits && (!m_unreadable || setAside()) && save(text);
         // Told once each time saving stops working, not at every change after it.
         if (!saved && m_saving)
-            m_unsaved = m_path;
+            m_unsaved = {m_path, fits ? UnsavedSettings::Reason::inaccessible : UnsavedSettings::Reason::tooLarge};
         m_saving = saved;
     }
 
-    bool save() {
+    bool save(const QByteArray& text) {
         QDir().mkpath(QFileInfo(m_path).path());
         QSaveFile file(m_path);
-        const bool saved = file.open(QIODevice::WriteOnly) && file.write(m_contents.serialized()) >= 0 && file.commit();
+        const bool saved = file.open(QIODevice::WriteOnly) && file.write(text) >= 0 && file.commit();
         m_identity = Identity::of(m_path);
         return saved;
     }
@@ -184,7 +187,7 @@ private:
     SettingsText m_contents;
     std::optional<QString> m_setAside;
     bool m_saving = true;
-    std::optional<QString> m_unsaved;
+    std::optional<UnsavedSettings> m_unsaved;
 };
 
 namespace {
@@ -233,6 +236,6 @@ std::optional<QString> SettingsDefaultsStore::takeSetAsideCopy() {
     return m_file->takeSetAsideCopy();
 }
 
-std::optional<QString> SettingsDefaultsStore::takeUnsavedFile() {
+std::optional<UnsavedSettings> SettingsDefaultsStore::takeUnsavedFile() {
     return m_file->takeUnsavedFile();
 }

@@ -1,6 +1,7 @@
 #include "platform/SettingsText.h"
 
 #include <QHash>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cstring>
@@ -13,6 +14,7 @@
 namespace {
 
 const QString generalSection = QStringLiteral("[General]");
+constexpr QChar byteOrderMark(0xfeff);
 
 // Past this many slots looked at for one key, the keys were picked to collide: the table starts over with Qt's hash,
 // seeded for each run, which is slower but cannot be aimed at.
@@ -31,10 +33,11 @@ QString escaped(const QString& text, bool isKey) {
             out += QStringLiteral("\\r");
         else if (c == QChar(u'\0'))
             out += QStringLiteral("\\0");
-        // A key must not end early at "=" nor read as a section or a comment; a value must not read as a
-        // typed "@..." value.
+        // A key must not end early at "=", read as a section or a comment, nor open with a byte order mark, which
+        // decoding the line drops; a value must not read as a typed "@..." value.
         else if ((isKey && c == QLatin1Char('=')) ||
-                 (i == 0 && isKey && (c == QLatin1Char('[') || c == QLatin1Char(';') || c == QLatin1Char('#'))) ||
+                 (i == 0 && isKey &&
+                  (c == QLatin1Char('[') || c == QLatin1Char(';') || c == QLatin1Char('#') || c == byteOrderMark)) ||
                  (i == 0 && !isKey && c == QLatin1Char('@')))
             out += QLatin1Char('\\') + c;
         else
@@ -119,13 +122,21 @@ LineKind kindOf(QByteArrayView bytes) {
 }
 
 // A "key=value" line, or not: Qt's typed values ("@Variant(...)", "@ByteArray(...)") are not, since this format never
-// writes one unescaped.
+// writes one unescaped, and neither is a line whose key is nothing once decoded (a lone byte order mark).
 bool carriesKey(QByteArrayView bytes) {
     const qsizetype separator = separatorIndex(bytes);
     if (separator <= 0)
         return false;
     const QByteArrayView rawValue = bytes.sliced(separator + 1);
-    return !rawValue.startsWith('@') && !endsInDanglingBackslash(rawValue) && (isAscii(bytes) || bytes.isValidUtf8());
+    if (rawValue.startsWith('@') || endsInDanglingBackslash(rawValue))
+        return false;
+    return isAscii(bytes) || (bytes.isValidUtf8() && !QString::fromUtf8(bytes.first(separator)).isEmpty());
+}
+
+// A value is the middle of its line: a byte order mark at its start is part of it, not a mark of the text's encoding.
+QString decodedValue(QByteArrayView bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(bytes);
 }
 
 QByteArray keyLine(const QString& key, const QString& value) {
@@ -246,7 +257,7 @@ QString SettingsText::keyOf(quint32 line) const {
 
 QString SettingsText::valueOf(quint32 line) const {
     const QByteArrayView text = lineText(line);
-    return unescaped(QString::fromUtf8(text.sliced(separatorIndex(text) + 1)));
+    return unescaped(decodedValue(text.sliced(separatorIndex(text) + 1)));
 }
 
 quint32 SettingsText::hashOf(QByteArrayView keyBytes) const {

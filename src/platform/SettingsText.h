@@ -15,7 +15,8 @@
 // UTF-8) is written back as it was, in its place.
 class SettingsText {
 public:
-    // Far above what the program stores; a larger file is not ours and is not read into memory.
+    // Far above what the program stores; a larger file is not ours and is not read into memory, so a save that
+    // would write one (its header and last line feed included) is not made.
     static constexpr qint64 maximumBytes = 16 * 1024 * 1024;
 
     SettingsText() = default;

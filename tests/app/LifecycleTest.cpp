@@ -1,5 +1,6 @@
 #include "app/ContentView.h"
 #include "app/MenuBarStatusController.h"
+#include "platform/SettingsText.h"
 #include "support/RecordTestAccess.h"
 #include "support/TestPlatform.h"
 
@@ -148,4 +149,35 @@ TEST(Lifecycle, SettingsThatCannotBeSavedAreToldInTheLogAndTheOptionsStatus) {
     ASSERT_TRUE(waitUntil([&] { return record.settingsState().settingsStatus == unsaved; }));
     EXPECT_EQ(notes().size(), 2);
     record.handleDisappear();
+}
+
+// A settings file a few bytes under the size a start reads: the first setting written at appearance would take it
+// past, so the file stays as it was and the log and the options status say why.
+TEST(Lifecycle, SettingsThatWouldMakeTheFileTooLargeToReadAreToldAndTheFileKept) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Tidewright.ini"));
+    QByteArray text = "[General]\ncontrol.theme=Red\n; ";
+    text += QByteArray(SettingsText::maximumBytes - text.size() - 5, 'x') + '\n';
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(text), text.size());
+    }
+    TestPlatform fakes;
+    Platform platform = fakes.platform();
+    platform.defaults = std::make_shared<SettingsDefaultsStore>(path);
+    ContentView record(platform);
+    const auto notes = [&record] { return record.systemLogs().filter(QStringLiteral("RÉGLAGES")); };
+
+    record.handleAppear();
+    ASSERT_TRUE(waitUntil([&] { return !record.systemLogs().filter(QStringLiteral("SYSTEM PRÊT")).isEmpty(); }));
+    ASSERT_EQ(notes().size(), 1);
+    EXPECT_TRUE(notes().first().endsWith(QStringLiteral("RÉGLAGES: modifications non enregistrées (") + path +
+                                         QStringLiteral("), fichier de réglages trop volumineux")));
+    EXPECT_EQ(record.settingsState().settingsStatus,
+              QStringLiteral("Réglages non enregistrés : fichier de réglages trop volumineux"));
+    record.handleDisappear();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == text);
 }

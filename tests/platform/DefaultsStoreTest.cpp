@@ -226,7 +226,7 @@ TEST_F(SettingsFile, WhenTheUnreadableFileCannotBeSetAsideTheStoreSaysChangesAre
     }
     SettingsDefaultsStore store(at);
     store.setValue(QStringLiteral("retro.soundMuted"), true);
-    EXPECT_EQ(store.takeUnsavedFile(), at);
+    EXPECT_EQ(store.takeUnsavedFile(), (UnsavedSettings{at, UnsavedSettings::Reason::inaccessible}));
     EXPECT_EQ(store.takeUnsavedFile(), std::nullopt);
     EXPECT_EQ(store.takeSetAsideCopy(), std::nullopt);
     // Told once, not at every change; the values are still there for the rest of the run.
