@@ -245,12 +245,6 @@ TEST(HeldFiles, EverythingAProcessOrOneOfItsThreadsUsesIsHeld) {
     EXPECT_FALSE(holds(*held, tree.at("files/untouched")));
 }
 
-EntryStatus statusOf(const std::string& path) {
-    EntryStatus status;
-    FileSystemCalls::system().status(AT_FDCWD, path.c_str(), status);
-    return status;
-}
-
 std::string watchLine(const char* kind, dev_t device, ino_t inode) {
     return std::string(kind) + (std::string_view(kind) == "inotify" ? " wd:1" : "") + " ino:" + hex(inode) +
            " sdev:" + kernelDevice(device) + " mflags:0 mask:2 ignored_mask:0\n";
@@ -266,10 +260,10 @@ TEST(HeldFiles, AWatchHoldsAFileFoundOnAMountOfTheFileSystemItNames) {
     tree.folder("files/watched-folder");
     tree.written("files/marked", "x");
     tree.written("files/untouched", "x");
-    const EntryStatus watched = statusOf(tree.at("files/watched"));
-    const EntryStatus watchedFolder = statusOf(tree.at("files/watched-folder"));
-    const EntryStatus marked = statusOf(tree.at("files/marked"));
-    const EntryStatus untouched = statusOf(tree.at("files/untouched"));
+    const EntryStatus watched = FileTree::statusOf(tree.at("files/watched"));
+    const EntryStatus watchedFolder = FileTree::statusOf(tree.at("files/watched-folder"));
+    const EntryStatus marked = FileTree::statusOf(tree.at("files/marked"));
+    const EntryStatus untouched = FileTree::statusOf(tree.at("files/untouched"));
     ASSERT_NE(watched.mountId, 0u) << "the kernel tells no mount id";
     const dev_t fileSystem = watched.device == makedev(0, 999) ? makedev(0, 998) : makedev(0, 999);
     tree.folder("proc");
@@ -372,10 +366,10 @@ TEST(HeldFiles, AWatchOnABtrfsSubvolumeHoldsItsFile) {
     const std::optional<HeldFiles> read = HeldFiles::read();
     ASSERT_TRUE(read);
     for (const std::string& path : held) {
-        const EntryStatus status = statusOf(path);
+        const EntryStatus status = FileTree::statusOf(path);
         EXPECT_TRUE(read->contains(status.device, status.inode, status.mountId)) << path;
     }
-    const EntryStatus untouched = statusOf(untouchedFile);
+    const EntryStatus untouched = FileTree::statusOf(untouchedFile);
     EXPECT_FALSE(read->contains(untouched.device, untouched.inode, untouched.mountId));
 }
 

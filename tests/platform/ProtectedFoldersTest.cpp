@@ -10,14 +10,8 @@
 
 namespace {
 
-EntryStatus statusOf(const std::string& path) {
-    EntryStatus status;
-    FileSystemCalls::system().status(AT_FDCWD, path.c_str(), status);
-    return status;
-}
-
 bool isHomeOrAbove(const std::string& path) {
-    return ProtectedFolders::isHomeOrAbove(statusOf(path));
+    return ProtectedFolders::isHomeOrAbove(FileTree::statusOf(path));
 }
 
 // However $HOME spells the home folder, the folder itself and its real parents are refused, and nothing else; the

@@ -101,3 +101,9 @@ bool FileTree::exists(const std::string& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0;
 }
+
+EntryStatus FileTree::statusOf(const std::string& path) {
+    EntryStatus status;
+    FileSystemCalls::system().status(AT_FDCWD, path.c_str(), status);
+    return status;
+}

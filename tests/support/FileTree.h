@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileSystemCalls.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -41,6 +43,8 @@ public:
     // The allocated bytes of the entry itself (a link is not followed); 0 when there is none.
     static quint64 allocated(const std::string& path);
     static bool exists(const std::string& path);
+    // The program's own status of the entry (a link is not followed); all zero when there is none.
+    static EntryStatus statusOf(const std::string& path);
 
 private:
     explicit FileTree(const std::string& nameInHome);
