@@ -329,7 +329,7 @@ qint64 xmlBytesAtLeast(const void* node) {
     const auto escaped = [](const char* text, quint64 length) {
         qint64 bytes = qint64(length);
         for (const char* c = text; c != text + length; ++c)
-            bytes += *c == '&' ? 4 : *c == '<' ? 3 : 0; // "&amp;", "&lt;"
+            bytes += *c == '&' ? 4 : *c == '<' || *c == '>' ? 3 : 0; // "&amp;", "&lt;", "&gt;"
         return bytes;
     };
     const auto item = plist_t(node);

@@ -36,8 +36,8 @@ bool withinLimits(const QByteArray& data, int limit = maximumNesting);
 // The parsed list (XML or binary); null when the data is empty, too large, too deep or not a property list.
 Node parse(const QByteArray& data);
 
-// The bytes the XML form of a parsed list takes at least: its strings and keys with their ampersands and less-than
-// signs escaped, and its data in base64. libplist builds its XML by growing one buffer, which costs far more than
+// The bytes the XML form of a parsed list takes at least: its strings and keys with their ampersands and angle
+// brackets escaped, and its data in base64. libplist builds its XML by growing one buffer, which costs far more than
 // this walk for a list of many megabytes, so a writer with a size limit asks first.
 qint64 xmlBytesAtLeast(const void* node);
 

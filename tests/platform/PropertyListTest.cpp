@@ -515,12 +515,46 @@ TEST(PropertyListXml, TheBoundCountsEscapedTextAndBase64AndStaysUnderTheXml) {
     plist_array_append_item(list, plist_new_string("x"));
     plist_array_append_item(list, plist_new_bool(1));
     plist_dict_set_item(root.get(), "Arr", list);
-    // "a&amp;b&lt;c>" and its key, "AQIDBA==" and its key, "x" and its key.
+    // "a&amp;b&lt;c&gt;" and its key, "AQIDBA==" and its key, "x" and its key.
     const qint64 bound = PropertyList::xmlBytesAtLeast(root.get());
-    EXPECT_EQ(bound, 13 + 5 + 8 + 4 + 1 + 3);
+    EXPECT_EQ(bound, 16 + 5 + 8 + 4 + 1 + 3);
     char* xml = nullptr;
     uint32_t length = 0;
     plist_to_xml(root.get(), &xml, &length);
     EXPECT_LE(bound, qint64(length));
     std::free(xml);
+}
+
+// libplist 2.2 escapes "&", "<" and ">" in keys and strings alike, and nothing else: the bound counts their text
+// exactly as it is written.
+TEST(PropertyListXml, TheBoundCountsTextAsLibplistEscapesIt) {
+    QByteArray ascii;
+    for (int c = 1; c < 128; ++c)
+        ascii.append(char(c));
+    struct Case {
+        const char* label;
+        QByteArray key;
+        QByteArray text;
+    };
+    const Case cases[] = {
+        {"plain text", "Label", "org.t.plain"}, {"ampersands", "a&b", "&&&"},
+        {"less-than signs", "a<b", "<<<"},      {"greater-than signs", "a>b", QByteArray(1000, '>')},
+        {"every ASCII character", "k", ascii},  {"UTF-8", "clé", "€ é"},
+    };
+    for (const Case& c : cases) {
+        const PropertyList::Node root(plist_new_dict());
+        plist_dict_set_item(root.get(), c.key.constData(), plist_new_string(c.text.constData()));
+        char* xml = nullptr;
+        uint32_t length = 0;
+        plist_to_xml(root.get(), &xml, &length);
+        const QByteArray written(xml, qsizetype(length));
+        std::free(xml);
+        const auto textLength = [&written](const char* open, const char* close) {
+            const qsizetype start = written.indexOf(open) + qsizetype(std::strlen(open));
+            return qint64(written.indexOf(close, start) - start);
+        };
+        EXPECT_EQ(PropertyList::xmlBytesAtLeast(root.get()),
+                  textLength("<key>", "</key>") + textLength("<string>", "</string>"))
+            << c.label;
+    }
 }

@@ -117,7 +117,7 @@ TEST(StartupEdits, ARewriteTheScanCouldNotReadBackFailsAndLeavesTheFileAlone) {
         {"4 MiB of data, 2 references", HostilePlists::sharedDataJob(2, 4 * mebibyte), false},
         {"one 2 MiB string of angle brackets, unshared", HostilePlists::sharedObjectJob(1, text('<', 2 * mebibyte)),
          false},
-        // Escaped four times over, found only once the XML is built.
+        // Escaped four times over, like the less-than signs.
         {"one 2 MiB string of closing brackets, unshared", HostilePlists::sharedObjectJob(1, text('>', 2 * mebibyte)),
          false},
         {"one 2 MiB string of letters, 3 references", HostilePlists::sharedObjectJob(3, text('a', 2 * mebibyte)), true},
