@@ -2,7 +2,6 @@
 
 #include <plist/plist.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -48,6 +47,7 @@ public:
         std::vector<std::pair<quint64, int>> pending{{m_trailer.topObject, 1}};
         qint64 visited = 0;
         quint64 bytes = 0;
+        quint64 entries = 0;
         while (!pending.empty()) {
             const auto [index, depth] = pending.back();
             pending.pop_back();
@@ -60,6 +60,10 @@ public:
                 return false;
             bytes += object->bytes;
             if (bytes > quint64(PropertyList::maximumUnfoldedBytes))
+                return false;
+            entries += object->entries;
+            if (object->entries > quint64(PropertyList::maximumDictionaryEntries) ||
+                entries > quint64(PropertyList::maximumEntries))
                 return false;
             for (const quint64 child : object->children)
                 pending.emplace_back(child, depth + 1);
@@ -88,6 +92,7 @@ private:
     struct Object {
         bool isContainer = false;
         quint64 bytes = 0;             // what a data object or a string holds once built
+        quint64 entries = 0;           // a dictionary's keys
         std::vector<quint64> children; // a dictionary's keys included
     };
 
@@ -132,12 +137,12 @@ private:
         if (isText) {
             if (*count > (end - position) / storedUnit)
                 return std::nullopt;
-            return Object{false, *count * builtUnit, {}};
+            return Object{false, *count * builtUnit, 0, {}};
         }
         const quint64 references = isDictionary ? 2 : 1;
         if (*count > (end - position) / m_trailer.referenceSize / references)
             return std::nullopt;
-        Object container{true, 0, {}};
+        Object container{true, 0, isDictionary ? *count : 0, {}};
         container.children.reserve(*count * references);
         for (quint64 i = 0; i < *count * references; ++i) {
             const quint64 child = bigEndian(m_bytes + position + i * m_trailer.referenceSize, m_trailer.referenceSize);
@@ -157,9 +162,9 @@ bool isXmlSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// Follows XML the way libplist's reader tokenizes it, so the depth measured is the depth it builds: markup where it
-// reads markup, text where it reads text, a tag name ending where its name ends. Wherever the two could part (a NUL,
-// which ends a tag name inside libplist; a quote around a delimiter, which it skips in some places and not in
+// Follows XML the way libplist's reader tokenizes it, so the depth and the entries measured are those it builds: markup
+// where it reads markup, text where it reads text, a tag name ending where its name ends. Wherever the two could part
+// (a NUL, which ends a tag name inside libplist; a quote around a delimiter, which it skips in some places and not in
 // others; an internal DTD subset; text or CDATA between elements), the list is refused: no tool writes that.
 class XmlWalk {
 public:
@@ -168,7 +173,6 @@ public:
     bool withinLimit(int limit) {
         if (m_data.contains('\0'))
             return false;
-        int depth = 0;
         for (;;) {
             skipSpace();
             if (m_at >= m_data.size())
@@ -176,7 +180,7 @@ public:
             if (m_data.at(m_at) != '<')
                 return false;
             ++m_at;
-            if (!markup(depth, limit))
+            if (!markup(limit))
                 return false;
         }
     }
@@ -187,7 +191,7 @@ private:
         bool empty = false;
     };
 
-    bool markup(int& depth, int limit) {
+    bool markup(int limit) {
         if (startsHere("?"))
             return skipPast("?>", true);
         if (startsHere("!--")) {
@@ -204,15 +208,28 @@ private:
         if (!tag)
             return false;
         if (tag->name == "dict" || tag->name == "array") {
-            if (depth + 1 > limit)
+            if (qsizetype(m_open.size()) + 1 > limit)
                 return false;
-            depth += tag->empty ? 0 : 1;
+            if (!tag->empty)
+                m_open.push_back(0);
         } else if (tag->name == "/dict" || tag->name == "/array") {
-            depth = std::max(depth - 1, 0);
-        } else if (!tag->empty && isTextElement(tag->name)) {
-            return skipText(tag->name);
+            if (!m_open.empty())
+                m_open.pop_back();
+        } else {
+            if (tag->name == "key" && !countEntry())
+                return false;
+            if (!tag->empty && isTextElement(tag->name))
+                return skipText(tag->name);
         }
         return true;
+    }
+
+    // libplist files a key's entry in the innermost open container. A key in an array only becomes a string there,
+    // and a second key in a row the value of the first, but both count all the same: no writer puts them there.
+    bool countEntry() {
+        if (!m_open.empty() && ++m_open.back() > PropertyList::maximumDictionaryEntries)
+            return false;
+        return ++m_entries <= PropertyList::maximumEntries;
     }
 
     static bool isTextElement(const QByteArray& name) {
@@ -309,6 +326,8 @@ private:
     const QByteArray& m_data;
     qsizetype m_at = 0;
     qint64 m_referenceMoves = 0;
+    std::vector<qint64> m_open; // the keys in each open array or dictionary, the innermost last
+    qint64 m_entries = 0;
 };
 
 } // namespace
@@ -329,7 +348,7 @@ qint64 xmlBytesAtLeast(const void* node) {
     const auto escaped = [](const char* text, quint64 length) {
         qint64 bytes = qint64(length);
         for (const char* c = text; c != text + length; ++c)
-            bytes += *c == '&' ? 4 : *c == '<' ? 3 : 0; // "&amp;", "&lt;"
+            bytes += *c == '&' ? 4 : *c == '<' || *c == '>' ? 3 : 0; // "&amp;", "&lt;", "&gt;"
         return bytes;
     };
     const auto item = plist_t(node);

@@ -2,6 +2,7 @@
 
 #include "apps/BundleIdentifier.h"
 #include "apps/ResidualScanner.h"
+#include "platform/PropertyList.h"
 #include "platform/StoragePaths.h"
 #include "support/HostilePlists.h"
 #include "support/TestFiles.h"
@@ -114,7 +115,7 @@ TEST(BundleIdentifierReader, ReadsXmlAndBinaryAndRejectsTheRest) {
     EXPECT_EQ(readBundleIdentifier(root.path() + QStringLiteral("/Missing.app")), std::nullopt);
 }
 
-TEST(BundleIdentifierReader, DeepOrOverSharedListsLinksAndPipesReadAsUnreadable) {
+TEST(BundleIdentifierReader, DeepOverSharedOrOverfullListsLinksAndPipesReadAsUnreadable) {
     QTemporaryDir root;
     // An identifier next to one megabyte of data that the list refers to 40 times.
     const QString shared = AppTree::makeBundle(root.path(), "Shared", 1);
@@ -128,6 +129,12 @@ TEST(BundleIdentifierReader, DeepOrOverSharedListsLinksAndPipesReadAsUnreadable)
     AppTree::writeText(deepBinary + QStringLiteral("/Contents/Info.plist"), HostilePlists::nestedBinary(200000));
     const QString deepXml = AppTree::makeBundle(root.path(), "DeepXml", 1);
     AppTree::writeText(deepXml + QStringLiteral("/Contents/Info.plist"), HostilePlists::nestedXml(200000));
+    // An identifier among more keys than any Info.plist holds, chosen so that libplist compares each with the others.
+    const QString keyed = AppTree::makeBundle(root.path(), "Keyed", 1);
+    QByteArray keys = HostilePlists::manyKeysJob(
+        HostilePlists::Format::xml, HostilePlists::collidingKeys(int(PropertyList::maximumDictionaryEntries)));
+    AppTree::writeText(keyed + QStringLiteral("/Contents/Info.plist"),
+                       keys.replace("<key>Label</key>", "<key>CFBundleIdentifier</key>"));
     const QString target = AppTree::makeBundle(root.path(), "Target", 1, QStringLiteral("com.example.target"));
     const QString linked = AppTree::makeBundle(root.path(), "Linked", 1);
     ASSERT_TRUE(
@@ -135,7 +142,7 @@ TEST(BundleIdentifierReader, DeepOrOverSharedListsLinksAndPipesReadAsUnreadable)
     const QString piped = AppTree::makeBundle(root.path(), "Piped", 1);
     ASSERT_EQ(::mkfifo(QFile::encodeName(piped + QStringLiteral("/Contents/Info.plist")).constData(), 0600), 0);
 
-    for (const QString& bundle : {deepBinary, deepXml, shared, linked, piped})
+    for (const QString& bundle : {deepBinary, deepXml, keyed, shared, linked, piped})
         EXPECT_EQ(readBundleIdentifier(bundle), std::nullopt) << bundle.toStdString();
     EXPECT_EQ(readBundleIdentifier(target), QStringLiteral("com.example.target"));
 }

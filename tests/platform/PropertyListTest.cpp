@@ -506,6 +506,64 @@ TEST(PropertyListLimits, TheByteBoundCountsEveryReferenceToAnObject) {
     }
 }
 
+// libplist 2.2 files each key of a dictionary by comparing it with the keys before it that share its bucket, so keys
+// chosen to share one make a list cost its entries squared. Every entry counts, in the dictionary that holds it and in
+// all, as libplist would insert it: a repeated key each time, a shared binary dictionary once per reference.
+TEST(PropertyListLimits, DictionaryEntriesAreBoundedInEachDictionaryAndInAll) {
+    const int perDictionary = int(PropertyList::maximumDictionaryEntries);
+    const int inAll = int(PropertyList::maximumEntries);
+    const auto numbered = [](int count) {
+        QList<QByteArray> keys;
+        for (int i = 0; i < count; ++i)
+            keys.append("k" + QByteArray::number(i));
+        return keys;
+    };
+    // The job's own dictionary holds its label, then these keys. Half the keys repeat the last of the first half.
+    const QList<QByteArray> full = collidingKeys(perDictionary - 1);
+    const QList<QByteArray> overfull = collidingKeys(perDictionary);
+    QList<QByteArray> repeated = collidingKeys(perDictionary / 2);
+    repeated += QList<QByteArray>(perDictionary - repeated.size(), repeated.last());
+    // Tables of 1000 keys, and what the job's own dictionary holds besides (its label, the padding, "Tables") to reach
+    // the bound exactly.
+    const QList<QByteArray> table = numbered(1000);
+    const int tables = (inAll - 2) / int(table.size());
+    const int padding = inAll - 2 - tables * int(table.size());
+    ASSERT_LT(padding + 2, perDictionary);
+    const QList<QByteArray> nested = collidingKeys(perDictionary - 2);
+
+    struct Case {
+        const char* label;
+        QList<QByteArray> keys;
+        int tables = 0;
+        QList<QByteArray> tableKeys;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"one dictionary at the bound", full, 0, {}, true},
+        {"one entry more in it", overfull, 0, {}, false},
+        {"a key repeated up to one entry more", repeated, 0, {}, false},
+        {"a full dictionary inside a full one", nested, 1, collidingKeys(perDictionary), true},
+        {"an overfull dictionary inside a full one", nested, 1, collidingKeys(perDictionary + 1), false},
+        {"the entries of all dictionaries at the bound", numbered(padding), tables, table, true},
+        {"one entry more in all", numbered(padding + 1), tables, table, false},
+    };
+    for (const HostilePlists::Format format : {HostilePlists::Format::xml, HostilePlists::Format::binary}) {
+        const char* spelling = format == HostilePlists::Format::xml ? "XML: " : "binary: ";
+        for (const Case& c : cases) {
+            const QByteArray data = manyKeysJob(format, c.keys, c.tables, c.tableKeys);
+            EXPECT_EQ(PropertyList::withinLimits(data), c.accepted) << spelling << c.label;
+            EXPECT_EQ(PropertyList::parse(data) != nullptr, c.accepted) << spelling << c.label;
+        }
+    }
+
+    // XML keys count in the dictionary libplist files them in: an empty one opens nothing.
+    const QByteArray job = manyKeysJob(HostilePlists::Format::xml, full);
+    QByteArray withEmpty = job;
+    withEmpty.replace("<dict>", "<dict><key>Empty</key><dict/>");
+    EXPECT_TRUE(PropertyList::withinLimits(job));
+    EXPECT_FALSE(PropertyList::withinLimits(withEmpty));
+}
+
 // What a size-limited writer asks before libplist builds the XML: never more than the XML it builds.
 TEST(PropertyListXml, TheBoundCountsEscapedTextAndBase64AndStaysUnderTheXml) {
     const PropertyList::Node root(plist_new_dict());
@@ -515,12 +573,46 @@ TEST(PropertyListXml, TheBoundCountsEscapedTextAndBase64AndStaysUnderTheXml) {
     plist_array_append_item(list, plist_new_string("x"));
     plist_array_append_item(list, plist_new_bool(1));
     plist_dict_set_item(root.get(), "Arr", list);
-    // "a&amp;b&lt;c>" and its key, "AQIDBA==" and its key, "x" and its key.
+    // "a&amp;b&lt;c&gt;" and its key, "AQIDBA==" and its key, "x" and its key.
     const qint64 bound = PropertyList::xmlBytesAtLeast(root.get());
-    EXPECT_EQ(bound, 13 + 5 + 8 + 4 + 1 + 3);
+    EXPECT_EQ(bound, 16 + 5 + 8 + 4 + 1 + 3);
     char* xml = nullptr;
     uint32_t length = 0;
     plist_to_xml(root.get(), &xml, &length);
     EXPECT_LE(bound, qint64(length));
     std::free(xml);
+}
+
+// libplist 2.2 escapes "&", "<" and ">" in keys and strings alike, and nothing else: the bound counts their text
+// exactly as it is written.
+TEST(PropertyListXml, TheBoundCountsTextAsLibplistEscapesIt) {
+    QByteArray ascii;
+    for (int c = 1; c < 128; ++c)
+        ascii.append(char(c));
+    struct Case {
+        const char* label;
+        QByteArray key;
+        QByteArray text;
+    };
+    const Case cases[] = {
+        {"plain text", "Label", "org.t.plain"}, {"ampersands", "a&b", "&&&"},
+        {"less-than signs", "a<b", "<<<"},      {"greater-than signs", "a>b", QByteArray(1000, '>')},
+        {"every ASCII character", "k", ascii},  {"UTF-8", "clé", "€ é"},
+    };
+    for (const Case& c : cases) {
+        const PropertyList::Node root(plist_new_dict());
+        plist_dict_set_item(root.get(), c.key.constData(), plist_new_string(c.text.constData()));
+        char* xml = nullptr;
+        uint32_t length = 0;
+        plist_to_xml(root.get(), &xml, &length);
+        const QByteArray written(xml, qsizetype(length));
+        std::free(xml);
+        const auto textLength = [&written](const char* open, const char* close) {
+            const qsizetype start = written.indexOf(open) + qsizetype(std::strlen(open));
+            return qint64(written.indexOf(close, start) - start);
+        };
+        EXPECT_EQ(PropertyList::xmlBytesAtLeast(root.get()),
+                  textLength("<key>", "</key>") + textLength("<string>", "</string>"))
+            << c.label;
+    }
 }

@@ -1,6 +1,7 @@
 #include "apps/StartupEdits.h"
 #include "apps/LaunchdPlist.h"
 #include "apps/StartupScanner.h"
+#include "platform/PropertyList.h"
 #include "startup/LaunchdTree.h"
 #include "support/HostilePlists.h"
 
@@ -117,7 +118,7 @@ TEST(StartupEdits, ARewriteTheScanCouldNotReadBackFailsAndLeavesTheFileAlone) {
         {"4 MiB of data, 2 references", HostilePlists::sharedDataJob(2, 4 * mebibyte), false},
         {"one 2 MiB string of angle brackets, unshared", HostilePlists::sharedObjectJob(1, text('<', 2 * mebibyte)),
          false},
-        // Escaped four times over, found only once the XML is built.
+        // Escaped four times over, like the less-than signs.
         {"one 2 MiB string of closing brackets, unshared", HostilePlists::sharedObjectJob(1, text('>', 2 * mebibyte)),
          false},
         {"one 2 MiB string of letters, 3 references", HostilePlists::sharedObjectJob(3, text('a', 2 * mebibyte)), true},
@@ -145,6 +146,48 @@ TEST(StartupEdits, ARewriteTheScanCouldNotReadBackFailsAndLeavesTheFileAlone) {
         EXPECT_EQ(error->domain, QStringLiteral("StartupScanner")) << c.label;
         EXPECT_EQ(error->code, 2) << c.label;
         EXPECT_EQ(error->description.toStdString(), "Plist trop volumineux une fois réécrit") << c.label;
+    }
+}
+
+// A rewrite reads the list as the scan does: one holding more keys than the scan reads is refused before libplist
+// builds it (keys chosen so that libplist compares each with all the others: a few megabytes of them take minutes),
+// and a full one is not written, "Disabled" being one entry more than the scan would read back.
+TEST(StartupEdits, AListOfTooManyKeysIsRefusedBeforeItIsBuilt) {
+    const int bound = int(PropertyList::maximumDictionaryEntries);
+    struct Case {
+        const char* label;
+        int keys; // besides the label
+        int code; // 0 when written
+    };
+    const Case cases[] = {
+        {"one entry under the bound", bound - 2, 0},
+        {"at the bound", bound - 1, 2},
+        {"past the bound", bound, 1},
+    };
+    for (const HostilePlists::Format format : {HostilePlists::Format::xml, HostilePlists::Format::binary}) {
+        for (const Case& c : cases) {
+            const std::string label =
+                (format == HostilePlists::Format::xml ? "XML, " : "binary, ") + std::string(c.label);
+            LaunchdTree tree;
+            const QByteArray plist = HostilePlists::manyKeysJob(format, HostilePlists::collidingKeys(c.keys));
+            const QString path = tree.write(tree.userAgents, QStringLiteral("keys.plist"), plist);
+            const auto error = StartupEdits::setDisabled(tree.layout, true, path);
+            const QList<StartupItem> items = StartupScanner::scan(tree.layout);
+            ASSERT_EQ(items.size(), 1) << label;
+            if (c.code == 0) {
+                EXPECT_FALSE(error) << label;
+                EXPECT_EQ(items[0].label, QStringLiteral("org.t.keys")) << label;
+                EXPECT_FALSE(items[0].enabled) << label;
+                continue;
+            }
+            EXPECT_TRUE(readFile(path) == plist) << label;
+            ASSERT_TRUE(error) << label;
+            EXPECT_EQ(error->code, c.code) << label;
+            EXPECT_EQ(error->description, c.code == StartupEdits::unreadablePlist
+                                              ? QStringLiteral("Impossible de lire le plist")
+                                              : QStringLiteral("Plist trop volumineux une fois réécrit"))
+                << label;
+        }
     }
 }
 

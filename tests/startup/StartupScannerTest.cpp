@@ -2,6 +2,7 @@
 #include "apps/LaunchdPlist.h"
 #include "apps/StartupEdits.h"
 #include "apps/StartupFiles.h"
+#include "platform/PropertyList.h"
 #include "startup/LaunchdTree.h"
 #include "startup/LibplistLookups.h"
 #include "support/HostilePlists.h"
@@ -132,26 +133,35 @@ TEST(StartupScan, ListsTheNonAppleJobsOfTheThreeFoldersEnabledFirstThenByName) {
     EXPECT_NE(items[0].id, StartupScanner::scan(tree.layout)[0].id);
 }
 
-// A list refused for what it would build (a nesting too deep, or one megabyte of data copied once per reference)
-// reads as an unreadable one and is never rewritten.
-TEST(StartupScan, DeeplyNestedOverSharedAndPipedPlistsReadAsUnreadable) {
+// A list refused for what it would build (a nesting too deep, one megabyte of data copied once per reference, or
+// more keys in one dictionary than any job holds, chosen so that libplist compares each with all the others) reads
+// as an unreadable one and is never rewritten.
+TEST(StartupScan, DeeplyNestedOverSharedOverfullAndPipedPlistsReadAsUnreadable) {
     LaunchdTree tree;
     tree.write(tree.userAgents, QStringLiteral("deep-binary.plist"), HostilePlists::nestedBinary(200000));
     tree.write(tree.userAgents, QStringLiteral("shared.plist"), HostilePlists::sharedDataJob(40, 1024 * 1024));
     tree.write(tree.userAgents, QStringLiteral("deep-xml.plist"), HostilePlists::nestedXmlJob(200000));
     tree.write(tree.userAgents, QStringLiteral("shallow.plist"), HostilePlists::nestedXmlJob(8));
+    const QList<QByteArray> keys = HostilePlists::collidingKeys(int(PropertyList::maximumDictionaryEntries));
+    tree.write(tree.userAgents, QStringLiteral("keys-xml.plist"),
+               HostilePlists::manyKeysJob(HostilePlists::Format::xml, keys));
+    tree.write(tree.userAgents, QStringLiteral("keys-binary.plist"),
+               HostilePlists::manyKeysJob(HostilePlists::Format::binary, keys));
     ASSERT_EQ(::mkfifo(QFile::encodeName(tree.userAgents + QStringLiteral("/pipe.plist")).constData(), 0600), 0);
     const QList<Row> expected = {
         {QStringLiteral("Deep"), user, QStringLiteral("shallow.plist"), QStringLiteral("org.t.deep"), none, true},
         {QStringLiteral("Deep-binary"), user, QStringLiteral("deep-binary.plist"), QStringLiteral("deep-binary"), none,
          true},
         {QStringLiteral("Deep-xml"), user, QStringLiteral("deep-xml.plist"), QStringLiteral("deep-xml"), none, true},
+        {QStringLiteral("Keys-binary"), user, QStringLiteral("keys-binary.plist"), QStringLiteral("keys-binary"), none,
+         true},
+        {QStringLiteral("Keys-xml"), user, QStringLiteral("keys-xml.plist"), QStringLiteral("keys-xml"), none, true},
         {QStringLiteral("Pipe"), user, QStringLiteral("pipe.plist"), QStringLiteral("pipe"), none, true},
         {QStringLiteral("Shared"), user, QStringLiteral("shared.plist"), QStringLiteral("shared"), none, true},
     };
     EXPECT_EQ(rows(StartupScanner::scan(tree.layout)), expected);
 
-    for (const char* name : {"/deep-xml.plist", "/shared.plist"}) {
+    for (const char* name : {"/deep-xml.plist", "/shared.plist", "/keys-xml.plist", "/keys-binary.plist"}) {
         const QString path = tree.userAgents + QLatin1String(name);
         const QByteArray before = readFile(path);
         const auto error = StartupEdits::setDisabled(tree.layout, true, path);

@@ -35,4 +35,17 @@ QByteArray nestedXml(int depth);
 // A dictionary whose "Deep" value holds `depth` nested arrays, so the top level still reads as a launchd job.
 QByteArray nestedXmlJob(int depth);
 
+enum class Format { xml, binary };
+
+// `count` distinct keys, `prefix` then six letters and digits, that libplist 2.2 files under one bucket of a
+// dictionary's hash table (the low 12 bits of their djb2 hash): each one inserted is compared with all before it.
+QList<QByteArray> collidingKeys(int count, const QByteArray& prefix = {});
+
+// A launchd job (Label org.t.keys) whose dictionary also holds each of `keys` in order, repeats included, set to true;
+// and, when `tables` is not zero, a "Tables" array of that many dictionaries each holding `tableKeys` the same way,
+// written out one by one in XML, one dictionary referred to `tables` times in binary. The job's own dictionary thus
+// holds 1 + keys.size() entries, one more with tables. Keys are written as they are: letters and digits only.
+QByteArray manyKeysJob(Format format, const QList<QByteArray>& keys, int tables = 0,
+                       const QList<QByteArray>& tableKeys = {});
+
 } // namespace HostilePlists
