@@ -1,20 +1,33 @@
 // Times the chat's key scrub over replies of one mebibyte against a plain case-insensitive QString::replace of the
-// key over the same text, in the same run. Each shape prints both medians and the ratio scrub/replace.
+// key over the same text, in the same run, both for a reply (withoutKey) and for a failure text (displayableError,
+// which scrubs again once the text is one line). Each shape prints the medians, the ratios scrub/replace and the
+// peak memory of one scrub, measured in a child process of its own (the rise of its resident set over its start).
 //
 //   key_scrub_bench [RUNS]      (default: 5)
 //
 // The shapes: copies nested in halves of themselves, random text in several scripts, text full of near misses (the
-// key but its last character, its characters split by invisible ones), and Hangul, whose syllables all decompose.
+// key but its last character, its characters split by invisible ones), the key's first character again and again
+// (every character may still start a copy), Hangul, whose syllables all decompose, and
+// characters whose compatibility forms are long: U+FDFA and U+FDFB (18 and 8 characters), the squared words of the
+// U+3300 block, the parenthesized numbers from U+2474 and the Latin ligatures.
 #include "BenchSupport.h"
 #include "console/OpenAIResponses.h"
 
+#include <QFile>
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <random>
 #include <vector>
 
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using BenchSupport::median;
-using BenchSupport::timed;
+using BenchSupport::timedRounds;
 
 namespace {
 
@@ -23,6 +36,14 @@ constexpr qsizetype size = 1024 * 1024;
 
 QString filled(const QString& piece) {
     return piece.repeated(size / piece.size() + 1).left(size);
+}
+
+// Code points first to last, again and again.
+QString cycled(char32_t first, char32_t last) {
+    QString piece;
+    for (char32_t c = first; c <= last; ++c)
+        piece += QString::fromUcs4(&c, 1);
+    return filled(piece);
 }
 
 QString nested() {
@@ -43,17 +64,54 @@ QString randomText() {
     return text;
 }
 
-QString hangul() {
-    QString text;
-    text.reserve(size);
-    for (char16_t syllable = 0xAC00; text.size() < size; syllable = syllable == 0xD7A3 ? 0xAC00 : syllable + 1)
-        text += QChar(syllable);
-    return text;
+qint64 statusKilobytes(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+// The rise of the peak resident set of a child that runs `work`, in MiB, over the child's start.
+double peakMegabytes(const std::function<void()>& work) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        ::malloc_trim(0); // what the parent freed is not there to be reused unseen
+        const qint64 start = statusKilobytes("VmRSS:");
+        {
+            QFile reset(QStringLiteral("/proc/self/clear_refs"));
+            if (reset.open(QIODevice::WriteOnly))
+                reset.write("5");
+        }
+        work();
+        const double megabytes = double(statusKilobytes("VmHWM:") - start) / 1024;
+        [[maybe_unused]] const auto written = ::write(pipeEnds[1], &megabytes, sizeof megabytes);
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    double megabytes = -1;
+    if (child < 0 || ::read(pipeEnds[0], &megabytes, sizeof megabytes) != sizeof megabytes)
+        megabytes = -1;
+    ::close(pipeEnds[0]);
+    int status = 0;
+    if (child > 0)
+        ::waitpid(child, &status, 0);
+    return megabytes;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // As in the program, where a reply is scrubbed once: large blocks are mapped and given back when freed, so the
+    // peaks of one contender do not hide in what an earlier one freed.
+    ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     QString invisible;
     for (const QChar c : key.chopped(1))
@@ -64,22 +122,31 @@ int main(int argc, char** argv) {
     } shapes[] = {
         {"nested copies", nested()},
         {"random text", randomText()},
-        {"near misses", filled(key.chopped(1) + QStringLiteral(" "))},
+        {"near misses (ASCII)", filled(key.chopped(1) + QStringLiteral(" "))},
         {"near misses split by fillers", filled(invisible + QStringLiteral(" "))},
-        {"Hangul", hangul()},
+        {"the key's first character", filled(key.left(1))},
+        {"Hangul", cycled(0xAC00, 0xD7A3)},
+        {"U+FDFA", filled(QStringLiteral("\uFDFA"))},
+        {"U+FDFB", filled(QStringLiteral("\uFDFB"))},
+        {"squared words U+3300", cycled(0x3300, 0x3357)},
+        {"parenthesized U+2474", cycled(0x2474, 0x2487)},
+        {"ligatures U+FB00", cycled(0xFB00, 0xFB06)},
     };
-    std::printf("key of %lld characters, texts of %lld characters\n", static_cast<long long>(key.size()),
-                static_cast<long long>(size));
+    std::printf("key of %lld characters, texts of %lld characters; times in s, peaks in MiB\n",
+                static_cast<long long>(key.size()), static_cast<long long>(size));
     for (const auto& shape : shapes) {
-        std::vector<double> ours;
-        std::vector<double> baseline;
         qsizetype left = 0;
-        for (int round = 0; round < runs; ++round) {
-            ours.push_back(timed([&] { left = OpenAIResponses::withoutKey(shape.text, key).size(); }));
-            baseline.push_back(timed([&] { QString(shape.text).replace(key, QString(), Qt::CaseInsensitive); }));
-        }
-        std::printf("%-30s scrub %.4f s, replace %.4f s, ratio %.1f (%lld characters left)\n", shape.name, median(ours),
-                    median(baseline), median(ours) / median(baseline), static_cast<long long>(left));
+        const auto scrub = [&] { left = OpenAIResponses::withoutKey(shape.text, key).size(); };
+        const auto error = [&] { (void)OpenAIResponses::displayableError(shape.text, key); };
+        const auto replace = [&] { QString(shape.text).replace(key, QString(), Qt::CaseInsensitive); };
+        const std::vector<std::vector<double>> seconds = timedRounds({scrub, error, replace}, runs);
+        const double ours = median(seconds[0]);
+        const double failure = median(seconds[1]);
+        const double baseline = median(seconds[2]);
+        std::printf("%-29s scrub %.4f (peak %5.1f), error %.4f (peak %5.1f), replace %.4f, ratios %.0f and %.0f "
+                    "(%lld left)\n",
+                    shape.name, ours, peakMegabytes(scrub), failure, peakMegabytes(error), baseline, ours / baseline,
+                    failure / baseline, static_cast<long long>(left));
     }
     return 0;
 }

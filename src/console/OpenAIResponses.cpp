@@ -3,9 +3,12 @@
 #include <QList>
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
+#include <limits>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -116,116 +119,188 @@ bool isUnseen(char32_t c) {
     }
 }
 
-// Removes every copy of the key in one pass over the text. The visible characters read so far that are not part of a
-// copy wait on a stack, each with how much of the key the stack ends with once it was read (the state of a
-// Knuth-Morris-Pratt matcher); when the stack ends with the whole key, that copy comes off, so the characters before
-// it meet the ones after it as they would in the text without the copy, and a copy nested in halves of another
-// leaves no key behind. Each removal undoes the key's length of pushes, which keeps the matcher's fallbacks linear.
+// Removes every copy of the key in one pass over the text. The code points read so far whose visible characters are
+// not part of a copy wait on a stack, each with how much of the key the stack ends with once it was read (the state
+// of a Knuth-Morris-Pratt matcher); when the stack ends with the whole key, that copy comes off, so the characters
+// before it meet the ones after it as they would in the text without the copy, and a copy nested in halves of another
+// leaves no key behind. Each removal undoes the key's length of characters, which keeps the matcher's fallbacks
+// linear. A code point stays on the stack only with all the characters of its form, so the state after its last one
+// is all that a later match needs from it.
 class KeyScrub {
 public:
     explicit KeyScrub(const QString& key) {
         for (const char32_t c : key.normalized(QString::NormalizationForm_KC).toUcs4())
             if (!isUnseen(c)) // a copy is found without what does not show, so the key is too
-                m_key.append(QChar::toCaseFolded(c));
+                m_key.push_back(QChar::toCaseFolded(c));
         m_fallback.resize(m_key.size());
-        for (qsizetype i = 1, matched = 0; i < m_key.size(); ++i) {
+        for (size_t i = 1, matched = 0; i < m_key.size(); ++i) {
             while (matched > 0 && m_key[i] != m_key[matched])
                 matched = m_fallback[matched - 1];
             if (m_key[i] == m_key[matched])
                 ++matched;
-            m_fallback[i] = matched;
+            m_fallback[i] = uint32_t(matched);
         }
     }
 
     QString apply(const QString& text) {
-        if (m_key.isEmpty())
+        if (m_key.empty())
             return text;
-        m_cuts.assign(text.size() + 1, 0);
-        m_stack.clear();
+        // Positions and states are 32-bit; a text past that (gigabytes, far beyond any reply) is not shown at all.
+        if (size_t(text.size()) >= std::numeric_limits<uint32_t>::max() ||
+            m_key.size() >= std::numeric_limits<uint32_t>::max())
+            return QString();
+        m_text = QStringView(text);
+        m_kept.clear();
+        // Room for every code point, touched only as far as the stack grows: a stack that grows by copies costs more
+        // than the scrub.
+        m_kept.reserve(m_text.size());
+        m_cuts.clear();
         m_afterCopy = false;
-        for (qsizetype at = 0; at < text.size();) {
-            const bool pair = text.at(at).isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate();
-            const char32_t c = pair ? QChar::surrogateToUcs4(text.at(at), text.at(at + 1)) : text.at(at).unicode();
-            const qsizetype length = pair ? 2 : 1;
-            if (QChar::decompositionTag(c) == QChar::NoDecomposition) {
-                read({&c, 1}, at, at + length);
-            } else {
-                // Compatibility form one code point at a time: folding the text as a whole would compose a letter
-                // of the key with a mark put after it into another letter and hide the key.
-                const std::u32string folded =
-                    QString::fromUcs4(&c, 1).normalized(QString::NormalizationForm_KC).toStdU32String();
-                read(folded, at, at + length);
-            }
+        for (uint32_t at = 0; at < m_text.size();) {
+            const uint32_t length = codePointLength(at);
+            read(codePointAt(at, length), at, at + length);
             at += length;
         }
         return uncut(text);
     }
 
 private:
-    // One visible character of the text: the code point it came from, and how much of the key the stack ends with.
-    struct Read {
-        qsizetype from;
-        qsizetype to;
-        qsizetype matched;
+    // The form of one code point that copies are looked for in: its compatibility form, taken one code point at a
+    // time, without what does not show, case folded. Valid until the next look-up.
+    struct Fold {
+        std::span<const char32_t> units;
+        bool startsWithMark = false;
     };
 
-    void read(std::span<const char32_t> folded, qsizetype from, qsizetype to) {
+    // A form kept for the rest of the scrub, in m_foldUnits.
+    struct StoredFold {
+        uint32_t first = 0;
+        uint32_t size = 0;
+        bool startsWithMark = false;
+    };
+
+    // A code point on the stack, where it starts in the text and how much of the key the stack ends with after it.
+    struct Kept {
+        uint32_t from;
+        uint32_t matched;
+    };
+
+    uint32_t codePointLength(uint32_t at) const {
+        return m_text[at].isHighSurrogate() && at + 1 < m_text.size() && m_text[at + 1].isLowSurrogate() ? 2 : 1;
+    }
+
+    char32_t codePointAt(uint32_t at, uint32_t length) const {
+        return length == 2 ? QChar::surrogateToUcs4(m_text[at], m_text[at + 1]) : m_text[at].unicode();
+    }
+
+    // Most code points are their own form; the others are normalized once per scrub, as a text that repeats one
+    // with a long form (U+FDFA is 18 characters) would otherwise pay for a normalization per character.
+    Fold foldOf(char32_t c) {
+        if (QChar::decompositionTag(c) == QChar::NoDecomposition) {
+            m_ownForm = QChar::toCaseFolded(c);
+            return {isUnseen(c) ? std::span<const char32_t>() : std::span(&m_ownForm, 1), isMark(c)};
+        }
+        const auto [found, added] = m_folds.try_emplace(c);
+        StoredFold& stored = found->second;
+        if (added) {
+            // Compatibility form one code point at a time: folding the text as a whole would compose a letter of
+            // the key with a mark put after it into another letter and hide the key.
+            const QList<uint> folded = QString::fromUcs4(&c, 1).normalized(QString::NormalizationForm_KC).toUcs4();
+            stored.first = uint32_t(m_foldUnits.size());
+            stored.startsWithMark = !folded.isEmpty() && isMark(folded.front());
+            for (const char32_t unit : folded)
+                if (!isUnseen(unit))
+                    m_foldUnits.push_back(QChar::toCaseFolded(unit));
+            stored.size = uint32_t(m_foldUnits.size()) - stored.first;
+        }
+        return {std::span(m_foldUnits).subspan(stored.first, stored.size), stored.startsWithMark};
+    }
+
+    void read(char32_t c, uint32_t from, uint32_t to) {
+        const Fold fold = foldOf(c);
         // Marks after the last character go with the copy, or they would land on what precedes it.
-        if (std::exchange(m_afterCopy, false) && !folded.empty() && isMark(folded.front())) {
+        if (std::exchange(m_afterCopy, false) && fold.startsWithMark) {
             cut(from, to);
             m_afterCopy = true;
             return;
         }
-        for (const char32_t unit : folded) {
-            if (isUnseen(unit))
-                continue;
-            const char32_t c = QChar::toCaseFolded(unit);
-            m_stack.push_back({from, to, advance(m_stack.empty() ? 0 : m_stack.back().matched, c)});
-            if (m_stack.back().matched == m_key.size()) {
-                removeCopy();
-                return; // the rest of a code point the copy ends in goes with it
+        if (fold.units.empty())
+            return;
+        uint32_t matched = m_kept.empty() ? 0 : m_kept.back().matched;
+        for (size_t i = 0; i < fold.units.size(); ++i) {
+            matched = advance(matched, fold.units[i]);
+            if (matched == m_key.size()) {
+                // The rest of a code point the copy ends in goes with it.
+                removeCopy(uint32_t(m_key.size() - std::min(m_key.size(), i + 1)), from, to);
+                return;
             }
         }
+        // A copy is matched from its first character on, so a code point after which the stack ends with none of
+        // the key never comes off, nor does anything under it: only the state it leaves matters, which is that of
+        // an empty stack.
+        if (matched == 0)
+            m_kept.clear();
+        else
+            m_kept.push_back({from, matched});
     }
 
-    qsizetype advance(qsizetype matched, char32_t c) const {
+    uint32_t advance(uint32_t matched, char32_t c) const {
         while (matched > 0 && m_key[matched] != c)
             matched = m_fallback[matched - 1];
         return m_key[matched] == c ? matched + 1 : 0;
     }
 
-    void removeCopy() {
-        const qsizetype to = m_stack.back().to;
-        const qsizetype from = m_stack[m_stack.size() - m_key.size()].from;
-        m_stack.resize(m_stack.size() - m_key.size());
-        // A copy that starts inside the fold of one code point takes that whole code point.
-        while (!m_stack.empty() && m_stack.back().to > from)
-            m_stack.pop_back();
+    // Takes the copy that ends in the code point at [from, to) with `before` of its characters in code points on the
+    // stack. A copy that starts inside the form of one code point takes that whole code point.
+    void removeCopy(uint32_t before, uint32_t from, uint32_t to) {
+        // The matcher never counts more characters than the stack holds; the check only keeps the loop in bounds.
+        while (before > 0 && !m_kept.empty()) {
+            from = m_kept.back().from;
+            const uint32_t units = uint32_t(foldOf(codePointAt(from, codePointLength(from))).units.size());
+            m_kept.pop_back();
+            before -= std::min(before, units);
+        }
         cut(from, to);
         m_afterCopy = true;
     }
 
-    void cut(qsizetype from, qsizetype to) {
-        ++m_cuts[from];
-        --m_cuts[to];
+    // The removed spans, sorted and apart: a new span takes in those it covers and joins one it touches.
+    void cut(uint32_t from, uint32_t to) {
+        while (!m_cuts.empty() && m_cuts.back().first >= from) {
+            to = std::max(to, m_cuts.back().second);
+            m_cuts.pop_back();
+        }
+        if (!m_cuts.empty() && m_cuts.back().second >= from)
+            m_cuts.back().second = std::max(m_cuts.back().second, to);
+        else
+            m_cuts.push_back({from, to});
     }
 
     QString uncut(const QString& text) const {
+        if (m_cuts.empty())
+            return text;
+        qsizetype removed = 0;
+        for (const auto& [from, to] : m_cuts)
+            removed += to - from;
         QString out;
-        out.reserve(text.size());
-        int depth = 0;
-        for (qsizetype at = 0; at < text.size(); ++at) {
-            depth += m_cuts[at];
-            if (depth == 0)
-                out += text.at(at);
+        out.reserve(m_text.size() - removed);
+        uint32_t at = 0;
+        for (const auto& [from, to] : m_cuts) {
+            out.append(m_text.sliced(at, from - at));
+            at = to;
         }
+        out.append(m_text.sliced(at));
         return out;
     }
 
-    QList<char32_t> m_key;
-    QList<qsizetype> m_fallback;
-    std::vector<Read> m_stack;
-    std::vector<int> m_cuts; // +1 where a removed span starts, -1 where it ends, as spans nest
+    std::vector<char32_t> m_key;
+    std::vector<uint32_t> m_fallback;
+    std::unordered_map<char32_t, StoredFold> m_folds;
+    std::vector<char32_t> m_foldUnits;
+    char32_t m_ownForm = 0;
+    QStringView m_text;
+    std::vector<Kept> m_kept;
+    std::vector<std::pair<uint32_t, uint32_t>> m_cuts;
     bool m_afterCopy = false;
 };
 
