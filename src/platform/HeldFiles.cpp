@@ -27,9 +27,10 @@ bool isNumber(const char* name) {
     return true;
 }
 
-// Calls `visit` with the open folder and the name of each of its numbered entries (process, thread or descriptor
-// numbers); a folder that cannot be opened has none.
-template <typename Visit> void forEachNumbered(int parentFd, const char* folder, const Visit& visit) {
+// Calls `visit` with the open folder and the name of each of its entries that `wanted` accepts; a folder that cannot
+// be opened has none.
+template <typename Wanted, typename Visit>
+void forEachEntry(int parentFd, const char* folder, const Wanted& wanted, const Visit& visit) {
     const int fd = ::openat(parentFd, folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
@@ -39,10 +40,15 @@ template <typename Visit> void forEachNumbered(int parentFd, const char* folder,
         return;
     }
     while (const dirent* entry = ::readdir(stream)) {
-        if (isNumber(entry->d_name))
+        if (wanted(entry->d_name))
             visit(fd, entry->d_name);
     }
     ::closedir(stream);
+}
+
+// Each numbered entry: process, thread or descriptor numbers.
+template <typename Visit> void forEachNumbered(int parentFd, const char* folder, const Visit& visit) {
+    forEachEntry(parentFd, folder, isNumber, visit);
 }
 
 std::string readWhole(int parentFd, const char* name) {
@@ -293,24 +299,15 @@ bool HeldFiles::contains(dev_t device, ino_t inode, std::uint64_t mountId) const
 // A loop device holds its backing file from the kernel, with no process holding it. The path is looked up as the
 // kernel wrote it: a removed file's " (deleted)" names nothing left to keep.
 void HeldFiles::addLoopBackingFiles(const std::string& systemFolder) {
-    const int blockFd = ::open((systemFolder + "/block").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (blockFd < 0)
-        return;
-    DIR* stream = ::fdopendir(blockFd);
-    if (!stream) {
-        ::close(blockFd);
-        return;
-    }
-    while (const dirent* entry = ::readdir(stream)) {
-        if (std::strncmp(entry->d_name, "loop", 4) != 0)
-            continue;
-        const std::string backingFile = std::string(entry->d_name) + "/loop/backing_file";
+    const auto isLoop = [](const char* name) { return std::strncmp(name, "loop", 4) == 0; };
+    const std::string block = systemFolder + "/block";
+    forEachEntry(AT_FDCWD, block.c_str(), isLoop, [this](int blockFd, const char* device) {
+        const std::string backingFile = std::string(device) + "/loop/backing_file";
         const std::optional<std::string> path = loopBackingFile(readWhole(blockFd, backingFile.c_str()));
         struct stat target {};
         if (path && ::stat(path->c_str(), &target) == 0)
             m_files.insert({target.st_dev, target.st_ino});
-    }
-    ::closedir(stream);
+    });
 }
 
 std::vector<HeldFiles::MappedFile> HeldFiles::mappedFiles(std::string_view maps) {
