@@ -397,35 +397,34 @@ private:
     void* m_address = MAP_FAILED;
 };
 
-// A file or a folder this process watches for changes (inotify): no descriptor leads to it.
-class Watch : public InUse {
+// A watching descriptor of this process: what it watches has no descriptor leading to it.
+class Watcher : public InUse {
 public:
-    explicit Watch(const std::string& path) : m_fd(::inotify_init1(IN_CLOEXEC)) {
-        m_error =
-            m_fd < 0 || ::inotify_add_watch(m_fd, path.c_str(), IN_MODIFY | IN_DELETE_SELF | IN_CREATE) < 0 ? errno : 0;
-    }
-    ~Watch() override {
+    explicit Watcher(int fd) : m_fd(fd) {}
+    ~Watcher() override {
         if (m_fd >= 0)
             ::close(m_fd);
     }
 
-private:
+protected:
     int m_fd = -1;
 };
 
-// A file or a folder under a fanotify mark of this process (root only on most kernels): no descriptor leads to it.
-class Mark : public InUse {
+// A file or a folder this process watches for changes (inotify).
+class Watch : public Watcher {
 public:
-    explicit Mark(const std::string& path) : m_fd(::fanotify_init(FAN_CLASS_NOTIF, O_RDONLY | O_CLOEXEC)) {
+    explicit Watch(const std::string& path) : Watcher(::inotify_init1(IN_CLOEXEC)) {
+        m_error =
+            m_fd < 0 || ::inotify_add_watch(m_fd, path.c_str(), IN_MODIFY | IN_DELETE_SELF | IN_CREATE) < 0 ? errno : 0;
+    }
+};
+
+// A file or a folder under a fanotify mark of this process (root only on most kernels).
+class Mark : public Watcher {
+public:
+    explicit Mark(const std::string& path) : Watcher(::fanotify_init(FAN_CLASS_NOTIF, O_RDONLY | O_CLOEXEC)) {
         m_error = m_fd < 0 || ::fanotify_mark(m_fd, FAN_MARK_ADD, FAN_MODIFY, AT_FDCWD, path.c_str()) != 0 ? errno : 0;
     }
-    ~Mark() override {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-
-private:
-    int m_fd = -1;
 };
 
 // A file attached to a loop device, as a disk image is: the kernel holds it, no process does.
