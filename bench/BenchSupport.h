@@ -3,13 +3,17 @@
 // What the bench programs share: timing, medians and running a peer tool with its output discarded.
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -41,6 +45,53 @@ inline std::vector<std::vector<double>> timedRounds(const std::vector<std::funct
         }
     }
     return seconds;
+}
+
+// A figure of /proc/self/status in KiB ("VmRSS:", "VmHWM:"); -1 when it cannot be read.
+inline long statusKilobytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(field, 0) == 0)
+            return std::atol(line.c_str() + std::strlen(field));
+    }
+    return -1;
+}
+
+struct ChildMeasure {
+    double seconds = -1;
+    double megabytes = -1; // the rise of the peak resident set over the child's start
+};
+
+// Runs `work` in a forked child after `prepare`: how long it took and how far the child's peak resident set rose over
+// what it held once prepared. What the parent freed is handed back first, so it is not reused unseen; -1 for what
+// could not be measured.
+inline ChildMeasure inChild(const std::function<void()>& prepare, const std::function<void()>& work) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        prepare();
+        ::malloc_trim(0);
+        const long start = statusKilobytes("VmRSS:");
+        std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from here
+        ChildMeasure measure;
+        measure.seconds = timed(work);
+        const long peak = statusKilobytes("VmHWM:");
+        measure.megabytes = start < 0 || peak < 0 ? -1 : double(peak - start) / 1024;
+        [[maybe_unused]] const auto written = ::write(pipeEnds[1], &measure, sizeof measure);
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    ChildMeasure measure;
+    if (child < 0 || ::read(pipeEnds[0], &measure, sizeof measure) != sizeof measure)
+        measure = {};
+    ::close(pipeEnds[0]);
+    int status = 0;
+    if (child > 0)
+        ::waitpid(child, &status, 0);
+    return measure;
 }
 
 // Runs a command with its output sent to /dev/null; true when it ran and exited (any exit status).

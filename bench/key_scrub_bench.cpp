@@ -13,19 +13,15 @@
 #include "BenchSupport.h"
 #include "console/OpenAIResponses.h"
 
-#include <QFile>
-
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <random>
 #include <vector>
 
 #include <malloc.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+using BenchSupport::inChild;
 using BenchSupport::median;
 using BenchSupport::timedRounds;
 
@@ -62,48 +58,6 @@ QString randomText() {
     while (text.size() < size)
         text += alphabet.at(random() % alphabet.size());
     return text;
-}
-
-qint64 statusKilobytes(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
-// The rise of the peak resident set of a child that runs `work`, in MiB, over the child's start.
-double peakMegabytes(const std::function<void()>& work) {
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0)
-        return -1;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeEnds[0]);
-        ::malloc_trim(0); // what the parent freed is not there to be reused unseen
-        const qint64 start = statusKilobytes("VmRSS:");
-        {
-            QFile reset(QStringLiteral("/proc/self/clear_refs"));
-            if (reset.open(QIODevice::WriteOnly))
-                reset.write("5");
-        }
-        work();
-        const double megabytes = double(statusKilobytes("VmHWM:") - start) / 1024;
-        [[maybe_unused]] const auto written = ::write(pipeEnds[1], &megabytes, sizeof megabytes);
-        ::_exit(0);
-    }
-    ::close(pipeEnds[1]);
-    double megabytes = -1;
-    if (child < 0 || ::read(pipeEnds[0], &megabytes, sizeof megabytes) != sizeof megabytes)
-        megabytes = -1;
-    ::close(pipeEnds[0]);
-    int status = 0;
-    if (child > 0)
-        ::waitpid(child, &status, 0);
-    return megabytes;
 }
 
 } // namespace
@@ -145,8 +99,8 @@ int main(int argc, char** argv) {
         const double baseline = median(seconds[2]);
         std::printf("%-29s scrub %.4f (peak %5.1f), error %.4f (peak %5.1f), replace %.4f, ratios %.0f and %.0f "
                     "(%lld left)\n",
-                    shape.name, ours, peakMegabytes(scrub), failure, peakMegabytes(error), baseline, ours / baseline,
-                    failure / baseline, static_cast<long long>(left));
+                    shape.name, ours, inChild([] {}, scrub).megabytes, failure, inChild([] {}, error).megabytes,
+                    baseline, ours / baseline, failure / baseline, static_cast<long long>(left));
     }
     return 0;
 }

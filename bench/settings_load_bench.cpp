@@ -18,14 +18,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <malloc.h>
-#include <unistd.h>
 
 namespace {
 
@@ -73,53 +71,6 @@ const Shape shapes[] = {
     {"one key repeated", [] { return filled("[General]\n", [](qsizetype) { return QByteArray("a=b\n"); }); }},
 };
 
-qint64 statusKilobytes(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').first().toLongLong();
-    }
-    return 0;
-}
-
-struct Measure {
-    double seconds = 0;
-    double megabytes = 0;
-};
-
-// Runs `work` in a child: its time and the rise of the child's peak resident set over its start.
-Measure inChild(const std::function<void()>& prepare, const std::function<void()>& work) {
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0)
-        return {};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeEnds[0]);
-        prepare();
-        ::malloc_trim(0); // what the parent freed is not there to be reused unseen
-        const qint64 start = statusKilobytes("VmRSS:");
-        {
-            QFile reset(QStringLiteral("/proc/self/clear_refs"));
-            if (reset.open(QIODevice::WriteOnly))
-                reset.write("5");
-        }
-        Measure measure;
-        measure.seconds = timed(work);
-        measure.megabytes = double(statusKilobytes("VmHWM:") - start) / 1024;
-        [[maybe_unused]] const auto written = ::write(pipeEnds[1], &measure, sizeof measure);
-        ::_exit(0);
-    }
-    ::close(pipeEnds[1]);
-    Measure measure;
-    [[maybe_unused]] const auto read = ::read(pipeEnds[0], &measure, sizeof measure);
-    ::close(pipeEnds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return measure;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -151,8 +102,8 @@ int main(int argc, char** argv) {
         double loadMegabytes = 0, saveMegabytes = 0, readAllMegabytes = 0;
         for (int round = 0; round <= runs; ++round) {
             restore();
-            const Measure loading = inChild([] {}, load);
-            const Measure saving = inChild(
+            const ChildMeasure loading = inChild([] {}, load);
+            const ChildMeasure saving = inChild(
                 [&] {
                     loaded.emplace(path);
                     load();
@@ -163,12 +114,12 @@ int main(int argc, char** argv) {
                         std::fprintf(stderr, "%s: the change was not saved\n", shape.label);
                 });
             restore();
-            const Measure reading = inChild([] {},
-                                            [&] {
-                                                QFile file(path);
-                                                if (file.open(QIODevice::ReadOnly))
-                                                    (void)file.readAll();
-                                            });
+            const ChildMeasure reading = inChild([] {},
+                                                 [&] {
+                                                     QFile file(path);
+                                                     if (file.open(QIODevice::ReadOnly))
+                                                         (void)file.readAll();
+                                                 });
             const double cat = timed([&] { runCommand({"cat", path.toStdString()}); });
             if (round == 0) // warms the cache
                 continue;
