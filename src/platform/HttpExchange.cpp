@@ -75,7 +75,9 @@ bool bodyExpected(std::optional<int> status) {
 
 // Qt 6.4 can end a reply with no error when the connection closes short of the announced length (a close can read
 // as the end of the body), and a malformed or overflowing chunk size reads as the last chunk: against a known length
-// both are caught here. A chunked body without a length keeps its framing inside Qt and is taken as Qt ends it.
+// both are caught here. A body without a length (chunked, or ended by the close) is taken as Qt ends it, and Qt
+// takes a close it meets while reading the body for the end, whatever the framing: such a body may be cut without
+// an error, and a caller that must have it whole asks for a length.
 void checkFraming(const QNetworkReply& reply, HttpExchange::Outcome& outcome) {
     // Before any other error: the abort that refused the body, or a cut in it, would say less.
     if (outcome.stop == HttpExchange::Stop::none && unaskedEncoding(reply)) {
@@ -84,13 +86,15 @@ void checkFraming(const QNetworkReply& reply, HttpExchange::Outcome& outcome) {
         return;
     }
     const AnnouncedLength announced = announcedLength(reply);
+    if (announced.contradictory && outcome.stop != HttpExchange::Stop::timedOut && bodyExpected(outcome.status)) {
+        outcome.error = QNetworkReply::ProtocolFailure;
+        outcome.errorString = QStringLiteral("longueurs de réponse contradictoires.");
+        return;
+    }
     if (outcome.error != QNetworkReply::NoError || outcome.stop != HttpExchange::Stop::none ||
         !bodyExpected(outcome.status))
         return;
-    if (announced.contradictory) {
-        outcome.error = QNetworkReply::ProtocolFailure;
-        outcome.errorString = QStringLiteral("longueurs de réponse contradictoires.");
-    } else if (announced.length && outcome.bytesReceived < *announced.length) {
+    if (announced.length && outcome.bytesReceived < *announced.length) {
         outcome.error = QNetworkReply::RemoteHostClosedError;
         outcome.errorString = QStringLiteral("réponse plus courte que sa longueur annoncée.");
     } else if (announced.length && outcome.bytesReceived > *announced.length) {

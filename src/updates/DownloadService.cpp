@@ -94,11 +94,14 @@ QCoro::Task<DownloadService::Outcome> DownloadService::start(QUrl url, std::func
     request.setRawHeader("Accept-Encoding", "identity");
     const HttpExchange::Limits limits{m_options.idleTimeout, m_options.timeLimit, m_options.sizeLimit};
     // The image goes to the file as it arrives; any other answer (an error page, part of the image) is read and
-    // dropped. No range is asked for, so only a 200 carries the whole image.
+    // dropped. No range is asked for, so only a 200 carries the whole image, and only one that announces its length:
+    // a body framed by chunks or by the close can be cut without Qt saying so, so it is refused at its first piece.
     qint64 written = 0;
     HttpExchange::Sink sink = [&target, &written, progress](const QByteArray& piece, const HttpExchange::Head& head) {
         if (head.status != wholeImageStatus)
             return true;
+        if (!head.announcedLength)
+            return false;
         if (!target.write(piece))
             return false;
         written += piece.size();
@@ -113,6 +116,11 @@ QCoro::Task<DownloadService::Outcome> DownloadService::start(QUrl url, std::func
     std::optional<UpdateFailure> failure;
     if (answer.status && !UpdateHttp::isSuccess(*answer.status))
         failure = UpdateFailure::of(UpdateError::serverError);
+    else if (answer.error == QNetworkReply::ProtocolFailure) // framing or coding: the image was refused for it
+        failure = UpdateFailure::other(HttpRules::transportErrorText(answer.error, answer.errorString));
+    else if (answer.status == wholeImageStatus && !answer.announcedLength && answer.bytesReceived > 0)
+        failure = UpdateFailure::other(QStringLiteral("taille de l'image non annoncée par le serveur, téléchargement "
+                                                      "abandonné."));
     else if (answer.stop == HttpExchange::Stop::timedOut)
         failure = UpdateFailure::other(QStringLiteral("téléchargement trop long, abandonné."));
     else if (answer.stop == HttpExchange::Stop::tooLarge)

@@ -356,26 +356,37 @@ TEST_F(AppUpdateControllerTest, DownloadReportsProgressToOneAndShowsTheImage) {
     EXPECT_TRUE(test.urlOpener->opened.isEmpty());
 }
 
-TEST_F(AppUpdateControllerTest, ADownloadOfUnknownLengthJumpsToOneAtTheEnd) {
+// Qt can take a close it meets while reading a body for the body's end, whatever the framing, and on a busy machine
+// it does so for a chunked body cut anywhere: only an announced length proves that the whole image arrived. Each
+// shape is tried many times, so a cut that Qt sometimes reports and sometimes takes for the end is seen both ways.
+TEST_F(AppUpdateControllerTest, AnImageWithoutAnAnnouncedLengthIsNeverSaved) {
     const QByteArray image = imageBytes(64 * 1024);
+    const QByteArray chunked = "Transfer-Encoding: chunked\r\n";
+    const QString refused =
+        failedCheck("taille de l'image non annoncée par le serveur, téléchargement abandonné.");
     const struct {
         const char* name;
         ServerExchange image;
     } cases[] = {
-        {"ended by the close", ServerExchange::inChunks(image, 4, 10, false)},
-        {"in chunks", okOnTheWire("Transfer-Encoding: chunked\r\n", inHttpChunks(image, 10000) + "0\r\n\r\n")},
+        {"whole, ended by the close", ServerExchange::inChunks(image, 4, 10, false)},
+        {"whole, in chunks", okOnTheWire(chunked, inHttpChunks(image, 10000) + "0\r\n\r\n")},
+        {"cut after a whole chunk", okOnTheWire(chunked, "5\r\nimage\r\n")},
+        {"cut inside a chunk", okOnTheWire(chunked, "a\r\nimag")},
+        {"cut after a size line", okOnTheWire(chunked, "5\r\nimage\r\n5\r\n")},
+        {"cut after chunks", okOnTheWire(chunked, inHttpChunks(image, 10000))},
+        {"ended by the close, without end", ServerExchange::endless(200, {}, QByteArray(4096, 'i'), 1)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        readyToDownload(c.image);
-        progressSeen.clear();
-        download();
-        EXPECT_EQ(controller->status().state, State::downloaded);
-        EXPECT_EQ(progressSeen, (QList<double>{0.0, 1.0}));
-        QFile stored(controller->downloadedFile());
-        ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
-        EXPECT_EQ(stored.readAll(), image);
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            readyToDownload(c.image);
+            download();
+            ASSERT_EQ(controller->status(), (AppUpdateController::Status{State::failed, refused})) << attempt;
+            EXPECT_LT(controller->downloadProgress(), 1.0);
+            ASSERT_EQ(filesUnder(downloads.path()), QStringList());
+        }
     }
+    EXPECT_TRUE(test.fileRevealer->revealed.isEmpty());
 }
 
 TEST_F(AppUpdateControllerTest, FailedDownloadsLeaveNothingBehind) {
@@ -517,7 +528,7 @@ TEST_F(AppUpdateControllerTest, ADownloadStopsPastItsAnnouncedLengthOrItsSizeLim
         const char* name;
         ServerExchange image;
     } cases[] = {
-        {"no length and no end", ServerExchange::endless(200, {}, piece, 1)},
+        {"announced past the limit", ServerExchange::endless(200, "Content-Length: 1048576\r\n", piece, 1)},
         {"more than announced", ServerExchange::endless(200, "Content-Length: 100\r\nTransfer-Encoding: chunked\r\n",
                                                         "1000\r\n" + piece + "\r\n", 1)},
     };
@@ -534,7 +545,7 @@ TEST_F(AppUpdateControllerTest, ADownloadStopsPastItsAnnouncedLengthOrItsSizeLim
         EXPECT_EQ(filesUnder(downloads.path()), QStringList());
     }
     // An image of exactly the limit still arrives.
-    readyToDownload(ServerExchange::inChunks(imageBytes(256 * 1024), 4, 5, false));
+    readyToDownload(ServerExchange::inChunks(imageBytes(256 * 1024), 4, 5));
     AppUpdateServices atTheLimit = services();
     atTheLimit.downloadSizeLimit = 256 * 1024;
     make(atTheLimit, server);
