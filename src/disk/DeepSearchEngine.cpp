@@ -1,5 +1,6 @@
 #include "disk/DeepSearchEngine.h"
 
+#include "disk/DeepSearchOrder.h"
 #include "platform/FileSystemCalls.h"
 #include "platform/NativePaths.h"
 #include "platform/StoragePaths.h"
@@ -7,13 +8,15 @@
 #include "platform/TreeWalker.h"
 #include "platform/WorkerTeam.h"
 
-#include <QSet>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <iterator>
+#include <memory>
 #include <mutex>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -41,22 +44,25 @@ double steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// Shared by the walking threads of one search.
+// Shared by the walking threads of one search. Each thread keeps the first matches it meets in the listing order;
+// after each root they are merged, so the findings are the first of that order whatever the threads did.
 class SearchVisitor final : public WalkVisitor {
 public:
     SearchVisitor(const DeepSearchMatcher& matcher, const QString& reason, const DeepSearchEngine::Limits& limits,
                   const DeepSearchEngine::Progress& progress, const DeepSearchEngine::FindingSink& onFinding,
                   const DeepSearchEngine::Clock& clock, std::stop_source& halt)
-        : m_matcher(matcher), m_reason(reason), m_maxFindings(limits.maxFindings),
+        : m_matcher(matcher), m_reason(reason), m_maxFindings(std::max<qint64>(limits.maxFindings, 0)),
           m_itemLimit(DeepSearchEngine::itemLimit(limits.maxFiles)),
           m_timeLimit(DeepSearchEngine::timeLimit(limits.timeout)), m_progress(progress), m_onFinding(onFinding),
           m_clock(clock), m_halt(halt), m_start(clock()) {}
 
     void startRoot(std::string_view root) { m_rootMatches = !m_matcher.isEmpty() && m_matcher.matches(root); }
+    void begin(int workers) override;
     void visit(int worker, const WalkFolder& folder, std::span<WalkEntry> entries) override;
+    // Takes what the threads kept of the root just walked.
+    void endRoot();
 
     void fill(MalwareScanResult& result) {
-        const std::lock_guard guard(m_lock);
         result.findings = std::move(m_findings);
         result.totalMatchesCount = m_matches.load();
         result.scannedFilesCount = m_counted.load();
@@ -65,10 +71,16 @@ public:
     }
 
 private:
+    struct Thread {
+        FirstMatches first;
+        MatchBound::Copy bound;
+        std::string path; // the path of the entry being matched, kept to save an allocation per match
+    };
+
     qint64 reserve(qint64 wanted, qint64& before);
-    void match(const WalkFolder& folder, bool folderMatches, WalkEntry& entry);
+    void match(Thread& thread, const WalkFolder& folder, bool folderMatches, bool mayKeep, WalkEntry& entry);
+    void keep(Thread& thread);
     void report(qint64 counted, double elapsed, const WalkFolder& folder, std::string_view name);
-    void keep(std::string path);
 
     const DeepSearchMatcher& m_matcher;
     const QString& m_reason;
@@ -84,13 +96,35 @@ private:
 
     std::atomic<qint64> m_counted{0};
     std::atomic<qint64> m_matches{0};
+    std::atomic<qint64> m_liveFindings{0};
     std::atomic<bool> m_limitReached{false};
     std::atomic<bool> m_timedOut{false};
-    std::atomic<bool> m_findingsFull{false};
-    std::mutex m_lock; // the findings, the seen keys and the callbacks
+    std::mutex m_lock; // the callbacks
+    std::vector<Thread> m_threads;
+    std::unique_ptr<MatchBound> m_bound;
+    // Read only while a root is walked.
     QList<MalwareFinding> m_findings;
-    QSet<QString> m_seen;
+    std::unordered_set<std::string> m_foundPaths; // of the earlier roots, to keep a path once
 };
+
+void SearchVisitor::begin(int workers) {
+    m_threads.clear();
+    m_threads.resize(size_t(std::max(workers, 1)), Thread{FirstMatches(m_maxFindings - m_findings.size()), {}, {}});
+    m_bound = std::make_unique<MatchBound>();
+}
+
+void SearchVisitor::endRoot() {
+    std::vector<FirstMatches::Match> kept;
+    for (Thread& thread : m_threads) {
+        std::vector<FirstMatches::Match> ofThread = thread.first.take();
+        std::move(ofThread.begin(), ofThread.end(), std::back_inserter(kept));
+    }
+    m_threads.clear();
+    for (FirstMatches::Match& match : FirstMatches::firstOf(std::move(kept), m_maxFindings - m_findings.size())) {
+        m_foundPaths.insert(std::move(match.path));
+        m_findings.append(std::move(match.finding));
+    }
+}
 
 // Claims up to `wanted` items of the item limit at once, so the threads meet on the counter once per batch.
 qint64 SearchVisitor::reserve(qint64 wanted, qint64& before) {
@@ -105,13 +139,16 @@ qint64 SearchVisitor::reserve(qint64 wanted, qint64& before) {
     return granted;
 }
 
-void SearchVisitor::visit(int, const WalkFolder& folder, std::span<WalkEntry> entries) {
+void SearchVisitor::visit(int worker, const WalkFolder& folder, std::span<WalkEntry> entries) {
     if (m_halt.stop_requested())
         return;
+    Thread& thread = m_threads[size_t(worker)];
     const qint64 wanted = qint64(entries.size());
     qint64 before = 0;
     const qint64 granted = reserve(wanted, before);
     const bool folderMatches = folder.tag == 0 ? m_rootMatches : folder.tag == folderWithMatch;
+    m_bound->refresh(thread.bound);
+    const bool mayKeep = thread.first.mayKeepBelow(folder.path) && thread.bound.before(folder.path);
     qint64 done = 0;
     for (; done < granted; ++done) {
         const double elapsed = m_clock() - m_start;
@@ -127,7 +164,7 @@ void SearchVisitor::visit(int, const WalkFolder& folder, std::span<WalkEntry> en
         WalkEntry& entry = entries[size_t(done)];
         if ((before + done + 1) % progressEvery == 0)
             report(before + done + 1, elapsed, folder, entry.name);
-        match(folder, folderMatches, entry);
+        match(thread, folder, folderMatches, mayKeep, entry);
         if (entry.enter && m_halt.stop_requested())
             entry.enter = false;
     }
@@ -142,42 +179,53 @@ void SearchVisitor::visit(int, const WalkFolder& folder, std::span<WalkEntry> en
         entries[size_t(i)].enter = false;
 }
 
-void SearchVisitor::match(const WalkFolder& folder, bool folderMatches, WalkEntry& entry) {
+void SearchVisitor::match(Thread& thread, const WalkFolder& folder, bool folderMatches, bool mayKeep,
+                          WalkEntry& entry) {
     bool matched = false;
+    bool pathMade = false;
+    const auto makePath = [&] {
+        if (pathMade)
+            return;
+        thread.path.assign(folder.path);
+        if (thread.path.empty() || thread.path.back() != '/')
+            thread.path.push_back('/');
+        thread.path.append(entry.name);
+        pathMade = true;
+    };
     if (!m_matcher.isEmpty()) {
         matched = folderMatches || m_matcher.matches(entry.name);
-        if (!matched && m_matcher.spansFolders())
-            matched = m_matcher.matches(NativePaths::childPath(folder.path, entry.name));
+        if (!matched && m_matcher.spansFolders()) {
+            makePath();
+            matched = m_matcher.matches(thread.path);
+        }
     }
     if (entry.enter)
         entry.tag = matched ? folderWithMatch : folderWithoutMatch;
-    if (matched) {
-        m_matches.fetch_add(1, std::memory_order_relaxed);
-        if (!m_findingsFull.load(std::memory_order_relaxed))
-            keep(NativePaths::childPath(folder.path, entry.name));
-    }
+    if (!matched)
+        return;
+    m_matches.fetch_add(1, std::memory_order_relaxed);
+    if (!mayKeep)
+        return;
+    makePath();
+    if (thread.first.wouldKeep(thread.path) && thread.bound.before(thread.path) && !m_foundPaths.contains(thread.path))
+        keep(thread);
 }
 
-void SearchVisitor::keep(std::string path) {
-    const std::lock_guard guard(m_lock);
-    if (m_findings.size() >= m_maxFindings) {
-        m_findingsFull = true;
-        return;
-    }
+void SearchVisitor::keep(Thread& thread) {
     MalwareFinding finding;
-    finding.path = textOf(path);
+    finding.path = textOf(thread.path);
     finding.reason = m_reason;
     finding.severity = MalwareSeverity::high;
     finding.category = MalwareCategory::unknown;
     finding.source = QStringLiteral("DeepSearch");
-    const QString key = finding.path + QLatin1Char('|') + finding.reason + QLatin1Char('|') +
-                        MalwareSeverities::rawValue(finding.severity);
-    if (m_seen.contains(key))
-        return;
-    m_seen.insert(key);
-    m_findings.append(finding);
-    if (m_onFinding)
+    // The live list grows in the order the threads meet matches, up to the cap; the result replaces it.
+    if (m_onFinding && m_liveFindings.fetch_add(1, std::memory_order_relaxed) < m_maxFindings) {
+        const std::lock_guard guard(m_lock);
         m_onFinding(finding);
+    }
+    thread.first.keep({thread.path, std::move(finding)});
+    if (const std::optional<std::string_view> last = thread.first.lastWhenFull(); last && thread.bound.before(*last))
+        m_bound->lowerTo(*last);
 }
 
 void SearchVisitor::report(qint64 counted, double elapsed, const WalkFolder& folder, std::string_view name) {
@@ -257,6 +305,7 @@ MalwareScanResult DeepSearchEngine::search(const QStringList& roots, const QStri
     WalkOptions options;
     options.namesOnly = true;
     options.followRootLink = true;
+    options.subfoldersInNameOrder = true; // so that a walk cut short covers the start of the tree in that order
     options.workers = m_workers > 0 ? m_workers : WorkerTeam::defaultSize();
     options.stop = halt.get_token();
     for (const QString& rootText : roots) {
@@ -269,6 +318,7 @@ MalwareScanResult DeepSearchEngine::search(const QStringList& roots, const QStri
             continue;
         visitor.startRoot(root);
         TreeWalker(m_calls).walk(root, visitor, options);
+        visitor.endRoot();
     }
     MalwareScanResult result;
     visitor.fill(result);

@@ -17,7 +17,8 @@ struct SystemLayout;
 
 // What one deep search returns.
 struct MalwareScanResult {
-    QList<MalwareFinding> findings; // in the order found, without duplicates, at most the cap
+    QList<MalwareFinding> findings; // the first matches in the walk's order (DeepSearchOrder), each path once,
+                                    // at most the cap
     qint64 totalMatchesCount = 0;   // every match, also those beyond the cap and repeated paths
     qint64 scannedFilesCount = 0;
     qint64 hashedFilesCount = 0; // nothing is hashed
@@ -43,11 +44,14 @@ private:
 };
 
 // Walks folder trees and reports every item whose name or path contains a text. Blocking; the walk runs on
-// several threads, stays on each root's mount and never follows a link below a root. Both callbacks run on a
-// walking thread, one call at a time, and the walk waits for them.
+// several threads, stays on each root's mount and never follows a link below a root. Whatever the threads do, the
+// findings are those of one walk of the roots in turn, each depth first with each folder's entries in name order,
+// listed in that order. Both callbacks run on a walking thread, one call at a time, and the walk waits for them.
 class DeepSearchEngine {
 public:
     using Progress = std::function<void(double fraction, const QString& path)>;
+    // Gets matches as the threads meet them, each at most once and at most the cap of them; some of them may be
+    // left out of the result by earlier matches met later.
     using FindingSink = std::function<void(const MalwareFinding& finding)>;
     // Seconds on a steady clock; read once per item for the time limit.
     using Clock = std::function<double()>;

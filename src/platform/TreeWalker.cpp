@@ -267,6 +267,10 @@ void Walk::keepOrClose(Node& node, int fd, int subfolderCount) {
 }
 
 void Walk::queueSubfolders(const Task& task, Scratch& scratch, Task* own) {
+    // Last first: the worker goes on with the last one, and the others are taken from the back of the queue.
+    if (m_options.subfoldersInNameOrder)
+        std::sort(scratch.subfolders.begin(), scratch.subfolders.end(),
+                  [](const Subfolder& a, const Subfolder& b) { return a.name > b.name; });
     std::vector<Task> tasks;
     tasks.reserve(scratch.subfolders.size());
     for (Subfolder& subfolder : scratch.subfolders) {

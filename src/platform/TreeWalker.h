@@ -45,6 +45,9 @@ struct WalkOptions {
     bool namesOnly = false;
     // Whether a root given as a symbolic link to a folder is walked; links below the root are never followed.
     bool followRootLink = false;
+    // Whether each folder's subfolders are taken in name order (the bytes of the names), so that the threads go
+    // through the tree roughly depth first in that order; otherwise in the order the system lists them.
+    bool subfoldersInNameOrder = false;
     int workers = 0;          // 0: one per processor, up to the pool's size
     int descriptorBudget = 0; // folders kept open for their subfolders to open from; 0: a share of the limit
     std::stop_token stop;

@@ -12,6 +12,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <vector>
@@ -33,10 +34,15 @@ struct Recorder {
     }
 };
 
-QStringList pathsOf(const QList<MalwareFinding>& findings) {
+QStringList unsortedPathsOf(const QList<MalwareFinding>& findings) {
     QStringList paths;
     for (const MalwareFinding& finding : findings)
         paths.append(finding.path);
+    return paths;
+}
+
+QStringList pathsOf(const QList<MalwareFinding>& findings) {
+    QStringList paths = unsortedPathsOf(findings);
     paths.sort();
     return paths;
 }
@@ -89,15 +95,17 @@ TEST(DeepSearchEngine, AMatchingFolderMatchesWithEverythingBelowIt) {
     const QStringList expected = {tree.path("INVOICE"),      tree.path("Invoice-2024.pdf"),
                                   tree.path("Invoices"),     tree.path("Invoices/a.txt"),
                                   tree.path("Invoices/sub"), tree.path("Invoices/sub/b.txt")};
-    EXPECT_EQ(pathsOf(result.findings), expected);
+    EXPECT_EQ(unsortedPathsOf(result.findings), expected) << "depth first, in name order";
     EXPECT_EQ(result.totalMatchesCount, 6);
     EXPECT_EQ(result.scannedFilesCount, 7);
     EXPECT_FALSE(result.isPartial);
-    // Each finding reached the callback once, at the moment it was made, the same as in the result.
+    // Each finding reached the callback once, when it was met, the same as in the result.
     ASSERT_EQ(calls.findings.size(), result.findings.size());
     for (qsizetype i = 0; i < result.findings.size(); ++i) {
         const MalwareFinding& finding = result.findings[i];
-        EXPECT_EQ(calls.findings[i].id, finding.id);
+        EXPECT_EQ(std::count_if(calls.findings.begin(), calls.findings.end(),
+                                [&](const MalwareFinding& live) { return live.id == finding.id; }),
+                  1);
         EXPECT_EQ(finding.reason, QStringLiteral("Correspondance texte: \"invoice\""));
         EXPECT_EQ(finding.severity, MalwareSeverity::high);
         EXPECT_EQ(finding.category, MalwareCategory::unknown);
