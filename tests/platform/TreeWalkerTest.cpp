@@ -317,6 +317,31 @@ TEST(TreeWalker, AVisitorCanLeaveFoldersOutAndTagThem) {
     EXPECT_EQ(tagsSeen[tree.at("keep/inner")], 200u);
 }
 
+// One worker with subfolders in name order lists the folders depth first in that order, however the system lists
+// them; the last folder of a listing is not taken first.
+TEST(TreeWalker, SubfoldersCanBeTakenInNameOrder) {
+    FileTree tree;
+    const std::vector<std::string> made = {"b", "a-b", "a", "a/z", "a/c", "a/c/y", "B", "a/c/x"};
+    for (const std::string& folder : made) {
+        tree.folder(folder);
+        tree.written(folder + "/file", "");
+    }
+    Collector collector;
+    std::vector<std::string> folders;
+    collector.onEntry = [&](const WalkFolder& folder, WalkEntry&) {
+        if (folders.empty() || folders.back() != folder.path)
+            folders.emplace_back(folder.path);
+    };
+    WalkOptions options;
+    options.workers = 1;
+    options.subfoldersInNameOrder = true;
+    TreeWalker().walk(tree.root(), collector, options);
+    std::vector<std::string> expected = {tree.root()};
+    for (const char* folder : {"B", "a", "a/c", "a/c/x", "a/c/y", "a/z", "a-b", "b"})
+        expected.push_back(tree.at(folder));
+    EXPECT_EQ(folders, expected);
+}
+
 TEST(TreeWalker, RootsThatAreMissingFilesLinksOrLocked) {
     FileTree tree;
     tree.folder("real");
