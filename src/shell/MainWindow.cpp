@@ -42,6 +42,7 @@ MainWindow::MainWindow(ContentView& record, AppUpdateController& updater, QWidge
     setMinimumSize(smallestSize.expandedTo(minimumSizeHint()));
     // The window manager's frame is not known before the window is mapped; it is taken off once it is.
     resize(firstSize(screen()->availableGeometry().size(), QMargins()));
+    m_firstSize = size();
     AppUpdaterSheet::attach(this, updater); // shows itself while the updater is presented
 
     auto restyleMenuBar = [menuBar, &record, styled = QColor()]() mutable {
@@ -76,8 +77,9 @@ bool MainWindow::event(QEvent* event) {
     return handled;
 }
 
-// Once, on the first placement that shows the window manager's frame: a first window that runs past the screen's
-// available area with its frame is shrunk and moved into it (a window the user sized later is left alone).
+// Once, on the first placement that shows the window manager's frame: a window still at the first size it took
+// that runs past the screen's available area with its frame is shrunk and moved into it. A size someone else chose
+// (the user, the window manager, a caller before the first show) is left alone.
 void MainWindow::fitFrameOnScreen() {
     QWindow* handle = windowHandle();
     if (m_frameFitted || !handle || !isVisible())
@@ -86,7 +88,7 @@ void MainWindow::fitFrameOnScreen() {
     if (frame.isNull())
         return; // not framed, or not yet
     m_frameFitted = true;
-    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+    if (size() != m_firstSize || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
         return;
     const QRect available = handle->screen()->availableGeometry();
     resize(size().boundedTo(firstSize(available.size(), frame)));

@@ -31,5 +31,6 @@ private:
 
     ContentView& m_record;
     bool m_appeared = false;
+    QSize m_firstSize;
     bool m_frameFitted = false;
 };
