@@ -16,8 +16,8 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QScreen>
-#include <QWindow>
 #include <QVBoxLayout>
+#include <QWindow>
 
 MainWindow::MainWindow(ContentView& record, AppUpdateController& updater, QWidget* parent)
     : QWidget(parent), m_record(record) {
@@ -77,9 +77,9 @@ bool MainWindow::event(QEvent* event) {
     return handled;
 }
 
-// Once, on the first placement that shows the window manager's frame: a window still at the first size it took
-// that runs past the screen's available area with its frame is shrunk and moved into it. A size someone else chose
-// (the user, the window manager, a caller before the first show) is left alone.
+// Once, on the first placement that shows the window manager's frame: a window shown at the first size it took that
+// runs past the screen's available area with its frame is shrunk and moved into it. A size a caller chose before the
+// first show is left alone, and so is a window the user maximised.
 void MainWindow::fitFrameOnScreen() {
     QWindow* handle = windowHandle();
     if (m_frameFitted || !handle || !isVisible())
@@ -88,7 +88,7 @@ void MainWindow::fitFrameOnScreen() {
     if (frame.isNull())
         return; // not framed, or not yet
     m_frameFitted = true;
-    if (size() != m_firstSize || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+    if (!m_showsFirstSize || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
         return;
     const QRect available = handle->screen()->availableGeometry();
     resize(size().boundedTo(firstSize(available.size(), frame)));
@@ -104,6 +104,8 @@ void MainWindow::fitFrameOnScreen() {
 
 void MainWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (!m_appeared)
+        m_showsFirstSize = size() == m_firstSize; // before the window manager adjusts it to its own steps
     fitFrameOnScreen();
     if (m_appeared)
         return;

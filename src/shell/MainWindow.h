@@ -32,5 +32,6 @@ private:
     ContentView& m_record;
     bool m_appeared = false;
     QSize m_firstSize;
+    bool m_showsFirstSize = false;
     bool m_frameFitted = false;
 };

@@ -171,6 +171,7 @@ TEST_F(FrameViewTest, TheLeftColumnKeepsItsItemsWholeAndApartAndScrollsToTheLast
         if (rain->isVisibleTo(column)) {
             EXPECT_GE(rain->height() - 2 * 8, 2 * GlyphRain::rowHeight) << "rows of glyphs inside the padding";
         }
+        QWidget* first = nullptr;
         QWidget* previous = nullptr;
         for (QObject* child : stack->children()) {
             auto* item = qobject_cast<QWidget*>(child);
@@ -181,15 +182,17 @@ TEST_F(FrameViewTest, TheLeftColumnKeepsItsItemsWholeAndApartAndScrollsToTheLast
             if (previous) {
                 EXPECT_GE(item->y() - (previous->y() + previous->height()), 8) << name << " touches the item above";
             }
+            first = first ? first : item;
             previous = item;
         }
+        ASSERT_NE(first, nullptr);
         EXPECT_EQ(previous, last);
         EXPECT_EQ(column->historyBox()->height(), 92);
         EXPECT_EQ(column->width(), 260);
 
         const bool scrolls = scroll && scroll->verticalScrollBar()->maximum() > 0;
         EXPECT_EQ(scrolls, shown.scrolls);
-        EXPECT_GE(column->sidebarRows().first()->mapTo(column, QPoint()).y(), 12) << "the first item inside the padding";
+        EXPECT_GE(first->mapTo(column, QPoint()).y(), 12) << "the first item inside the padding";
         if (scroll)
             scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         // Scrolled to its end, the column shows its last item whole, inside the padding.
