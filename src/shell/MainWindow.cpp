@@ -10,15 +10,18 @@
 #include "updates/AppUpdateController.h"
 #include "updates/views/AppUpdaterSheet.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 MainWindow::MainWindow(ContentView& record, AppUpdateController& updater, QWidget* parent)
     : QWidget(parent), m_record(record) {
     setWindowTitle(QStringLiteral("Tidewright"));
-    resize(1280, 820);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -35,9 +38,11 @@ MainWindow::MainWindow(ContentView& record, AppUpdateController& updater, QWidge
     appMenu->addAction(QStringLiteral("Quitter Tidewright"), QKeySequence::Quit, qApp, &TidewrightApp::quit);
     layout->setMenuBar(menuBar);
     layout->addWidget(new RootView(record, this));
-    // Never so small that the frame's items give up their minimum heights: the left column does not shrink below
-    // its content, so the window stays at least as tall as that.
-    setMinimumSize(QSize(1100, 720).expandedTo(minimumSizeHint()));
+    // Whatever is taller than the smallest window scrolls, in the left column as in the main panel.
+    setMinimumSize(smallestSize.expandedTo(minimumSizeHint()));
+    // The window manager's frame is not known before the window is mapped; it is taken off once it is.
+    resize(firstSize(screen()->availableGeometry().size(), QMargins()));
+    m_firstSize = size();
     AppUpdaterSheet::attach(this, updater); // shows itself while the updater is presented
 
     auto restyleMenuBar = [menuBar, &record, styled = QColor()]() mutable {
@@ -60,8 +65,48 @@ MainWindow::~MainWindow() {
         m_record.handleDisappear();
 }
 
+QSize MainWindow::firstSize(const QSize& available, const QMargins& frame) {
+    return QSize(1280, 820).boundedTo(available.shrunkBy(frame));
+}
+
+bool MainWindow::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    // The frame comes with the window manager's first placement, which moves or resizes the window.
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        fitFrameOnScreen();
+    return handled;
+}
+
+// Once, on the first placement that shows the window manager's frame: a window shown at the first size it took that
+// runs past the screen's available area with its frame is shrunk and moved into it. A size a caller chose before the
+// first show is left alone, and so is a window the user maximised.
+void MainWindow::fitFrameOnScreen() {
+    QWindow* handle = windowHandle();
+    if (m_frameFitted || !handle || !isVisible())
+        return;
+    const QMargins frame = handle->frameMargins();
+    if (frame.isNull())
+        return; // not framed, or not yet
+    m_frameFitted = true;
+    if (!m_showsFirstSize || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const QRect available = handle->screen()->availableGeometry();
+    resize(size().boundedTo(firstSize(available.size(), frame)));
+    QRect outer = frameGeometry();
+    outer.setSize(size().grownBy(frame));
+    outer.moveRight(std::min(outer.right(), available.right()));
+    outer.moveBottom(std::min(outer.bottom(), available.bottom()));
+    outer.moveLeft(std::max(outer.left(), available.left()));
+    outer.moveTop(std::max(outer.top(), available.top()));
+    if (outer.topLeft() != frameGeometry().topLeft())
+        move(outer.topLeft());
+}
+
 void MainWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (!m_appeared)
+        m_showsFirstSize = size() == m_firstSize; // before the window manager adjusts it to its own steps
+    fitFrameOnScreen();
     if (m_appeared)
         return;
     m_appeared = true;

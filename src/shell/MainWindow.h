@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMargins>
+#include <QSize>
 #include <QWidget>
 
 class ContentView;
@@ -14,11 +16,22 @@ public:
     MainWindow(ContentView& record, AppUpdateController& updater, QWidget* parent = nullptr);
     ~MainWindow() override;
 
+    // Fits a 1280x720 screen (1920x1080 at 150 %) under a 32-row panel and a title bar.
+    static constexpr QSize smallestSize{1100, 650};
+    // 1280x820 where an area of `available` holds it inside its `frame`, else as much as the area holds.
+    static QSize firstSize(const QSize& available, const QMargins& frame);
+
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void fitFrameOnScreen();
+
     ContentView& m_record;
     bool m_appeared = false;
+    QSize m_firstSize;
+    bool m_showsFirstSize = false;
+    bool m_frameFitted = false;
 };

@@ -184,7 +184,7 @@ TEST_F(CleaningSectionViewTest, APathTooLongForOneLineShowsOnTwoCutInItsMiddle) 
 }
 
 TEST_F(CleaningSectionViewTest, TheLogScrollsUnderTheWheelDownToTheEndOfTheLastZone) {
-    window.resize(1100, 756); // the smallest window: the page scrolls as well
+    window.resize(window.minimumSize()); // the smallest window: the page scrolls as well
     QStringList log;
     for (const CleaningTarget& zone : fixtureZones().first(7)) {
         log << QStringLiteral(">>> SECTION: ") + zone.title << QStringLiteral("  ✓ ") + zone.path.section('/', -1);

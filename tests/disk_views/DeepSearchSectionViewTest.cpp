@@ -139,7 +139,7 @@ TEST_F(DeepSearchSectionView, ShowsFindingsAsPlainTextAndRevealsThem) {
 }
 
 TEST_F(DeepSearchSectionView, TheStatusLineWrapsSoTheResultCountShows) {
-    window.resize(1100, 720); // the smallest window
+    window.resize(window.minimumSize()); // the smallest window
     seedFindings(false);
     QCoreApplication::processEvents();
     auto* status = item<RetroText>(QStringLiteral("deepSearchStatus"));
@@ -154,7 +154,7 @@ TEST_F(DeepSearchSectionView, TheStatusLineWrapsSoTheResultCountShows) {
 }
 
 TEST_F(DeepSearchSectionView, ALongMountPointKeepsItsStartAndItsEndInThePicker) {
-    window.resize(1100, 756); // the smallest window
+    window.resize(window.minimumSize()); // the smallest window
     QString middle;
     for (int i = 0; i < 60; ++i)
         middle += QStringLiteral("/sauvegarde-hebdomadaire-%1").arg(i);

@@ -161,7 +161,7 @@ TEST_F(StorageSectionView, ShowsAFinishedScan) {
 }
 
 TEST_F(StorageSectionView, AFinishedScanFitsTheSmallestWindow) {
-    window.resize(1100, 756);
+    window.resize(window.minimumSize());
     seedFinishedScan();
     QCoreApplication::processEvents(); // lays the section out at the panel's width
     const QStringList faults = sectionFitFaults(*window.findChild<MainPanel*>());

@@ -12,6 +12,7 @@
 #include "shell/SectionFrame.h"
 #include "shell/SectionHeader.h"
 #include "shell/SidebarRow.h"
+#include "shell/SoundSwitchRow.h"
 #include "support/ChangeFlush.h"
 #include "support/RecordTestAccess.h"
 #include "support/RetroFont.h"
@@ -26,7 +27,9 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -138,32 +141,68 @@ TEST_F(FrameViewTest, CommandFieldEditsTheRecordAndHistoryShowsPlainText) {
     EXPECT_EQ(column->historyBox()->shownLines().last(), QStringLiteral("> <i>not markup</i> & more"));
 }
 
-TEST_F(FrameViewTest, TheSmallestWindowKeepsEveryLeftColumnItemAtItsMinimumHeight) {
-    EXPECT_EQ(window.minimumWidth(), 1100);
-    EXPECT_GE(window.minimumHeight(), 720);
-    window.resize(window.minimumSize()); // as small as the user can make it
-    flush();
+TEST_F(FrameViewTest, TheLeftColumnKeepsItsItemsWholeAndApartAndScrollsToTheLastOne) {
     auto* column = find<LeftColumn>();
-    ASSERT_LE(column->geometry().bottom(), window.height());
-    QWidget* previous = nullptr;
-    for (QObject* child : column->children()) {
-        auto* item = qobject_cast<QWidget*>(child);
-        if (!item)
-            continue;
-        const char* name = item->metaObject()->className();
-        EXPECT_GE(item->height(), std::max(item->minimumHeight(), item->minimumSizeHint().height())) << name;
-        if (previous) {
-            EXPECT_GE(item->y() - (previous->y() + previous->height()), 8) << name << " touches the item above";
-        }
-        previous = item;
-    }
-    ASSERT_NE(previous, nullptr);
-    EXPECT_LE(previous->y() + previous->height(), column->height() - 12) << "the last item inside the padding";
+    SoundSwitchRow* last = column->soundSwitch();
+    QWidget* stack = last->parentWidget(); // what the items are laid out in
+    auto* scroll = column->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
     QWidget* rain = column->findChild<QWidget*>(QStringLiteral("liveGlyphRain"));
     ASSERT_NE(rain, nullptr);
-    EXPECT_GE(rain->height() - 2 * 8, 2 * GlyphRain::rowHeight) << "rows of glyphs inside the padding";
-    EXPECT_EQ(column->historyBox()->height(), 92);
-    saveScreenshot(window, QStringLiteral("frame-smallest-window"));
+    const struct {
+        int height;
+        bool rainShows;
+        bool scrolls;
+        const char* what;
+    } cases[] = {
+        {820, true, false, "the first window on a large screen"},
+        {730, false, false, "shorter than the rain's two rows allow: the rain gives its room first"},
+        {window.minimumHeight(), false, true, "the smallest window"},
+        {400, false, true, "below the minimum, where no window manager holds it"},
+    };
+    for (const auto& shown : cases) {
+        SCOPED_TRACE(shown.what);
+        // The window system's own resize: a window manager would hold the minimum, this one does not.
+        window.windowHandle()->resize(1100, shown.height);
+        flush();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(window.height(), shown.height);
+        EXPECT_LE(column->mapTo(&window, QPoint(0, column->height())).y(), window.height() - 16);
+        EXPECT_EQ(rain->isVisibleTo(column), shown.rainShows);
+        if (rain->isVisibleTo(column)) {
+            EXPECT_GE(rain->height() - 2 * 8, 2 * GlyphRain::rowHeight) << "rows of glyphs inside the padding";
+        }
+        QWidget* first = nullptr;
+        QWidget* previous = nullptr;
+        for (QObject* child : stack->children()) {
+            auto* item = qobject_cast<QWidget*>(child);
+            if (!item || !item->isVisibleTo(column))
+                continue;
+            const char* name = item->metaObject()->className();
+            EXPECT_GE(item->height(), std::max(item->minimumHeight(), item->minimumSizeHint().height())) << name;
+            if (previous) {
+                EXPECT_GE(item->y() - (previous->y() + previous->height()), 8) << name << " touches the item above";
+            }
+            first = first ? first : item;
+            previous = item;
+        }
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(previous, last);
+        EXPECT_EQ(column->historyBox()->height(), 92);
+        EXPECT_EQ(column->width(), 260);
+
+        const bool scrolls = scroll && scroll->verticalScrollBar()->maximum() > 0;
+        EXPECT_EQ(scrolls, shown.scrolls);
+        EXPECT_GE(first->mapTo(column, QPoint()).y(), 12) << "the first item inside the padding";
+        if (scroll)
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        // Scrolled to its end, the column shows its last item whole, inside the padding.
+        EXPECT_LE(last->mapTo(column, QPoint(0, last->height())).y(), column->height() - 12);
+        if (scroll) {
+            EXPECT_LE(last->mapTo(scroll->viewport(), QPoint(0, last->height())).y(), scroll->viewport()->height());
+            scroll->verticalScrollBar()->setValue(0);
+        }
+        saveScreenshot(window, QStringLiteral("frame-left-column-%1").arg(shown.height));
+    }
 }
 
 TEST_F(FrameViewTest, WrappedTextsGetTheHeightOfAllTheirLinesInEverySection) {
