@@ -41,7 +41,8 @@ MainWindow::MainWindow(ContentView& record, AppUpdateController& updater, QWidge
     // Whatever is taller than the smallest window scrolls, in the left column as in the main panel.
     setMinimumSize(smallestSize.expandedTo(minimumSizeHint()));
     // The window manager's frame is not known before the window is mapped; it is taken off once it is.
-    resize(firstSize(screen()->availableGeometry().size(), QMargins()));
+    const QScreen* const onScreen = screen(); // none while no monitor is connected
+    resize(onScreen ? firstSize(onScreen->availableGeometry().size(), QMargins()) : designedSize);
     m_firstSize = size();
     AppUpdaterSheet::attach(this, updater); // shows itself while the updater is presented
 
@@ -66,7 +67,7 @@ MainWindow::~MainWindow() {
 }
 
 QSize MainWindow::firstSize(const QSize& available, const QMargins& frame) {
-    return QSize(1280, 820).boundedTo(available.shrunkBy(frame));
+    return designedSize.boundedTo(available.shrunkBy(frame));
 }
 
 bool MainWindow::event(QEvent* event) {
@@ -89,6 +90,8 @@ void MainWindow::fitFrameOnScreen() {
         return; // not framed, or not yet
     m_frameFitted = true;
     if (!m_showsFirstSize || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    if (!handle->screen())
         return;
     const QRect available = handle->screen()->availableGeometry();
     resize(size().boundedTo(firstSize(available.size(), frame)));

@@ -16,6 +16,8 @@ public:
     MainWindow(ContentView& record, AppUpdateController& updater, QWidget* parent = nullptr);
     ~MainWindow() override;
 
+    // The size the first window takes where the screen holds it.
+    static constexpr QSize designedSize{1280, 820};
     // Fits a 1280x720 screen (1920x1080 at 150 %) under a 32-row panel and a title bar.
     static constexpr QSize smallestSize{1100, 650};
     // 1280x820 where an area of `available` holds it inside its `frame`, else as much as the area holds.
