@@ -3,6 +3,7 @@
 #include "platform/FileSystemCalls.h"
 #include "platform/StoragePaths.h"
 #include "support/FileTree.h"
+#include "support/TestFiles.h"
 
 #include "support/QtPrinters.h"
 
@@ -12,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 namespace {
@@ -24,17 +24,7 @@ std::string asciiLowered(std::string text) {
 
 // The walk the findings must follow, made the plain way: one thread, depth first, each folder's names sorted.
 void walkInOrder(const std::string& folder, const std::string& query, QStringList& matches) {
-    std::vector<std::string> names;
-    if (DIR* listing = ::opendir(folder.c_str())) {
-        while (const dirent* entry = ::readdir(listing)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..")
-                names.push_back(name);
-        }
-        ::closedir(listing);
-    }
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
+    for (const std::string& name : namesIn(folder)) { // a set: in byte order
         const std::string path = folder + "/" + name;
         if (asciiLowered(path).find(query) != std::string::npos)
             matches.append(StoragePaths::fromNative(QByteArray::fromStdString(path)));
