@@ -184,12 +184,8 @@ void SearchVisitor::match(Thread& thread, const WalkFolder& folder, bool folderM
     bool matched = false;
     bool pathMade = false;
     const auto makePath = [&] {
-        if (pathMade)
-            return;
-        thread.path.assign(folder.path);
-        if (thread.path.empty() || thread.path.back() != '/')
-            thread.path.push_back('/');
-        thread.path.append(entry.name);
+        if (!pathMade)
+            NativePaths::assignChildPath(thread.path, folder.path, entry.name);
         pathMade = true;
     };
     if (!m_matcher.isEmpty()) {

@@ -3,11 +3,15 @@
 std::string NativePaths::childPath(std::string_view folder, std::string_view name) {
     std::string path;
     path.reserve(folder.size() + 1 + name.size());
-    path.append(folder);
+    assignChildPath(path, folder, name);
+    return path;
+}
+
+void NativePaths::assignChildPath(std::string& path, std::string_view folder, std::string_view name) {
+    path.assign(folder);
     if (path.empty() || path.back() != '/')
         path.push_back('/');
     path.append(name);
-    return path;
 }
 
 std::string NativePaths::parentOf(const std::string& path) {

@@ -16,8 +16,8 @@ class NetworkAccess;
 // Downloads one image of a newer version into a fresh private folder (mode 0700) of its own, reporting the
 // fraction received. The image is asked for as sent, never compressed, and appears under its final name only once
 // it has arrived whole and not empty from a 200 that announced its length (nothing else proves its end); a failed
-// download leaves neither the file nor the folder behind. More bytes than announced, or than the size limit, stop the download. Folders of finished downloads stay:
-// the user installs from them after quitting the program.
+// download leaves neither the file nor the folder behind. More bytes than announced, or than the size limit, stop the
+// download. Folders of finished downloads stay: the user installs from them after quitting the program.
 class DownloadService {
 public:
     struct Options {

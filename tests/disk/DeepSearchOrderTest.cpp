@@ -1,5 +1,5 @@
-#include "disk/DeepSearchEngine.h"
 #include "disk/DeepSearchOrder.h"
+#include "disk/DeepSearchEngine.h"
 #include "platform/FileSystemCalls.h"
 #include "platform/StoragePaths.h"
 #include "support/FileTree.h"
@@ -67,10 +67,10 @@ TEST(DeepSearchOrder, PathsCompareComponentByComponent) {
         const char* b;
         bool before;
     } cases[] = {
-        {"/r/a", "/r/a/z", true},       {"/r/a/z", "/r/a-b", true},    {"/r/a-b", "/r/a/z", false},
-        {"/r/a/z", "/r/a b", true},     {"/r/a/z", "/r/a.b", true},    {"/r/a", "/r/a", false},
-        {"/r/B", "/r/a", true},         {"/r/z", "/r/\xc3\xa9", true}, {"/r/\xc3\xa9", "/r/z", false},
-        {"/r/a/b/c", "/r/a/b!", true},  {"/r", "/r/a", true},          {"/r/ab", "/r/a/zzz", false},
+        {"/r/a", "/r/a/z", true},      {"/r/a/z", "/r/a-b", true},    {"/r/a-b", "/r/a/z", false},
+        {"/r/a/z", "/r/a b", true},    {"/r/a/z", "/r/a.b", true},    {"/r/a", "/r/a", false},
+        {"/r/B", "/r/a", true},        {"/r/z", "/r/\xc3\xa9", true}, {"/r/\xc3\xa9", "/r/z", false},
+        {"/r/a/b/c", "/r/a/b!", true}, {"/r", "/r/a", true},          {"/r/ab", "/r/a/zzz", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DeepSearchOrder::pathBefore(c.a, c.b), c.before) << c.a << " / " << c.b;
@@ -106,9 +106,9 @@ TEST(DeepSearchEngine, FindingsAreTheFirstOfTheWalkInNameOrderEveryTime) {
         for (const int workers : {1, 3, 8}) {
             for (int run = 0; run < 3; ++run) {
                 SCOPED_TRACE(testing::Message() << "cap " << cap << ", " << workers << " threads, run " << run);
-                const MalwareScanResult result = DeepSearchEngine(FileSystemCalls::system(), workers)
-                                                     .search({tree.rootPath()}, QStringLiteral("HIT"),
-                                                             {cap, 900000, 480});
+                const MalwareScanResult result =
+                    DeepSearchEngine(FileSystemCalls::system(), workers)
+                        .search({tree.rootPath()}, QStringLiteral("HIT"), {cap, 900000, 480});
                 EXPECT_FALSE(result.isPartial);
                 EXPECT_EQ(result.totalMatchesCount, walk.size());
                 ASSERT_EQ(listedPaths(result.findings), walk.mid(0, cap));
